@@ -1,0 +1,31 @@
+#include "common/ProgramState.h"
+
+#include "common/BuildSettings.h"
+#include "common/Paths.h"
+
+namespace velmarix {
+
+void ProgramState::setProgramFolder(const QString& dirProgram) {
+    Dir_Program = dirProgram;
+    Dir_Master = joinPath(Dir_Program, QStringLiteral("MASTER"));
+    Dir_Projects = joinPath(Dir_Program, QStringLiteral("PROJECTS"));
+    Dir_Language = joinPath(Dir_Program, QStringLiteral("LANGUAGE"));
+}
+
+void ProgramState::Set_Files() {
+    File_ParGen = joinPath(Project_Dir, QStringLiteral("ParGen.xml"));
+}
+
+void ProgramState::setActiveProject(const QString& name) {
+    Project_Name = name;
+    Project_Dir = name.isEmpty() ? QString() : joinPath(Dir_Projects, name);
+    Set_Files();
+}
+
+void ProgramState::setIdentity() {
+    Caption_Main = QString::fromUtf8(build::Caption_Main);
+    SW_Code = QString::fromUtf8(build::SW_Code);
+    SW_Desc = QString::fromUtf8(build::SW_Desc);
+}
+
+} // namespace velmarix

@@ -1,0 +1,23 @@
+#include "localisation/Language.h"
+
+#include "common/Paths.h"
+#include "localisation/LangFile.h"
+
+#include <QFileInfo>
+
+namespace velmarix {
+
+void Load_Language(ProgramState& state) {
+    state.Lang_Strings.Load_Default_Lang();
+    const QString path = joinPath(state.Dir_Language, state.Language_Name + QStringLiteral(".lng"));
+    if (QFileInfo(path).isFile()) {
+        Read_Lang_File(state.Lang_Strings, path);
+        return;
+    }
+    state.Language_Name = QStringLiteral("English");
+    const QString english = joinPath(state.Dir_Language, QStringLiteral("English.lng"));
+    if (QFileInfo(english).isFile())
+        Read_Lang_File(state.Lang_Strings, english);
+}
+
+} // namespace velmarix

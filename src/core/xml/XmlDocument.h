@@ -1,0 +1,36 @@
+#pragma once
+
+#include "common/Status.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <pugixml.hpp>
+
+namespace velmarix {
+
+// Parses XML the way every reader of the program needs it: declarations, comments, processing
+// instructions and whitespace-only text are kept as nodes, because the first top-level node is
+// the root and an element holding anything but one piece of text counts as missing.
+Status parseXml(pugi::xml_document& doc, const QByteArray& bytes);
+
+// Reads and parses the file; the error names the file, and the line and column of a parse error.
+Status loadXmlFile(pugi::xml_document& doc, const QString& path);
+
+// The document's first top-level node, whatever it is.
+pugi::xml_node documentRoot(const pugi::xml_document& doc);
+
+// The first child element `name` of `parent` (other node kinds with that name do not count).
+pugi::xml_node firstChildElement(pugi::xml_node parent, const char* name);
+
+// The text of the first child element `name` of `parent`: empty when the element is empty,
+// nothing when it is missing or holds anything other than one piece of text (or CDATA).
+std::optional<QString> childText(pugi::xml_node parent, const char* name);
+
+// Adds element `name` to `parent` holding `text` (nothing for an empty text).
+void appendTextElement(pugi::xml_node parent, const char* name, const QString& text);
+
+// UTF-8, no declaration, no byte-order mark, two-space indentation.
+QByteArray serializeXml(const pugi::xml_document& doc);
+
+} // namespace velmarix

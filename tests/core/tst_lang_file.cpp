@@ -1,0 +1,273 @@
+#include "common/ProgramState.h"
+#include "localisation/LangExport.h"
+#include "localisation/LangFile.h"
+#include "localisation/Language.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmarix;
+
+namespace {
+
+LangStrings builtin() {
+    LangStrings t;
+    t.Load_Default_Lang();
+    return t;
+}
+
+QByteArray utf16(const QString& text, bool bigEndian, bool mark) {
+    QByteArray out;
+    if (mark)
+        out += bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1}
+                         : QByteArray{&lo, 1} + QByteArray{&hi, 1};
+    }
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestLangFile : public QObject {
+    Q_OBJECT
+private slots:
+    void builtinTable();
+    void lines_data();
+    void lines();
+    void laterLineWins();
+    void encodings_data();
+    void encodings();
+    void lineEnds();
+    void exportReadsBack();
+    void loadLanguageFallbacks();
+    void switchingShowsEnglishForMissingTexts();
+    void unreadableFileKeepsBuiltins();
+    void survivesNastyInput_data();
+    void survivesNastyInput();
+};
+
+void TestLangFile::builtinTable() {
+    const LangStrings t = builtin();
+    QCOMPARE(t.size(), 950);
+    QCOMPARE(t.text(9), QStringLiteral("None Configuration Opened "));
+    QCOMPARE(t.text(57), QStringLiteral(" / "));
+    QCOMPARE(t.text(863), QStringLiteral(" SNMP "));
+    QCOMPARE(t.text(109), QStringLiteral(" PROFIBUS Slave "));
+    QCOMPARE(
+        t.text(336),
+        QStringLiteral(
+            "Error! Please set the Set Communication Parameter before to create the GSD file"));
+    QCOMPARE(t.text(876), QStringLiteral("Error SNMP!! GATEWAY IP 4 must be between 0 and 255"));
+    // Hidden controls still get a text of their own.
+    for (int n : {5, 8, 21, 36, 92, 148, 646, 711, 855, 856, 899, 938, 940})
+        QVERIFY2(!t.text(n).isEmpty(), qPrintable(QString::number(n)));
+    // Loading again starts from scratch.
+    LangStrings again = t;
+    again.setText(0, QStringLiteral("changed"));
+    again.Load_Default_Lang();
+    QCOMPARE(again.all(), t.all());
+}
+
+void TestLangFile::lines_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("number"); // -1: nothing changes
+    QTest::addColumn<QString>("text");
+
+    const QString p = QStringLiteral("\u00B6");
+    QTest::newRow("plain") << "STR19 = Set Communication" << 19 << "Set Communication";
+    QTest::newRow("leading zeros") << "STR0019 = Set Communication" << 19 << "Set Communication";
+    QTest::newRow("remark") << "STR19 = Set Communication /#/ step 2 button" << 19
+                            << "Set Communication";
+    QTest::newRow("pilcrows keep blanks") << "STR57 = " + p + " / " + p << 57 << " / ";
+    QTest::newRow("leading pilcrow only") << "STR57 = " + p + " /" << 57 << " /";
+    QTest::newRow("two pilcrows empty") << "STR9 = " + p + p << 9 << "";
+    QTest::newRow("nothing after =") << "STR9 =" << -1 << "";
+    QTest::newRow("blanks after =") << "STR9 =    " << -1 << "";
+    QTest::newRow("no blank before =") << "STR19= Set Communication" << 1 << "Set Communication";
+    QTest::newRow("three digits no blank") << "STR123=Begin" << 12 << "Begin";
+    QTest::newRow("one digit no blank") << "STR1=x" << -1 << "";
+    QTest::newRow("950") << "STR950 = x" << -1 << "";
+    QTest::newRow("949") << "STR949 = last" << 949 << "last";
+    QTest::newRow("negative") << "STR-1 = x" << -1 << "";
+    QTest::newRow("not a number") << "STRx = y" << -1 << "";
+    QTest::newRow("lower case") << "str19 = x" << -1 << "";
+    QTest::newRow("no =") << "STR19 x" << -1 << "";
+    QTest::newRow("plus sign") << "STR+19 = x" << 19 << "x";
+    QTest::newRow("hex is not a number") << "STR$13 = x" << -1 << "";
+    QTest::newRow("huge number") << "STR99999999999999999999 = x" << -1 << "";
+    QTest::newRow("indented and trailing control chars") << "\t  STR4 = Four \t" << 4 << "Four";
+    QTest::newRow("second = is text") << "STR4 = a=b" << 4 << "a=b";
+    QTest::newRow("only a remark") << "STR4 = /#/ note" << -1 << "";
+    QTest::newRow("remark leaves pilcrow text")
+        << "STR4 = " + p + " x " + p + " /#/ r" << 4 << " x ";
+    QTest::newRow("text after pilcrow dropped") << "STR4 = ab" + p + "cd" << 4 << "ab";
+    QTest::newRow("blanks inside field") << "STR 4  = x" << 4 << "x";
+    QTest::newRow("heading line") << "[Main window]" << -1 << "";
+}
+
+void TestLangFile::lines() {
+    QFETCH(QString, line);
+    QFETCH(int, number);
+    QFETCH(QString, text);
+
+    LangStrings table = builtin();
+    applyLangFileText(table, line);
+    LangStrings expected = builtin();
+    if (number >= 0)
+        expected.setText(number, text);
+    QCOMPARE(table.all(), expected.all());
+}
+
+void TestLangFile::laterLineWins() {
+    LangStrings table = builtin();
+    applyLangFileText(table, QStringLiteral("STR0 = one\nSTR0 = two\nSTR1 = kept\nSTR1 =\n"));
+    QCOMPARE(table.text(0), QStringLiteral("two"));
+    QCOMPARE(table.text(1), QStringLiteral("kept"));
+}
+
+void TestLangFile::encodings_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text0"); // null: text 0 unchanged
+
+    const QString content = QStringLiteral("STR0 = \u00B6 Grüße \u20AC \u00B6\r\n");
+    QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF") + content.toUtf8() << " Grüße € ";
+    QTest::newRow("utf-16 le bom") << utf16(content, false, true) << " Grüße € ";
+    QTest::newRow("utf-16 be bom") << utf16(content, true, true) << " Grüße € ";
+    QTest::newRow("utf-16 without bom") << utf16(content, false, false) << QString();
+    QTest::newRow("windows-1252") << QByteArray("STR0 = \xB6 Gr\xFC\xDF"
+                                                "e \x80 \xB6\r\n")
+                                  << " Grüße € ";
+    QTest::newRow("windows-1252 unassigned bytes")
+        << QByteArray("STR0 = \x81\x8D\x8F\x90\x9D\n")
+        << QStringLiteral("\u0081\u008D\u008F\u0090\u009D");
+    QTest::newRow("utf-8 without bom is 1252")
+        << content.toUtf8() << QStringLiteral("\u00C2"); // the pilcrow's second byte is B6
+    QTest::newRow("malformed utf-8") << QByteArray("\xEF\xBB\xBFSTR0 = a\xC3z\n") << "a\uFFFDz";
+    QTest::newRow("nul ends the text")
+        << QByteArray("STR1 = x\nSTR0 = ab\0cd\nSTR0 = no", 31) << "ab";
+}
+
+void TestLangFile::encodings() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text0);
+    LangStrings table = builtin();
+    applyLangFileText(table, decodeLangFileText(bytes));
+    QCOMPARE(table.text(0), text0.isNull() ? builtin().text(0) : text0);
+}
+
+void TestLangFile::lineEnds() {
+    LangStrings table = builtin();
+    applyLangFileText(table,
+                      decodeLangFileText("STR0 = a\r\nSTR1 = b\nSTR2 = c\rSTR3 = d\n\r\nSTR4 = e"));
+    QCOMPARE(table.text(0), QStringLiteral("a"));
+    QCOMPARE(table.text(1), QStringLiteral("b"));
+    QCOMPARE(table.text(2), QStringLiteral("c"));
+    QCOMPARE(table.text(3), QStringLiteral("d"));
+    QCOMPARE(table.text(4), QStringLiteral("e"));
+}
+
+void TestLangFile::exportReadsBack() {
+    const LangStrings reference = builtin();
+    LangStrings table;
+    table.Load_Default_Lang();
+    for (int n = 0; n < table.size(); ++n)
+        table.setText(n, QStringLiteral("changed"));
+    // Empty built-in entries have no line, so start the read-back from empty texts there.
+    for (int n = 0; n < table.size(); ++n)
+        if (reference.text(n).isEmpty())
+            table.setText(n, QString());
+    const QByteArray file = exportLangFile(reference);
+    QVERIFY(file.startsWith("\xEF\xBB\xBF"));
+    applyLangFileText(table, decodeLangFileText(file));
+    QCOMPARE(table.all(), reference.all());
+}
+
+void TestLangFile::loadLanguageFallbacks() {
+    QTemporaryDir dir;
+    ProgramState state;
+    state.setProgramFolder(dir.path());
+    QVERIFY(QDir().mkpath(state.Dir_Language));
+
+    // Neither the named file nor English.lng: built-in texts, name falls back to English.
+    state.Language_Name = QStringLiteral("Deutsch");
+    Load_Language(state);
+    QCOMPARE(state.Language_Name, QStringLiteral("English"));
+    QCOMPARE(state.Lang_Strings.all(), builtin().all());
+
+    writeFile(state.Dir_Language + "/English.lng", "STR0 = Start\n");
+    state.Language_Name = QStringLiteral("Deutsch");
+    Load_Language(state);
+    QCOMPARE(state.Language_Name, QStringLiteral("English"));
+    QCOMPARE(state.Lang_Strings.text(0), QStringLiteral("Start"));
+
+    writeFile(state.Dir_Language + "/Deutsch.lng", "STR0 = Anfang\n");
+    state.Language_Name = QStringLiteral("Deutsch");
+    Load_Language(state);
+    QCOMPARE(state.Language_Name, QStringLiteral("Deutsch"));
+    QCOMPARE(state.Lang_Strings.text(0), QStringLiteral("Anfang"));
+    QCOMPARE(state.Lang_Strings.size(), 950);
+}
+
+void TestLangFile::switchingShowsEnglishForMissingTexts() {
+    QTemporaryDir dir;
+    ProgramState state;
+    state.setProgramFolder(dir.path());
+    QVERIFY(QDir().mkpath(state.Dir_Language));
+    writeFile(state.Dir_Language + "/A.lng", "STR0 = a0\nSTR1 = a1\n");
+    writeFile(state.Dir_Language + "/B.lng", "STR0 = b0\n");
+    state.Language_Name = QStringLiteral("A");
+    Load_Language(state);
+    state.Language_Name = QStringLiteral("B");
+    Load_Language(state);
+    QCOMPARE(state.Lang_Strings.text(0), QStringLiteral("b0"));
+    QCOMPARE(state.Lang_Strings.text(1), QStringLiteral("Step 1"));
+}
+
+void TestLangFile::unreadableFileKeepsBuiltins() {
+    QTemporaryDir dir;
+    LangStrings table = builtin();
+    Read_Lang_File(table, dir.path()); // a folder cannot be read as a file
+    Read_Lang_File(table, dir.path() + "/missing.lng");
+    QCOMPARE(table.all(), builtin().all());
+}
+
+void TestLangFile::survivesNastyInput_data() {
+    QTest::addColumn<QByteArray>("bytes");
+
+    QRandomGenerator rng(1234);
+    QByteArray random(1 << 20, Qt::Uninitialized);
+    rng.fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
+    QTest::newRow("random binary") << random;
+    QTest::newRow("random binary after utf-16 mark") << QByteArray("\xFF\xFE") + random;
+    QTest::newRow("truncated utf-16") << QByteArray("\xFE\xFF\x00S\x00T\x00R\x00");
+    QTest::newRow("only a mark") << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("truncated utf-8 sequence") << QByteArray("\xEF\xBB\xBFSTR0 = \xE2\x82");
+    QTest::newRow("1 MB line") << "STR0 = " + QByteArray(1 << 20, 'x');
+    QTest::newRow("1 MB number field") << "STR" + QByteArray(1 << 20, '9') + " = x";
+    QByteArray big;
+    big.reserve(50 << 20);
+    while (big.size() < (50 << 20))
+        big += "STR123 = some text of a language line /#/ remark\r\n";
+    QTest::newRow("50 MB file") << big;
+}
+
+void TestLangFile::survivesNastyInput() {
+    QFETCH(QByteArray, bytes);
+    LangStrings table = builtin();
+    applyLangFileText(table, decodeLangFileText(bytes));
+    QCOMPARE(table.size(), 950);
+}
+
+QTEST_GUILESS_MAIN(TestLangFile)
+#include "tst_lang_file.moc"
