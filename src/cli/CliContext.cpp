@@ -1,0 +1,65 @@
+#include "CliContext.h"
+
+#include "appsettings/SettingsFile.h"
+#include "common/Paths.h"
+#include "localisation/Language.h"
+#include "projects/ProjectFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace velmarix::cli {
+
+CliContext::CliContext(const QString& root) {
+    state.setProgramFolder(QDir::cleanPath(QDir(root).absolutePath()));
+    state.setIdentity();
+    const AppSettingsRead settings = readAppSettings(state.Dir_Program);
+    state.Language_Name = settings.settings.Language_Name;
+    state.Last_IP = settings.settings.Last_IP;
+    Load_Language(state);
+}
+
+int CliContext::refuse(int number) {
+    return refuse(state.Lang_Strings.text(number));
+}
+
+int CliContext::refuse(const QString& message) {
+    err << message << Qt::endl;
+    return Refused;
+}
+
+int CliContext::usage(const QString& message) {
+    err << "velmarix-cli: " << message << Qt::endl << "Try 'velmarix-cli --help'." << Qt::endl;
+    return UsageError;
+}
+
+bool CliContext::parse(QCommandLineParser& parser, const QString& command,
+                       const QStringList& arguments, int& exitCode) {
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    parser.addOption(help);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    if (!parser.parse(QStringList{QStringLiteral("velmarix-cli")} + arguments)) {
+        exitCode = usage(parser.errorText());
+        return false;
+    }
+    if (parser.isSet(help)) {
+        QString help = parser.helpText();
+        const qsizetype options = help.indexOf(QLatin1String(" [options]"));
+        if (help.startsWith(QLatin1String("Usage: ")) && options > 0)
+            help.replace(7, options - 7, QStringLiteral("velmarix-cli [--root DIR] ") + command);
+        out << help;
+        exitCode = Success;
+        return false;
+    }
+    return true;
+}
+
+bool CliContext::openProject(const QString& name) {
+    if (!isValidProjectName(name) || !QFileInfo(joinPath(state.Dir_Projects, name)).isDir())
+        return false;
+    state.setActiveProject(name);
+    return true;
+}
+
+} // namespace velmarix::cli

@@ -1,0 +1,142 @@
+// new, list and set: configurations and their communication settings.
+
+#include "Commands.h"
+
+#include "pargen/ParGenChecks.h"
+#include "pargen/ParGenFile.h"
+#include "projects/ProjectFolders.h"
+
+#include <QDir>
+
+namespace velmarix::cli {
+
+namespace {
+
+// The configurator makes its working folders at start; so does the tool before it creates one.
+void makeWorkingFolders(const ProgramState& state) {
+    for (const QString& folder : {state.Dir_Master, state.Dir_Projects, state.Dir_Language})
+        QDir().mkdir(folder);
+}
+
+bool parseAddress(const QString& text, std::array<QString, 4>& octets) {
+    const QStringList parts = text.split(u'.');
+    if (parts.size() != 4)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        octets[i] = parts[i];
+    return true;
+}
+
+} // namespace
+
+int runNew(CliContext& context, const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Creates the configuration NAME with its bin folder."));
+    parser.addPositionalArgument(QStringLiteral("NAME"),
+                                 QStringLiteral("the configuration's name, one folder name"));
+    int code = Success;
+    if (!context.parse(parser, QStringLiteral("new"), arguments, code))
+        return code;
+    if (parser.positionalArguments().size() != 1)
+        return context.usage(QStringLiteral("new takes exactly one NAME"));
+
+    makeWorkingFolders(context.state);
+    const QString name = parser.positionalArguments().front();
+    if (const std::optional<int> refusal = createProjectFolder(context.state.Dir_Projects, name))
+        return context.refuse(*refusal);
+    context.out << name << Qt::endl;
+    return Success;
+}
+
+int runList(CliContext& context, const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Lists the configurations, one a line, in the file system's order."));
+    int code = Success;
+    if (!context.parse(parser, QStringLiteral("list"), arguments, code))
+        return code;
+    if (!parser.positionalArguments().isEmpty())
+        return context.usage(QStringLiteral("list takes no arguments"));
+    for (const QString& name : Load_Existing_Configuration(context.state.Dir_Projects))
+        context.out << name << "\n";
+    context.out.flush();
+    return Success;
+}
+
+int runSet(CliContext& context, const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Changes the communication settings of configuration NAME, starting from "
+                       "its stored values,\n"
+                       "checks them as the Set Communication dialog does and writes ParGen.xml."));
+    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("the configuration"));
+    const QCommandLineOption ip(QStringLiteral("ip"), QStringLiteral("the converter's IP address"),
+                                QStringLiteral("A.B.C.D"));
+    const QCommandLineOption mask(QStringLiteral("mask"), QStringLiteral("the subnet mask"),
+                                  QStringLiteral("A.B.C.D"));
+    const QCommandLineOption gateway(QStringLiteral("gateway"), QStringLiteral("use this gateway"),
+                                     QStringLiteral("A.B.C.D"));
+    const QCommandLineOption noGateway(QStringLiteral("no-gateway"),
+                                       QStringLiteral("use no gateway"));
+    const QCommandLineOption station(
+        QStringLiteral("station-name"),
+        QStringLiteral("SNMP name of station (at most 15 characters, stored in lower case)"),
+        QStringLiteral("S"));
+    const QCommandLineOption id(QStringLiteral("id"),
+                                QStringLiteral("PROFIBUS station address (1-125)"),
+                                QStringLiteral("N"));
+    const QCommandLineOption bytesIn(QStringLiteral("bytes-in"),
+                                     QStringLiteral("number of bytes IN (0-244)"),
+                                     QStringLiteral("N"));
+    const QCommandLineOption bytesOut(QStringLiteral("bytes-out"),
+                                      QStringLiteral("number of bytes OUT (0-244)"),
+                                      QStringLiteral("N"));
+    parser.addOptions({ip, mask, gateway, noGateway, station, id, bytesIn, bytesOut});
+    int code = Success;
+    if (!context.parse(parser, QStringLiteral("set"), arguments, code))
+        return code;
+    if (parser.positionalArguments().size() != 1)
+        return context.usage(QStringLiteral("set takes exactly one NAME"));
+    if (parser.isSet(gateway) && parser.isSet(noGateway))
+        return context.usage(QStringLiteral("--gateway and --no-gateway exclude each other"));
+    if (!context.openProject(parser.positionalArguments().front()))
+        return context.refuse(QString::fromLatin1(ProjectNotValid));
+
+    const ParGenFieldsRead stored = readParGenForDialog(context.state.File_ParGen);
+    if (!stored.status.ok())
+        return context.refuse(stored.status.error());
+    ParGenFields fields = stored.fields;
+
+    const std::pair<const QCommandLineOption*, std::array<QString, 4>*> addresses[] = {
+        {&ip, &fields.ip}, {&mask, &fields.mask}, {&gateway, &fields.gateway}};
+    for (const auto& [option, octets] : addresses)
+        if (parser.isSet(*option) && !parseAddress(parser.value(*option), *octets))
+            return context.usage(
+                QStringLiteral("--%1 needs an address A.B.C.D").arg(option->names().front()));
+    if (parser.isSet(gateway))
+        fields.gatewayEnabled = true;
+    if (parser.isSet(noGateway))
+        fields.gatewayEnabled = false;
+    if (parser.isSet(station)) {
+        const QString name = parser.value(station);
+        if (name.size() > 15)
+            return context.usage(QStringLiteral("--station-name takes at most 15 characters"));
+        fields.stationName = name.toLower();
+    }
+    if (parser.isSet(id))
+        fields.slaveId = parser.value(id);
+    if (parser.isSet(bytesIn))
+        fields.bytesIn = parser.value(bytesIn);
+    if (parser.isSet(bytesOut))
+        fields.bytesOut = parser.value(bytesOut);
+
+    if (const std::optional<int> failure = Controllo_Dati(fields))
+        return context.refuse(*failure);
+    const Status written = writeParGen(context.state.File_ParGen, fields);
+    if (!written.ok())
+        return context.refuse(written.error());
+    return Success;
+}
+
+} // namespace velmarix::cli

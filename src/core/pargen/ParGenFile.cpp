@@ -1,0 +1,160 @@
+#include "pargen/ParGenFile.h"
+
+#include "common/AtomicFile.h"
+#include "common/ParseInt.h"
+#include "xml/XmlDocument.h"
+
+#include <QFileInfo>
+
+namespace velmarix {
+
+namespace {
+
+struct ElementInfo {
+    const char* name;
+    const char* dialogDefault; // text shown by the dialog when the element is missing
+    int loaderDefault;         // number used by the image loader (Load_Config)
+};
+
+// One row per element, in file order. The GSD generator reads only the two byte counts and
+// uses GsdDefaultLength (0) for both.
+constexpr std::array<ElementInfo, ParGenKeyCount> kElements = {{
+    {"PROFINET_IP1", "192", 192},
+    {"PROFINET_IP2", "168", 168},
+    {"PROFINET_IP3", "0", 0},
+    {"PROFINET_IP4", "5", 5},
+    {"PROFINET_SM1", "255", 255},
+    {"PROFINET_SM2", "255", 255},
+    {"PROFINET_SM3", "255", 255},
+    {"PROFINET_SM4", "0", 0},
+    {"PROFINET_GAT1", "192", 192},
+    {"PROFINET_GAT2", "168", 168},
+    {"PROFINET_GAT3", "0", 0},
+    {"PROFINET_GAT4", "1", 1},
+    {"PROFINET_EN_GAT", "0", 0},       // gateway not in use
+    {"PROFINET_PORT", "34964", 34964}, // written, never read back
+    {"PROFINET_NAME_STA", "devicename1", 0},
+    {"PROFIBUS_SLAVE_ID_DEV", "10", 10},
+    {"PROFIBUS_SLAVE_BAUDRATE", "0", 0}, // written, never read back
+    {"PROFIBUS_SLAVE_NB_IN", "244", 244},
+    {"PROFIBUS_SLAVE_NB_OUT", "244", 244},
+}};
+
+const ElementInfo& info(ParGenKey key) {
+    return kElements[static_cast<int>(key)];
+}
+
+ParGenKey keyAt(int index) {
+    return static_cast<ParGenKey>(index);
+}
+
+} // namespace
+
+const char* parGenElementName(ParGenKey key) {
+    return info(key).name;
+}
+QString dialogDefault(ParGenKey key) {
+    return QString::fromLatin1(info(key).dialogDefault);
+}
+int loaderDefault(ParGenKey key) {
+    return info(key).loaderDefault;
+}
+
+ParGenFields parGenDefaultFields() {
+    ParGenFields f;
+    for (int i = 0; i < 4; ++i) {
+        f.ip[i] = dialogDefault(keyAt(static_cast<int>(ParGenKey::IP1) + i));
+        f.mask[i] = dialogDefault(keyAt(static_cast<int>(ParGenKey::SM1) + i));
+        f.gateway[i] = dialogDefault(keyAt(static_cast<int>(ParGenKey::GAT1) + i));
+    }
+    f.gatewayEnabled = false;
+    f.stationName = dialogDefault(ParGenKey::NAME_STA);
+    f.slaveId = dialogDefault(ParGenKey::SLAVE_ID_DEV);
+    f.bytesIn = dialogDefault(ParGenKey::SLAVE_NB_IN);
+    f.bytesOut = dialogDefault(ParGenKey::SLAVE_NB_OUT);
+    return f;
+}
+
+ParGenFields parGenInitialFields() {
+    ParGenFields f = parGenDefaultFields();
+    f.slaveId = f.bytesIn = f.bytesOut = QStringLiteral("0");
+    return f;
+}
+
+QByteArray serializeParGen(const ParGenFields& fields) {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Par_Gen");
+    doc.append_child(pugi::node_comment).set_value("SW_VERSION = 1.000");
+
+    std::array<QString, ParGenKeyCount> texts;
+    for (int i = 0; i < 4; ++i) {
+        texts[static_cast<int>(ParGenKey::IP1) + i] = fields.ip[i];
+        texts[static_cast<int>(ParGenKey::SM1) + i] = fields.mask[i];
+        texts[static_cast<int>(ParGenKey::GAT1) + i] = fields.gateway[i];
+    }
+    texts[static_cast<int>(ParGenKey::EN_GAT)] = QLatin1String(fields.gatewayEnabled ? "1" : "0");
+    texts[static_cast<int>(ParGenKey::PORT)] = QLatin1String(ParGenPort);
+    texts[static_cast<int>(ParGenKey::NAME_STA)] = fields.stationName;
+    texts[static_cast<int>(ParGenKey::SLAVE_ID_DEV)] = fields.slaveId;
+    texts[static_cast<int>(ParGenKey::SLAVE_BAUDRATE)] = QLatin1String(ParGenBaudrateIndex);
+    texts[static_cast<int>(ParGenKey::SLAVE_NB_IN)] = fields.bytesIn;
+    texts[static_cast<int>(ParGenKey::SLAVE_NB_OUT)] = fields.bytesOut;
+    for (int i = 0; i < ParGenKeyCount; ++i)
+        appendTextElement(root, kElements[i].name, texts[i]);
+    return serializeXml(doc);
+}
+
+Status writeParGen(const QString& path, const ParGenFields& fields) {
+    return writeFileAtomically(path, serializeParGen(fields));
+}
+
+Status ParGenDocument::parse(const QByteArray& bytes) {
+    return parseXml(doc_, bytes);
+}
+
+Status ParGenDocument::load(const QString& path) {
+    return loadXmlFile(doc_, path);
+}
+
+std::optional<QString> ParGenDocument::text(ParGenKey key) const {
+    return childText(documentRoot(doc_), parGenElementName(key));
+}
+
+ParGenFields dialogFieldsFrom(const ParGenDocument& doc) {
+    auto read = [&doc](ParGenKey key) { return doc.text(key).value_or(dialogDefault(key)); };
+    ParGenFields f;
+    for (int i = 0; i < 4; ++i) {
+        f.ip[i] = read(keyAt(static_cast<int>(ParGenKey::IP1) + i));
+        f.mask[i] = read(keyAt(static_cast<int>(ParGenKey::SM1) + i));
+        f.gateway[i] = read(keyAt(static_cast<int>(ParGenKey::GAT1) + i));
+    }
+    f.gatewayEnabled = doc.text(ParGenKey::EN_GAT) == QLatin1String("1");
+    f.stationName = read(ParGenKey::NAME_STA);
+    f.slaveId = read(ParGenKey::SLAVE_ID_DEV);
+    f.bytesIn = read(ParGenKey::SLAVE_NB_IN);
+    f.bytesOut = read(ParGenKey::SLAVE_NB_OUT);
+    return f;
+}
+
+ParGenFieldsRead readParGenForDialog(const QString& path) {
+    ParGenFieldsRead read;
+    read.fileExists = QFileInfo::exists(path);
+    if (!read.fileExists) {
+        read.fields = parGenDefaultFields();
+        return read;
+    }
+    ParGenDocument doc;
+    read.status = doc.load(path);
+    if (read.status.ok())
+        read.fields = dialogFieldsFrom(doc);
+    return read;
+}
+
+GsdLengths gsdLengthsFrom(const ParGenDocument& doc) {
+    auto number = [&doc](ParGenKey key) {
+        return Parse_Int_Def(doc.text(key).value_or(QString()), GsdDefaultLength);
+    };
+    return GsdLengths{number(ParGenKey::SLAVE_NB_IN), number(ParGenKey::SLAVE_NB_OUT)};
+}
+
+} // namespace velmarix

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "common/Status.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <optional>
+#include <pugixml.hpp>
+
+namespace velmarix {
+
+// The 19 elements of `ParGen.xml`, in file order.
+enum class ParGenKey {
+    IP1,
+    IP2,
+    IP3,
+    IP4,
+    SM1,
+    SM2,
+    SM3,
+    SM4,
+    GAT1,
+    GAT2,
+    GAT3,
+    GAT4,
+    EN_GAT,
+    PORT,
+    NAME_STA,
+    SLAVE_ID_DEV,
+    SLAVE_BAUDRATE,
+    SLAVE_NB_IN,
+    SLAVE_NB_OUT,
+};
+inline constexpr int ParGenKeyCount = 19;
+
+const char* parGenElementName(ParGenKey key);
+// What each of the three readers uses when an element is missing. They differ on purpose: the
+// dialog shows texts, the image loader needs numbers, and the GSD generator counts 0 bytes.
+QString dialogDefault(ParGenKey key);
+int loaderDefault(ParGenKey key);
+inline constexpr int GsdDefaultLength = 0;
+
+// The texts of the Set Communication dialog's fields, as typed.
+struct ParGenFields {
+    std::array<QString, 4> ip;
+    std::array<QString, 4> mask;
+    std::array<QString, 4> gateway;
+    bool gatewayEnabled = false;
+    QString stationName;
+    QString slaveId;
+    QString bytesIn;
+    QString bytesOut;
+
+    bool operator==(const ParGenFields&) const = default;
+};
+
+// The dialog's defaults when there is no file.
+ParGenFields parGenDefaultFields();
+// What the dialog's fields hold before anything was loaded: the defaults, but "0" for the
+// station address and both byte counts.
+ParGenFields parGenInitialFields();
+
+inline constexpr const char* ParGenPort = "34964";
+inline constexpr const char* ParGenBaudrateIndex = "0";
+
+QByteArray serializeParGen(const ParGenFields& fields);
+Status writeParGen(const QString& path, const ParGenFields& fields);
+
+// A parsed `ParGen.xml` and the element texts under its first top-level node.
+class ParGenDocument {
+public:
+    Status parse(const QByteArray& bytes);
+    Status load(const QString& path);
+    // The element's text; nothing when missing or holding anything but text.
+    std::optional<QString> text(ParGenKey key) const;
+
+private:
+    pugi::xml_document doc_;
+};
+
+// The dialog's reading: element texts verbatim, defaults for missing ones.
+ParGenFields dialogFieldsFrom(const ParGenDocument& doc);
+
+struct ParGenFieldsRead {
+    bool fileExists = false;
+    Status status = Status::success();
+    ParGenFields fields; // only meaningful when the status is ok
+};
+// Reads the file as the dialog does: no file gives the defaults, a file that is not
+// well-formed gives its error.
+ParGenFieldsRead readParGenForDialog(const QString& path);
+
+struct GsdLengths {
+    int bytesIn = GsdDefaultLength;
+    int bytesOut = GsdDefaultLength;
+};
+// The two byte counts as the GSD generator reads them (0 when missing or not a number).
+GsdLengths gsdLengthsFrom(const ParGenDocument& doc);
+
+} // namespace velmarix

@@ -1,0 +1,59 @@
+#include "projects/ProjectFolders.h"
+
+#include "common/Paths.h"
+#include "localisation/TextIds.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace velmarix {
+
+namespace {
+
+QString asciiUpper(const QString& s) {
+    QString out = s;
+    for (QChar& c : out)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return out;
+}
+
+} // namespace
+
+bool isValidProjectName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (QChar c : name) {
+        if (c.unicode() < 32 || QStringView(u"<>:\"/\\|?*").contains(c))
+            return false;
+    }
+    return true;
+}
+
+std::optional<int> createProjectFolder(const QString& dirProjects, const QString& name) {
+    if (name.isEmpty())
+        return text::NameEmpty;
+    if (!isValidProjectName(name))
+        return text::NameNotValid;
+    const QString folder = joinPath(dirProjects, name);
+    if (QFileInfo::exists(folder))
+        return text::NameExists;
+    if (!QDir(dirProjects).mkdir(name))
+        return text::NameNotValid;
+    QDir().mkpath(joinPath(folder, QStringLiteral("bin")));
+    return std::nullopt;
+}
+
+QStringList Load_Existing_Configuration(const QString& dirProjects) {
+    return QDir(dirProjects).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+}
+
+int Search_Open_Conf(const QStringList& names, const QString& name) {
+    const QString wanted = asciiUpper(name);
+    for (int i = 0; i < names.size(); ++i)
+        if (asciiUpper(names[i]) == wanted)
+            return i;
+    return -1;
+}
+
+} // namespace velmarix

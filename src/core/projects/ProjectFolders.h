@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace velmarix {
+
+// Whether `name` can be one configuration folder name on every platform we ship: not "." or
+// "..", no path separator, none of the characters Windows refuses in a folder name.
+bool isValidProjectName(const QString& name);
+
+// Creates `dirProjects`/`name` and its `bin` folder. Returns the number of the text that refuses
+// the name (45 empty, 43 not a folder name or refused by the file system, 44 already there), or
+// nothing when the configuration was created.
+std::optional<int> createProjectFolder(const QString& dirProjects, const QString& name);
+
+// The configuration folders in `dirProjects`, in the file system's order; hidden and system
+// entries, files, "." and ".." are left out.
+QStringList Load_Existing_Configuration(const QString& dirProjects);
+
+// The first entry equal to `name` ignoring ASCII case, or -1.
+int Search_Open_Conf(const QStringList& names, const QString& name);
+
+} // namespace velmarix

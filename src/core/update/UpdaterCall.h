@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace velmarix {
+
+// Splits a dotted address into its four trimmed parts; true only when each is a number from 0
+// to 255 (text that is no number counts as 1000). Everything after the third dot is part four.
+bool Valid_IP(const QString& IP, QString& ip1, QString& ip2, QString& ip3, QString& ip4);
+
+struct UpdateOptions {
+    bool firmware = true;     // CB_Firmware
+    bool readFirmware = true; // CB_Read_Firm
+    bool project = true;      // CB_Conf
+    bool readProject = true;  // CB_Read_Conf
+};
+
+// How the updater is started: the program, its arguments one by one (never through a shell),
+// and the same as one command-line text for display and for platforms that take one string.
+struct UpdaterCall {
+    QString program;
+    QStringList arguments;
+    QString commandLine;
+};
+
+// `address` is the four octet texts joined with dots, exactly as typed.
+UpdaterCall updaterCall(const QString& dirProgram, const QString& dirMaster,
+                        const QString& projectDir, const QString& address,
+                        const UpdateOptions& options);
+
+} // namespace velmarix

@@ -1,0 +1,61 @@
+#include "versioncheck/VersionCheck.h"
+
+#include "common/BuildSettings.h"
+
+namespace velmarix {
+
+namespace {
+
+// Blanks and control characters at both ends.
+QString trimControl(const QString& s) {
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && s[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && s[end - 1].unicode() <= 32)
+        --end;
+    return s.mid(begin, end - begin);
+}
+
+} // namespace
+
+int Conv_Version(const QString& Ver_str) {
+    const qsizetype blank = Ver_str.indexOf(u' ');
+    const QString version = trimControl(blank < 0 ? Ver_str : Ver_str.mid(blank + 1));
+    if (version.size() < 5)
+        return -1;
+    const QString digits = QString(version[0]) + version.mid(2, 3);
+    int value = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+bool replyOffersNewerVersion(const QString& reply) {
+    const QString normalized = trimControl(reply.toUpper());
+    if (normalized.isEmpty() || normalized == QLatin1String("VER. 0.000"))
+        return false;
+    const int own = Conv_Version(QString::fromLatin1(build::Version_Text));
+    const int server = Conv_Version(trimControl(reply));
+    return own != -1 && server != -1 && server > own;
+}
+
+QString versionQueryUrl() {
+    return QStringLiteral("http://%1/home/download/GetversionSW.asp?nomesw=%2")
+        .arg(QLatin1String(build::Update_Server_Host), QLatin1String(build::SW_Code));
+}
+
+QString downloadPageUrl() {
+    return QStringLiteral("http://%1/Home/download/download.asp#%2")
+        .arg(QLatin1String(build::Maker_Web_Host), QLatin1String(build::Order_Code));
+}
+
+QString homePageUrl() {
+    return QStringLiteral("http://%1/HOME/default.asp?frompg=%2")
+        .arg(QLatin1String(build::Maker_Web_Host), QLatin1String(build::SW_Code));
+}
+
+} // namespace velmarix

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace velmarix {
+
+// The version number of a text "word d.ddd": what follows the first blank (or the whole text),
+// trimmed; characters 1, 3, 4 and 5 as a decimal number. -1 when it is not a version.
+int Conv_Version(const QString& Ver_str);
+
+// Whether the update server's reply names a version newer than our own.
+bool replyOffersNewerVersion(const QString& reply);
+
+// http://<update host>/home/download/GetversionSW.asp?nomesw=KT40853
+QString versionQueryUrl();
+// http://<web host>/Home/download/download.asp#KH40853
+QString downloadPageUrl();
+// http://<web host>/HOME/default.asp?frompg=KT40853
+QString homePageUrl();
+
+} // namespace velmarix
