@@ -1,0 +1,99 @@
+#include "localisation/TextIds.h"
+#include "projects/ProjectFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmarix;
+
+class TestProjectFolders : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void refusals_data();
+    void refusals();
+    void createsFolderAndBin();
+    void listsFoldersOnly();
+    void searchIgnoresAsciiCase_data();
+    void searchIgnoresAsciiCase();
+
+private:
+    std::unique_ptr<QTemporaryDir> root_;
+    QString projects_;
+};
+
+void TestProjectFolders::init() {
+    root_ = std::make_unique<QTemporaryDir>();
+    projects_ = root_->path() + "/PROJECTS";
+    QVERIFY(QDir().mkdir(projects_));
+    QVERIFY(QDir().mkdir(projects_ + "/Existing"));
+}
+
+void TestProjectFolders::refusals_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("text");
+    QTest::newRow("empty") << "" << text::NameEmpty;
+    QTest::newRow("existing") << "Existing" << text::NameExists;
+    QTest::newRow("question mark") << "a?b" << text::NameNotValid;
+    QTest::newRow("star") << "a*" << text::NameNotValid;
+    QTest::newRow("dot") << "." << text::NameNotValid;
+    QTest::newRow("dot dot") << ".." << text::NameNotValid;
+    QTest::newRow("slash") << "../escape" << text::NameNotValid;
+    QTest::newRow("backslash") << "a\\b" << text::NameNotValid;
+    QTest::newRow("control character") << "a\tb" << text::NameNotValid;
+    QTest::newRow("10000 characters") << QString(10000, u'n') << text::NameNotValid;
+}
+
+void TestProjectFolders::refusals() {
+    QFETCH(QString, name);
+    QFETCH(int, text);
+    const QStringList before =
+        QDir(root_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(createProjectFolder(projects_, name), std::optional<int>(text));
+    QCOMPARE(Load_Existing_Configuration(projects_), QStringList{"Existing"});
+    QCOMPARE(QDir(root_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             before);
+}
+
+void TestProjectFolders::createsFolderAndBin() {
+    QCOMPARE(createProjectFolder(projects_, QStringLiteral(" Plant 7 ")), std::nullopt);
+    QVERIFY(QFileInfo(projects_ + "/ Plant 7 /bin").isDir());
+    QVERIFY(QDir(projects_ + "/ Plant 7 /bin").isEmpty());
+    // Without the PROJECTS folder nothing can be created.
+    QCOMPARE(createProjectFolder(root_->path() + "/missing", QStringLiteral("P")),
+             std::optional<int>(text::NameNotValid));
+}
+
+void TestProjectFolders::listsFoldersOnly() {
+    QVERIFY(QDir().mkdir(projects_ + "/.hidden"));
+    QFile file(projects_ + "/a file");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(QDir().mkdir(projects_ + "/Second"));
+    QStringList names = Load_Existing_Configuration(projects_);
+    names.sort();
+    QCOMPARE(names, (QStringList{"Existing", "Second"}));
+    QCOMPARE(Load_Existing_Configuration(root_->path() + "/missing"), QStringList());
+}
+
+void TestProjectFolders::searchIgnoresAsciiCase_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index");
+    QTest::newRow("exact") << "beta" << 1;
+    QTest::newRow("other case") << "BETA" << 1;
+    QTest::newRow("first of two matches") << "alpha" << 0;
+    QTest::newRow("non-ASCII case differs") << "ÉTÉ" << -1;
+    QTest::newRow("non-ASCII same") << "été" << 3;
+    QTest::newRow("missing") << "gamma" << -1;
+    QTest::newRow("empty") << "" << -1;
+}
+
+void TestProjectFolders::searchIgnoresAsciiCase() {
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    QCOMPARE(Search_Open_Conf({"Alpha", "Beta", "ALPHA", "été"}, name), index);
+}
+
+QTEST_GUILESS_MAIN(TestProjectFolders)
+#include "tst_project_folders.moc"
