@@ -50,6 +50,7 @@ private slots:
     void encodings();
     void lineEnds();
     void exportReadsBack();
+    void shippedEnglishFileMatchesBuiltins();
     void loadLanguageFallbacks();
     void switchingShowsEnglishForMissingTexts();
     void unreadableFileKeepsBuiltins();
@@ -191,6 +192,13 @@ void TestLangFile::exportReadsBack() {
     QVERIFY(file.startsWith("\xEF\xBB\xBF"));
     applyLangFileText(table, decodeLangFileText(file));
     QCOMPARE(table.all(), reference.all());
+}
+
+void TestLangFile::shippedEnglishFileMatchesBuiltins() {
+    QFile file(QStringLiteral(VELMARIX_TEST_DATA "/../../lang/English.lng"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // The shipped file is the export of the built-in texts, so it reads back to them.
+    QCOMPARE(file.readAll(), exportLangFile(builtin()));
 }
 
 void TestLangFile::loadLanguageFallbacks() {
