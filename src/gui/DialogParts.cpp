@@ -1,0 +1,42 @@
+#include "gui/DialogParts.h"
+
+#include "gui/Look.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QWidget>
+
+namespace velmarix::gui {
+
+namespace {
+
+QWidget* panel(QWidget* dialog, const QString& name, const QColor& colour) {
+    auto* strip = new QWidget(dialog);
+    strip->setObjectName(name);
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, colour);
+    strip->setPalette(palette);
+    strip->setAutoFillBackground(true);
+    return strip;
+}
+
+} // namespace
+
+Heading makeHeading(QWidget* dialog, const QString& swCode) {
+    QWidget* strip = panel(dialog, QStringLiteral("P_Title"), look::HeadingStrip);
+    strip->setGeometry(0, 0, dialog->width(), HeadingHeight);
+    QLabel* code =
+        look::placeLabel(strip, QStringLiteral("L_SW_Code"), 16, 8, look::codeFont(), look::Grey);
+    look::setLabelText(code, swCode);
+    QLabel* desc =
+        look::placeLabel(strip, QStringLiteral("L_SW_Desc"), 16, 42, look::boldFont(), look::Grey);
+    return Heading{strip, code, desc};
+}
+
+QWidget* makeButtonStrip(QWidget* dialog) {
+    QWidget* strip = panel(dialog, QStringLiteral("P_Button"), look::Background.darker(104));
+    strip->setGeometry(0, dialog->height() - ButtonStripHeight, dialog->width(), ButtonStripHeight);
+    return strip;
+}
+
+} // namespace velmarix::gui

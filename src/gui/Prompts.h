@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace velmarix::gui {
+
+// Every message box, question and file dialog goes through here, so tests can answer them.
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    // An error box with an OK button.
+    virtual void error(QWidget* parent, const QString& text) = 0;
+    // A confirmation box with Yes and No; true for Yes.
+    virtual bool question(QWidget* parent, const QString& text) = 0;
+    // The system's file-save dialog; nothing when cancelled. `filter` is in Qt's form.
+    virtual std::optional<QString> saveFileName(QWidget* parent, const QString& startFolder,
+                                                const QString& filter) = 0;
+};
+
+// The real boxes and dialogs.
+class QtPrompts : public Prompts {
+public:
+    void error(QWidget* parent, const QString& text) override;
+    bool question(QWidget* parent, const QString& text) override;
+    std::optional<QString> saveFileName(QWidget* parent, const QString& startFolder,
+                                        const QString& filter) override;
+};
+
+} // namespace velmarix::gui

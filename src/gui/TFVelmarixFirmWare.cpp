@@ -1,0 +1,316 @@
+#include "gui/TFVelmarixFirmWare.h"
+
+#include "appsettings/SettingsFile.h"
+#include "common/BuildSettings.h"
+#include "common/Paths.h"
+#include "common/ProgramState.h"
+#include "gui/ButtonPictures.h"
+#include "gui/ClickableLabel.h"
+#include "gui/Look.h"
+#include "gui/Prompts.h"
+#include "gui/TFAbout.h"
+#include "gui/TFNew_Project.h"
+#include "gui/TFOpenConf.h"
+#include "gui/TLbButton.h"
+#include "gui/UpdateChecker.h"
+#include "localisation/Language.h"
+#include "localisation/TextIds.h"
+#include "platform/UrlOpener.h"
+#include "projects/ProjectFolders.h"
+#include "versioncheck/VersionCheck.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+namespace velmarix::gui {
+
+namespace {
+
+constexpr int kFirstCheckMs = 60000;
+constexpr int kLaterChecksMs = 7200000;
+constexpr int kHeaderHeight = 66;
+const char* const kProjectNotValid = "Error! Project not Valid";
+
+TLbButton* stepButton(QWidget* parent, const char* name, int left, int top, Picture picture) {
+    auto* button = new TLbButton(parent, QString::fromLatin1(name), QRect(left, top, 170, 36),
+                                 drawPicture(picture, 24), look::HoverYellow);
+    button->setFont(look::boldFont());
+    return button;
+}
+
+TLbButton* headerButton(QWidget* parent, const char* name, int left, Picture picture) {
+    return new TLbButton(parent, QString::fromLatin1(name), QRect(left, 8, 50, 50),
+                         drawPicture(picture, 32), look::HoverSkyBlue);
+}
+
+QLabel* stepLabel(QWidget* parent, const char* name, int top) {
+    return look::placeLabel(parent, QString::fromLatin1(name), 16, top, look::boldFont(),
+                            look::Grey);
+}
+
+} // namespace
+
+TFVelmarixFirmWare::TFVelmarixFirmWare(ProgramState& state, MainWindowServices services,
+                                       const QString& dirProgram)
+    : QWidget(nullptr), state_(state), services_(services) {
+    setObjectName(QStringLiteral("TFVelmarixFirmWare"));
+    FormCreate(dirProgram);
+
+    // The dialogs come after the start-up: each takes SW_Code and the loaded texts when created.
+    newProject_ = new TFNew_Project(this, state_, services_.prompts);
+    openConf_ = new TFOpenConf(this, state_);
+    about_ = new TFAbout(this, state_, services_.urlOpener);
+
+    if (!startupNotice_.isEmpty()) {
+        // Told once, when the window is up.
+        QTimer::singleShot(0, this, [this] { services_.prompts.error(this, startupNotice_); });
+    }
+}
+
+TFVelmarixFirmWare::~TFVelmarixFirmWare() = default;
+
+void TFVelmarixFirmWare::FormCreate(const QString& dirProgram) {
+    // 1. The string table starts empty; the language fills it below.
+    state_.Lang_Strings = LangStrings();
+    // 2. Layout.
+    layOut();
+    // 3, 4. The program folder and the working folders next to it, one level each.
+    state_.setProgramFolder(QDir::cleanPath(dirProgram));
+    for (const QString& folder : {state_.Dir_Master, state_.Dir_Projects, state_.Dir_Language})
+        QDir().mkdir(folder);
+    // 5, 6. The settings file.
+    state_.Project_Name.clear();
+    const AppSettingsRead read = readAppSettings(state_.Dir_Program);
+    state_.Project_Name = read.settings.Project_Name;
+    state_.Last_IP = read.settings.Last_IP;
+    state_.Language_Name = read.settings.Language_Name;
+    state_.Enable_Internet = read.settings.Enable_Internet;
+    state_.Enable_Update = read.settings.Enable_Update;
+    if (!read.fileExists)
+        state_.Project_Dir.clear();
+    if (!read.status.ok())
+        startupNotice_ = read.status.error();
+    // 7. The update timer.
+    setUpdateTimer();
+    // 8. Identity.
+    state_.setIdentity();
+    setWindowTitle(state_.Caption_Main);
+    look::setLabelText(L_SW_Code, state_.SW_Code);
+    look::setLabelText(L_SW_Desc, state_.SW_Desc);
+    // 9. Language.
+    Load_Language(state_);
+    // 10. The last configuration, while its folder is still there.
+    const bool restorable = !state_.Project_Name.isEmpty() &&
+                            isValidProjectName(state_.Project_Name) &&
+                            QFileInfo(joinPath(state_.Dir_Projects, state_.Project_Name)).isDir();
+    state_.setActiveProject(restorable ? state_.Project_Name : QString());
+    // 11.
+    Set_Lang();
+    Set_Files();
+}
+
+void TFVelmarixFirmWare::layOut() {
+    look::applyWindowLook(this);
+    look::fixWindow(this, ClientWidth, ClientHeight);
+
+    L_SW_Code =
+        look::placeLabel(this, QStringLiteral("L_SW_Code"), 16, 8, look::codeFont(), look::Grey);
+    L_SW_Desc =
+        look::placeLabel(this, QStringLiteral("L_SW_Desc"), 16, 42, look::boldFont(), look::Grey);
+
+    LL_Update = new QLabel(this);
+    LL_Update->setObjectName(QStringLiteral("LL_Update"));
+    LL_Update->setGeometry(208, 19, 294, 17);
+    LL_Update->setTextFormat(Qt::RichText);
+    LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    LL_Update->hide();
+    connect(LL_Update, &QLabel::linkActivated, this,
+            [this](const QString& link) { services_.urlOpener.open(QUrl(link)); });
+
+    Btn_Info = headerButton(this, "Btn_Info", 516, Picture::Information);
+    Btn_Opz = headerButton(this, "Btn_Opz", 574, Picture::Options);
+    Btn_Close = headerButton(this, "Btn_Close", 632, Picture::Close);
+    // The Options dialog is not part of this build yet; its button shows so, rather than doing
+    // nothing.
+    Btn_Opz->setEnabled(false);
+
+    Shape2 = new QFrame(this);
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape2->setGeometry(80, 70, 348, 36);
+    Shape2->setFrameShape(QFrame::Box);
+    Shape2->setStyleSheet(QStringLiteral("QFrame#Shape2 { border: 1px solid silver; }"));
+
+    L_Begin = stepLabel(this, "L_Begin", 84);
+    L_Name_Conf =
+        look::placeLabel(this, QStringLiteral("L_Name_Conf"), 87, 75, look::baseFont(), look::Grey);
+    L_Name_Conf_L2 = look::placeLabel(this, QStringLiteral("L_Name_Conf_L2"), 87, 88,
+                                      look::baseFont(), look::Grey);
+
+    L_Step_1 = stepLabel(this, "L_Step_1", 128);
+    Btn_New = stepButton(this, "Btn_New", 80, 112, Picture::NewConfiguration);
+    Btn_Open = stepButton(this, "Btn_Open", 258, 112, Picture::OpenConfiguration);
+    L_Step_2 = stepLabel(this, "L_Step_2", 172);
+    Btn_Prm_Gen = stepButton(this, "Btn_Prm_Gen", 80, 156, Picture::SetCommunication);
+    L_Step_3 = stepLabel(this, "L_Step_3", 216);
+    Btn_PROFIBUS_GSD = stepButton(this, "Btn_PROFIBUS_GSD", 80, 200, Picture::ProfibusGsd);
+    L_Step_4 = stepLabel(this, "L_Step_4", Btn_CreateBin_Top + 16);
+    Btn_CreateBin = stepButton(this, "Btn_CreateBin", 80, Btn_CreateBin_Top, Picture::UpdateDevice);
+
+    L_Ovrelta = new ClickableLabel(this);
+    L_Ovrelta->setObjectName(QStringLiteral("L_Ovrelta"));
+    L_Ovrelta->setFont(look::boldFont());
+    QPalette palette = L_Ovrelta->palette();
+    palette.setColor(QPalette::WindowText, look::Grey);
+    L_Ovrelta->setPalette(palette);
+    L_Ovrelta->move(565, L_Step_4->y());
+    look::setLabelText(L_Ovrelta, QString::fromLatin1(build::Maker_Web_Host));
+    connect(L_Ovrelta, &ClickableLabel::clicked, this, &TFVelmarixFirmWare::L_OvreltaClick);
+
+    Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(10, Btn_CreateBin_Top + 51, 674, 1);
+    Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { background: silver; border: none; }"));
+
+    for (TLbButton* button : {Btn_New, Btn_Open, Btn_Close, Btn_Info, Btn_Opz, Btn_Prm_Gen,
+                              Btn_PROFIBUS_GSD, Btn_CreateBin})
+        connect(button, &TLbButton::clicked, this, [this, button] { Btn_Click(button); });
+
+    Timer_Update = new QTimer(this);
+    Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
+    Timer_Update->setInterval(kFirstCheckMs);
+    connect(Timer_Update, &QTimer::timeout, this, &TFVelmarixFirmWare::Timer_UpdateTimer);
+}
+
+void TFVelmarixFirmWare::paintEvent(QPaintEvent* event) {
+    // A white heading band behind the code, the description and the header buttons.
+    QPainter p(this);
+    p.fillRect(0, 0, width(), kHeaderHeight, look::HeadingStrip);
+    p.setPen(QColor(220, 218, 205));
+    p.drawLine(0, kHeaderHeight, width(), kHeaderHeight);
+    QWidget::paintEvent(event);
+}
+
+void TFVelmarixFirmWare::Set_Lang() {
+    const LangStrings& t = state_.Lang_Strings;
+    look::setLabelText(L_Begin, t.text(text::Begin));
+    const std::array<QLabel*, 4> steps = {L_Step_1, L_Step_2, L_Step_3, L_Step_4};
+    for (int i = 0; i < 4; ++i)
+        look::setLabelText(steps[i], t.text(text::Step1 + i));
+    Btn_Info->setHint(t.text(text::HintInformation));
+    Btn_Opz->setHint(t.text(text::HintOptions));
+    Btn_Close->setHint(t.text(text::HintClose));
+    Btn_New->setText(t.text(text::NewConfiguration));
+    Btn_Open->setText(t.text(text::OpenConfiguration));
+    Btn_Prm_Gen->setText(t.text(text::SetCommunication));
+    Btn_PROFIBUS_GSD->setText(t.text(text::ProfibusGsd));
+    Btn_CreateBin->setText(t.text(text::UpdateDevice));
+    showActiveConfiguration();
+}
+
+void TFVelmarixFirmWare::showActiveConfiguration() {
+    const LangStrings& t = state_.Lang_Strings;
+    if (!state_.Project_Name.isEmpty()) {
+        look::setLabelText(L_Name_Conf, t.text(text::OpenedConfiguration));
+        look::setLabelText(L_Name_Conf_L2, state_.Project_Name);
+    } else {
+        look::setLabelText(L_Name_Conf, t.text(text::NoConfiguration));
+        look::setLabelText(L_Name_Conf_L2, t.text(text::UseStep1));
+    }
+}
+
+void TFVelmarixFirmWare::Set_Files() {
+    state_.Set_Files();
+}
+
+void TFVelmarixFirmWare::Change_Language() {
+    Set_Lang();
+    newProject_->Set_Lang();
+    openConf_->Set_Lang();
+}
+
+Status TFVelmarixFirmWare::Save_Setting() {
+    return velmarix::Save_Setting(
+        state_.Dir_Program, AppSettings{state_.Project_Name, state_.Last_IP, state_.Language_Name,
+                                        state_.Enable_Internet, state_.Enable_Update});
+}
+
+void TFVelmarixFirmWare::closeEvent(QCloseEvent* event) {
+    const Status saved = Save_Setting();
+    if (!saved.ok())
+        services_.prompts.error(this, saved.error());
+    event->accept();
+}
+
+void TFVelmarixFirmWare::Btn_Click(TLbButton* sender) {
+    if (sender == Btn_New) {
+        Create_New_Project();
+    } else if (sender == Btn_Open) {
+        Open_Project();
+    } else if (sender == Btn_Close) {
+        close();
+    } else if (sender == Btn_Info) {
+        about_->exec();
+    } else if (sender == Btn_Opz) {
+        return; // the Options dialog arrives with its own change
+    } else if (state_.Project_Dir.isEmpty()) {
+        services_.prompts.error(this, QString::fromLatin1(kProjectNotValid));
+    }
+}
+
+void TFVelmarixFirmWare::Create_New_Project() {
+    if (newProject_->exec() == QDialog::Accepted)
+        showActiveConfiguration();
+}
+
+void TFVelmarixFirmWare::Open_Project() {
+    if (openConf_->exec() != QDialog::Accepted)
+        return;
+    state_.setActiveProject(openConf_->Name_Conf);
+    showActiveConfiguration();
+    Set_Files();
+}
+
+ProgramWaitResult TFVelmarixFirmWare::Start_Program(const QString& NomeSW,
+                                                    const QStringList& Parameter, bool tipo) {
+    return startProgramAndWait(NomeSW, Parameter, tipo, startProgramLimit_);
+}
+
+void TFVelmarixFirmWare::setUpdateTimer() {
+    if (state_.Enable_Internet && state_.Enable_Update)
+        Timer_Update->start();
+    else
+        Timer_Update->stop();
+}
+
+void TFVelmarixFirmWare::Timer_UpdateTimer() {
+    Timer_Update->stop();
+    QPointer<TFVelmarixFirmWare> self(this);
+    services_.updateChecker.checkForNewerVersion(this, [self](bool newer) {
+        if (!self)
+            return;
+        if (newer) {
+            self->LL_Update->setText(
+                QStringLiteral("<a href=\"%1\">%2</a>")
+                    .arg(downloadPageUrl(),
+                         self->state_.Lang_Strings.text(text::NewVersionLink).toHtmlEscaped()));
+            self->LL_Update->show();
+        } else {
+            self->LL_Update->hide();
+        }
+        self->Timer_Update->setInterval(kLaterChecksMs);
+        // The answer comes later than the firing; the options may have turned checks off since.
+        self->setUpdateTimer();
+    });
+}
+
+void TFVelmarixFirmWare::L_OvreltaClick() {
+    services_.urlOpener.open(QUrl(homePageUrl()));
+}
+
+} // namespace velmarix::gui

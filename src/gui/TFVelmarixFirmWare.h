@@ -1,0 +1,113 @@
+#pragma once
+
+#include "common/Status.h"
+#include "gui/ProgramWait.h"
+
+#include <QWidget>
+#include <chrono>
+
+class QFrame;
+class QLabel;
+class QTimer;
+
+namespace velmarix {
+struct ProgramState;
+namespace platform {
+class UrlOpener;
+}
+} // namespace velmarix
+
+namespace velmarix::gui {
+
+class ClickableLabel;
+class Prompts;
+class TFAbout;
+class TFNew_Project;
+class TFOpenConf;
+class TLbButton;
+class UpdateChecker;
+
+// What the main window needs from outside; tests give their own.
+struct MainWindowServices {
+    Prompts& prompts;
+    platform::UrlOpener& urlOpener;
+    UpdateChecker& updateChecker;
+};
+
+// The main window: the start-up, the four steps and the header buttons.
+class TFVelmarixFirmWare : public QWidget {
+    Q_OBJECT
+public:
+    // Runs the whole start-up for the program folder `dirProgram`, then creates the dialogs.
+    TFVelmarixFirmWare(ProgramState& state, MainWindowServices services, const QString& dirProgram);
+    ~TFVelmarixFirmWare() override;
+
+    void Set_Lang();
+    void Set_Files();
+    void Change_Language();
+    Status Save_Setting();
+
+    void Create_New_Project();
+    void Open_Project();
+
+    // Runs `NomeSW` and waits until it ends or the wait limit has passed.
+    ProgramWaitResult Start_Program(const QString& NomeSW, const QStringList& Parameter, bool tipo);
+    void setStartProgramLimit(std::chrono::milliseconds limit) { startProgramLimit_ = limit; }
+
+    void Timer_UpdateTimer();
+    // Enables the update timer exactly when both internet flags are set.
+    void setUpdateTimer();
+
+    TFNew_Project* newProjectDialog() const { return newProject_; }
+    TFOpenConf* openConfDialog() const { return openConf_; }
+    TFAbout* aboutDialog() const { return about_; }
+
+    static constexpr int ClientWidth = 694;
+    static constexpr int Btn_CreateBin_Top = 244;
+    static constexpr int ClientHeight = Btn_CreateBin_Top + 152;
+
+    QLabel* L_SW_Code;
+    QLabel* L_SW_Desc;
+    QLabel* LL_Update;
+    TLbButton* Btn_Info;
+    TLbButton* Btn_Opz;
+    TLbButton* Btn_Close;
+    QFrame* Shape2;
+    QLabel* L_Begin;
+    QLabel* L_Name_Conf;
+    QLabel* L_Name_Conf_L2;
+    QLabel* L_Step_1;
+    TLbButton* Btn_New;
+    TLbButton* Btn_Open;
+    QLabel* L_Step_2;
+    TLbButton* Btn_Prm_Gen;
+    QLabel* L_Step_3;
+    TLbButton* Btn_PROFIBUS_GSD;
+    QLabel* L_Step_4;
+    TLbButton* Btn_CreateBin;
+    ClickableLabel* L_Ovrelta;
+    QFrame* Shape1;
+    QTimer* Timer_Update;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void layOut();
+    void FormCreate(const QString& dirProgram);
+    void Btn_Click(TLbButton* sender);
+    void showActiveConfiguration();
+    void L_OvreltaClick();
+
+    ProgramState& state_;
+    MainWindowServices services_;
+    std::chrono::milliseconds startProgramLimit_{150000};
+    QString startupNotice_;
+
+    TFNew_Project* newProject_ = nullptr;
+    TFOpenConf* openConf_ = nullptr;
+    TFAbout* about_ = nullptr;
+};
+
+} // namespace velmarix::gui

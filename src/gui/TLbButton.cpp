@@ -1,0 +1,82 @@
+#include "gui/TLbButton.h"
+
+#include <QDialog>
+#include <QPainter>
+
+namespace velmarix::gui {
+
+TLbButton::TLbButton(QWidget* parent, const QString& objectName, const QRect& geometry,
+                     const QPixmap& picture, const QColor& hoverColour)
+    : QAbstractButton(parent), picture_(picture), hoverColour_(hoverColour) {
+    setObjectName(objectName);
+    setGeometry(geometry);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!modalResult_)
+            return;
+        if (auto* dialog = qobject_cast<QDialog*>(window()))
+            dialog->done(*modalResult_);
+    });
+}
+
+void TLbButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        p.setOpacity(0.35);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (isDown()) {
+        p.setPen(look::Pressed.darker(120));
+        p.setBrush(look::Pressed);
+        p.drawRoundedRect(frame, 3, 3);
+    } else if (hovered_) {
+        p.setPen(hoverColour_.darker(130));
+        p.setBrush(hoverColour_);
+        p.drawRoundedRect(frame, 3, 3);
+    } else if (!text().isEmpty()) {
+        // Caption buttons keep a light frame so they read as buttons on the flat background.
+        p.setPen(QColor(200, 198, 185));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(frame, 3, 3);
+    }
+    if (hasFocus() && !text().isEmpty()) {
+        p.setPen(QPen(look::Grey, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(frame.adjusted(2, 2, -2, -2), 2, 2);
+    }
+
+    const qreal ratio = picture_.devicePixelRatio();
+    const QSize pictureSize =
+        picture_.isNull() ? QSize() : (QSizeF(picture_.size()) / ratio).toSize();
+    if (text().isEmpty()) {
+        p.drawPixmap(QRect(QPoint((width() - pictureSize.width()) / 2,
+                                  (height() - pictureSize.height()) / 2),
+                           pictureSize),
+                     picture_);
+        return;
+    }
+    int x = 6;
+    if (!picture_.isNull()) {
+        p.drawPixmap(QRect(QPoint(x, (height() - pictureSize.height()) / 2), pictureSize),
+                     picture_);
+        x += pictureSize.width() + 6;
+    }
+    p.setPen(isEnabled() ? look::Text : look::Grey);
+    p.setFont(font());
+    p.drawText(QRect(x, 0, width() - x - 4, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+void TLbButton::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void TLbButton::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+} // namespace velmarix::gui

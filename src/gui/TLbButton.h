@@ -1,0 +1,40 @@
+#pragma once
+
+#include "gui/Look.h"
+
+#include <QAbstractButton>
+#include <QPixmap>
+#include <optional>
+
+namespace velmarix::gui {
+
+// The flat picture button of every window: a picture, a caption left-aligned beside it (or the
+// picture alone, with its meaning as a hint), a hover colour and the orange pressed colour.
+// A button with a modal result closes its dialog with that result when clicked.
+class TLbButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    TLbButton(QWidget* parent, const QString& objectName, const QRect& geometry,
+              const QPixmap& picture, const QColor& hoverColour = look::HoverYellow);
+
+    void setHint(const QString& hint) { setToolTip(hint); }
+    QString hint() const { return toolTip(); }
+    void setModalResult(int result) { modalResult_ = result; }
+    std::optional<int> modalResult() const { return modalResult_; }
+    bool isHovered() const { return hovered_; }
+
+    QSize sizeHint() const override { return size(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QPixmap picture_;
+    QColor hoverColour_;
+    std::optional<int> modalResult_; // QDialog::Rejected is 0, so "none" needs its own state
+    bool hovered_ = false;
+};
+
+} // namespace velmarix::gui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace velmarix::platform {
+
+// A program started with an argument list, never through a shell. It is not tied to us: it
+// keeps running when this object goes or the configurator exits.
+class SpawnedProgram {
+public:
+    // Starts `program`; nothing when it cannot be started. `hidden` asks for no window where the
+    // platform gives programs one.
+    static std::optional<SpawnedProgram> start(const QString& program, const QStringList& arguments,
+                                               bool hidden = false);
+
+    SpawnedProgram(SpawnedProgram&&) noexcept;
+    SpawnedProgram& operator=(SpawnedProgram&&) noexcept;
+    ~SpawnedProgram();
+
+    // Whether the program has ended; never blocks.
+    bool hasEnded();
+    long long processId() const;
+
+private:
+    struct Handle;
+    explicit SpawnedProgram(std::unique_ptr<Handle> handle);
+    std::unique_ptr<Handle> handle_;
+};
+
+} // namespace velmarix::platform

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "gui/Prompts.h"
+#include "gui/UpdateChecker.h"
+#include "platform/UrlOpener.h"
+
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <deque>
+
+// Prompts answered by the test: every message is recorded, questions and file names come from
+// queues filled beforehand.
+class FakePrompts : public velmarix::gui::Prompts {
+public:
+    void error(QWidget*, const QString& text) override { errors << text; }
+    bool question(QWidget*, const QString& text) override {
+        questions << text;
+        if (answers.empty())
+            return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<QString> saveFileName(QWidget*, const QString& startFolder,
+                                        const QString& filter) override {
+        saveDialogs << startFolder + " | " + filter;
+        if (fileNames.empty())
+            return std::nullopt;
+        const QString name = fileNames.front();
+        fileNames.pop_front();
+        if (name.isEmpty())
+            return std::nullopt; // an empty answer cancels
+        return name;
+    }
+
+    QStringList errors;
+    QStringList questions;
+    QStringList saveDialogs;
+    std::deque<bool> answers;
+    std::deque<QString> fileNames; // an empty name cancels the dialog
+};
+
+class FakeUrlOpener : public velmarix::platform::UrlOpener {
+public:
+    void open(const QUrl& url) override { opened << url; }
+    QList<QUrl> opened;
+};
+
+class FakeUpdateChecker : public velmarix::gui::UpdateChecker {
+public:
+    void checkForNewerVersion(QObject* context, std::function<void(bool)> done) override {
+        ++calls;
+        QTimer::singleShot(0, context, [this, done = std::move(done)] { done(answer); });
+    }
+    bool answer = false;
+    int calls = 0;
+};

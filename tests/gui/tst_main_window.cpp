@@ -1,0 +1,461 @@
+#include "FakeServices.h"
+
+#include "common/ProgramState.h"
+#include "gui/ClickableLabel.h"
+#include "gui/TFAbout.h"
+#include "gui/TFNew_Project.h"
+#include "gui/TFOpenConf.h"
+#include "gui/TFVelmarixFirmWare.h"
+#include "gui/TLbButton.h"
+#include "localisation/Language.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
+
+using namespace velmarix;
+using namespace velmarix::gui;
+
+namespace {
+
+// A program folder and a configurator started in it, with prompts and links answered by the test.
+class Configurator {
+public:
+    explicit Configurator(const QByteArray& settings = {}) {
+        if (!settings.isNull())
+            write("Velmarix.xml", settings);
+    }
+    void start() {
+        window = std::make_unique<TFVelmarixFirmWare>(
+            state, MainWindowServices{prompts, urls, checker}, folder.path());
+    }
+    void write(const QString& relative, const QByteArray& bytes) {
+        const QString path = folder.path() + "/" + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray read(const QString& relative) const {
+        QFile f(folder.path() + "/" + relative);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString path(const QString& relative) const { return folder.path() + "/" + relative; }
+
+    QTemporaryDir folder;
+    ProgramState state;
+    FakePrompts prompts;
+    FakeUrlOpener urls;
+    FakeUpdateChecker checker;
+    std::unique_ptr<TFVelmarixFirmWare> window;
+};
+
+// Runs `action` as soon as the modal dialog `dialog` is up. The action must close the dialog
+// whatever happens, so it records what it saw and the test checks that afterwards.
+void whenShown(QDialog* dialog, std::function<void()> action) {
+    auto* poll = new QTimer(dialog);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, action] {
+        if (!dialog->isVisible())
+            return;
+        poll->stop(); // the action may process events; it must run once
+        poll->deleteLater();
+        action();
+    });
+    poll->start();
+}
+
+bool processIsRunning(long long pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) == 0;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void startupInEmptyFolder();
+    void layoutMatchesTheModel();
+    void rememberedConfigurationWhoseFolderIsGone();
+    void rememberedConfigurationIsRestored();
+    void settingsFileNotWellFormed();
+    void stepsRefusedWithoutConfiguration_data();
+    void stepsRefusedWithoutConfiguration();
+    void newConfigurationThroughTheDialog();
+    void newConfigurationRefusals_data();
+    void newConfigurationRefusals();
+    void openConfigurationPreselectsAndActivates();
+    void openWithEmptyListLeavesNoneActive();
+    void closeWritesSettingsAndReportsFailure();
+    void updateTimer();
+    void homePageLinks();
+    void languageChangeReachesEveryWindow();
+    void startProgramEndsAtOnce();
+    void startProgramOutlivesTheLimit();
+    void startProgramThatCannotStart();
+};
+
+void TestMainWindow::startupInEmptyFolder() {
+    Configurator c;
+    c.start();
+    for (const char* folder : {"MASTER", "PROJECTS", "LANGUAGE"})
+        QVERIFY(QFileInfo(c.path(folder)).isDir());
+    QCOMPARE(c.window->L_Name_Conf->text(), QStringLiteral("None Configuration Opened "));
+    QCOMPARE(c.window->L_Name_Conf_L2->text(),
+             QStringLiteral("Use Step1 to open or create new configuration"));
+    QCOMPARE(c.state.Last_IP, QStringLiteral("192.168.2.205"));
+    QCOMPARE(c.state.Language_Name, QStringLiteral("English"));
+    QVERIFY(!c.window->Timer_Update->isActive());
+    QVERIFY(c.window->LL_Update->isHidden());
+    QCOMPARE(c.window->windowTitle(),
+             QStringLiteral("Ovrelta - Velmarix KT40853 - PROFIBUS slave / SNMP Agent "));
+    QCOMPARE(c.window->L_SW_Code->text(), QStringLiteral("KT40853"));
+    QCOMPARE(c.window->Btn_Info->hint(), QStringLiteral("Information"));
+    QCOMPARE(c.window->Btn_CreateBin->text(), QStringLiteral("Update Device"));
+    QCOMPARE(c.window->newProjectDialog()->windowTitle(),
+             QStringLiteral("Create New Configuration"));
+    QCOMPARE(c.state.Lang_Strings.size(), 950);
+    QVERIFY(c.prompts.errors.isEmpty());
+}
+
+void TestMainWindow::layoutMatchesTheModel() {
+    Configurator c;
+    c.start();
+    TFVelmarixFirmWare& w = *c.window;
+    QCOMPARE(w.size(), QSize(694, 396));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QCOMPARE(w.L_Ovrelta->pos(), QPoint(565, 260));
+    QCOMPARE(w.L_Step_4->pos(), QPoint(16, 260));
+    QCOMPARE(w.Shape1->geometry(), QRect(10, 295, 674, 1));
+    QCOMPARE(w.Shape2->geometry(), QRect(80, 70, 348, 36));
+    QCOMPARE(w.Btn_New->geometry(), QRect(80, 112, 170, 36));
+    QCOMPARE(w.Btn_Open->geometry(), QRect(258, 112, 170, 36));
+    QCOMPARE(w.Btn_CreateBin->geometry(), QRect(80, 244, 170, 36));
+    QCOMPARE(w.Btn_Close->geometry(), QRect(632, 8, 50, 50));
+    QCOMPARE(w.LL_Update->geometry(), QRect(208, 19, 294, 17));
+    QCOMPARE(w.newProjectDialog()->size(), QSize(331, 162));
+    QCOMPARE(w.newProjectDialog()->E_New_Proj->geometry(), QRect(16, 94, 297, 21));
+    QCOMPARE(w.openConfDialog()->size(), QSize(377, 351));
+    QCOMPARE(w.aboutDialog()->size(), QSize(406, 148));
+
+    // The open list grows with its window, the buttons keep to the right edge.
+    TFOpenConf* open = w.openConfDialog();
+    open->show();
+    open->resize(500, 400);
+    QCOMPARE(open->ListBox1->geometry(), QRect(16, 94, 500 - 32, 400 - 40 - 6 - 94));
+    QCOMPARE(open->Btn_Cancel->mapTo(open, QPoint(0, 0)), QPoint(500 - 16 - 110, 400 - 40 + 6));
+}
+
+void TestMainWindow::rememberedConfigurationWhoseFolderIsGone() {
+    Configurator c(
+        "<Conf_Settings><lastproj><projectname>Gone</projectname></lastproj></Conf_Settings>");
+    c.start();
+    QVERIFY(c.state.Project_Name.isEmpty());
+    QVERIFY(c.state.Project_Dir.isEmpty());
+    QCOMPARE(c.window->L_Name_Conf->text(), QStringLiteral("None Configuration Opened "));
+    c.window->close();
+    QVERIFY(c.read("Velmarix.xml").contains("<projectname />"));
+}
+
+void TestMainWindow::rememberedConfigurationIsRestored() {
+    Configurator c(
+        "<Conf_Settings><lastproj><projectname>Plant</projectname></lastproj></Conf_Settings>");
+    QVERIFY(QDir().mkpath(c.path("PROJECTS/Plant/bin")));
+    c.start();
+    QCOMPARE(c.state.Project_Dir, c.path("PROJECTS/Plant"));
+    QCOMPARE(c.state.File_ParGen, c.path("PROJECTS/Plant/ParGen.xml"));
+    QCOMPARE(c.window->L_Name_Conf->text(),
+             QStringLiteral("Opened Configuration of the Converter : "));
+    QCOMPARE(c.window->L_Name_Conf_L2->text(), QStringLiteral("Plant"));
+}
+
+void TestMainWindow::settingsFileNotWellFormed() {
+    Configurator c("<Conf_Settings><lastlang><language>Deutsch");
+    c.start();
+    QCOMPARE(c.state.Language_Name, QStringLiteral("English"));
+    QVERIFY(c.prompts.errors.isEmpty()); // told once the window is up, not during the start-up
+    QTRY_COMPARE(c.prompts.errors.size(), 1);
+    QVERIFY(c.prompts.errors.front().contains("Velmarix.xml"));
+    QCOMPARE(c.window->L_Name_Conf->text(), QStringLiteral("None Configuration Opened "));
+}
+
+void TestMainWindow::stepsRefusedWithoutConfiguration_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("step 2") << "Btn_Prm_Gen";
+    QTest::newRow("step 3") << "Btn_PROFIBUS_GSD";
+    QTest::newRow("step 4") << "Btn_CreateBin";
+}
+
+void TestMainWindow::stepsRefusedWithoutConfiguration() {
+    QFETCH(QString, button);
+    Configurator c;
+    c.start();
+    c.window->findChild<TLbButton*>(button)->click();
+    QCOMPARE(c.prompts.errors, QStringList{"Error! Project not Valid"});
+    QVERIFY(c.prompts.saveDialogs.isEmpty());
+    QCOMPARE(QDir(c.path("PROJECTS")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+void TestMainWindow::newConfigurationThroughTheDialog() {
+    Configurator c;
+    c.start();
+    TFNew_Project* dialog = c.window->newProjectDialog();
+    whenShown(dialog, [dialog] {
+        QTest::keyClicks(dialog->E_New_Proj, "Line 4");
+        QTest::keyClick(dialog->E_New_Proj, Qt::Key_Return);
+    });
+    c.window->Btn_New->click();
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(QFileInfo(c.path("PROJECTS/Line 4/bin")).isDir());
+    QCOMPARE(c.state.Project_Name, QStringLiteral("Line 4"));
+    QCOMPARE(c.state.File_ParGen, c.path("PROJECTS/Line 4/ParGen.xml"));
+    QCOMPARE(c.window->L_Name_Conf_L2->text(), QStringLiteral("Line 4"));
+    QVERIFY(c.prompts.errors.isEmpty());
+    QVERIFY(!QFile::exists(c.path("Velmarix.xml"))); // remembered only at close
+
+    // The next opening starts with an empty name; Cancel changes nothing.
+    whenShown(dialog, [dialog] {
+        const bool emptied = dialog->E_New_Proj->text().isEmpty();
+        QTest::keyClicks(dialog->E_New_Proj, "Other");
+        dialog->Btn_Cancel->click();
+        QVERIFY(emptied);
+    });
+    c.window->Btn_New->click();
+    QCOMPARE(c.state.Project_Name, QStringLiteral("Line 4"));
+    QVERIFY(!QFileInfo::exists(c.path("PROJECTS/Other")));
+}
+
+void TestMainWindow::newConfigurationRefusals_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << ""
+                           << "Error! Name Project is not valid";
+    QTest::newRow("existing")
+        << "Plant"
+        << "Error! Name project is not valid because directory already exists";
+    QTest::newRow("question mark") << "a?b"
+                                   << "Error! Name project is not valid";
+    QTest::newRow("parent folder") << ".."
+                                   << "Error! Name project is not valid";
+}
+
+void TestMainWindow::newConfigurationRefusals() {
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    Configurator c;
+    QVERIFY(QDir().mkpath(c.path("PROJECTS/Plant")));
+    c.start();
+    TFNew_Project* dialog = c.window->newProjectDialog();
+    bool stayedOpen = false;
+    whenShown(dialog, [&] {
+        QTest::keyClicks(dialog->E_New_Proj, name);
+        dialog->Btn_OK->click();
+        stayedOpen = dialog->isVisible() && dialog->E_New_Proj->text() == name;
+        dialog->Btn_Cancel->click();
+    });
+    c.window->Btn_New->click();
+    QVERIFY(stayedOpen);
+    QCOMPARE(c.prompts.errors, QStringList{message});
+    QVERIFY(c.state.Project_Name.isEmpty());
+    QCOMPARE(QDir(c.path("PROJECTS")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"Plant"});
+}
+
+void TestMainWindow::openConfigurationPreselectsAndActivates() {
+    Configurator c(
+        "<Conf_Settings><lastproj><projectname>beta</projectname></lastproj></Conf_Settings>");
+    for (const char* name : {"alpha", "beta", "gamma"})
+        QVERIFY(QDir().mkpath(c.path(QString("PROJECTS/%1/bin").arg(name))));
+    c.write("PROJECTS/a file", "x");
+    QVERIFY(QDir().mkpath(c.path("PROJECTS/.hidden")));
+    c.start();
+    // The remembered name differs in case from nothing here; preselection ignores ASCII case.
+    c.state.setActiveProject(QStringLiteral("BETA"));
+
+    TFOpenConf* dialog = c.window->openConfDialog();
+    QStringList listed;
+    QString preselected;
+    whenShown(dialog, [&] {
+        for (int i = 0; i < dialog->ListBox1->count(); ++i)
+            listed << dialog->ListBox1->item(i)->text();
+        preselected = dialog->ListBox1->currentItem()->text();
+        dialog->ListBox1->setCurrentRow(listed.indexOf("gamma"));
+        dialog->Btn_OK->click();
+    });
+    c.window->Btn_Open->click();
+    listed.sort();
+    QCOMPARE(listed, (QStringList{"alpha", "beta", "gamma"}));
+    QCOMPARE(preselected, QStringLiteral("beta"));
+    QCOMPARE(c.state.Project_Name, QStringLiteral("gamma"));
+    QCOMPARE(c.state.Project_Dir, c.path("PROJECTS/gamma"));
+    QCOMPARE(c.state.File_ParGen, c.path("PROJECTS/gamma/ParGen.xml"));
+    QCOMPARE(c.window->L_Name_Conf_L2->text(), QStringLiteral("gamma"));
+    QCOMPARE(c.read("Velmarix.xml").contains("gamma"), false); // opening writes nothing
+
+    // Cancel keeps everything.
+    whenShown(dialog, [&] {
+        dialog->ListBox1->setCurrentRow(0);
+        dialog->Btn_Cancel->click();
+    });
+    c.window->Btn_Open->click();
+    QCOMPARE(c.state.Project_Name, QStringLiteral("gamma"));
+
+    // Nothing active: the first entry is preselected.
+    c.state.setActiveProject(QString());
+    whenShown(dialog, [&] {
+        preselected = dialog->ListBox1->currentItem()->text();
+        dialog->Btn_Cancel->click();
+    });
+    c.window->Btn_Open->click();
+    QCOMPARE(preselected, QDir(c.path("PROJECTS"))
+                              .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)
+                              .front());
+}
+
+void TestMainWindow::openWithEmptyListLeavesNoneActive() {
+    Configurator c;
+    c.start();
+    c.state.setActiveProject(QStringLiteral("Removed"));
+    TFOpenConf* dialog = c.window->openConfDialog();
+    int listed = -1;
+    whenShown(dialog, [&] {
+        listed = dialog->ListBox1->count();
+        dialog->Btn_OK->click();
+    });
+    c.window->Btn_Open->click();
+    QCOMPARE(listed, 0);
+    QVERIFY(c.state.Project_Name.isEmpty());
+    QVERIFY(c.state.Project_Dir.isEmpty());
+    QCOMPARE(c.window->L_Name_Conf->text(), QStringLiteral("None Configuration Opened "));
+}
+
+void TestMainWindow::closeWritesSettingsAndReportsFailure() {
+    Configurator c(
+        "<Conf_Settings><lastipadd><ipaddress>10.1.1.1</ipaddress></lastipadd></Conf_Settings>");
+    c.start();
+    c.window->show();
+    c.window->Btn_Close->click();
+    QVERIFY(!c.window->isVisible());
+    QVERIFY(c.read("Velmarix.xml").contains("<ipaddress>10.1.1.1</ipaddress>"));
+
+    // A folder in the file's place cannot be replaced: the user is told and the window closes.
+    Configurator blocked;
+    blocked.start();
+    QVERIFY(QDir().mkpath(blocked.path("Velmarix.xml/inside")));
+    blocked.window->show();
+    QVERIFY(blocked.window->close());
+    QCOMPARE(blocked.prompts.errors.size(), 1);
+    QVERIFY(!blocked.window->isVisible());
+}
+
+void TestMainWindow::updateTimer() {
+    Configurator c("<Conf_Settings><lastinternet><enable_internet>1</enable_internet>"
+                   "<enable_update>1</enable_update></lastinternet></Conf_Settings>");
+    c.start();
+    QVERIFY(c.window->Timer_Update->isActive());
+    QCOMPARE(c.window->Timer_Update->interval(), 60000);
+
+    c.checker.answer = true;
+    c.window->Timer_UpdateTimer();
+    QVERIFY(!c.window->Timer_Update->isActive()); // off while its check runs
+    QTRY_VERIFY(c.window->Timer_Update->isActive());
+    QCOMPARE(c.window->Timer_Update->interval(), 7200000);
+    QVERIFY(!c.window->LL_Update->isHidden());
+    QVERIFY(
+        c.window->LL_Update->text().contains("New Version Available. Click Here for more Details"));
+    QVERIFY(c.window->LL_Update->text().contains("/Home/download/download.asp#KH40853"));
+    emit c.window->LL_Update->linkActivated(
+        QStringLiteral("http://ovrelta.example/Home/download/download.asp#KH40853"));
+    QCOMPARE(c.urls.opened.size(), 1);
+
+    c.checker.answer = false;
+    c.window->Timer_UpdateTimer();
+    QTRY_VERIFY(c.window->Timer_Update->isActive());
+    QVERIFY(c.window->LL_Update->isHidden());
+    QCOMPARE(c.checker.calls, 2);
+
+    // Only one flag: the timer stays off.
+    Configurator one("<Conf_Settings><lastinternet><enable_internet>1</enable_internet></"
+                     "lastinternet></Conf_Settings>");
+    one.start();
+    QVERIFY(!one.window->Timer_Update->isActive());
+}
+
+void TestMainWindow::homePageLinks() {
+    Configurator c;
+    c.start();
+    QTest::mouseClick(c.window->L_Ovrelta, Qt::LeftButton);
+    TFAbout* about = c.window->aboutDialog();
+    about->show();
+    QTest::mouseClick(about->Label4, Qt::LeftButton);
+    QTest::mouseClick(about->Image2, Qt::LeftButton);
+    const QUrl home(QStringLiteral("http://ovrelta.example/HOME/default.asp?frompg=KT40853"));
+    QCOMPARE(c.urls.opened, (QList<QUrl>{home, home, home}));
+    QCOMPARE(about->findChild<QLabel*>("Label10")->text(), QStringLiteral("1.000"));
+    QCOMPARE(about->findChild<QLabel*>("Label12")->text(), QStringLiteral("KM40853"));
+    QCOMPARE(about->findChild<QLabel*>("Label2")->text(),
+             QStringLiteral("PROFIBUS slave / SNMP Agent - Converter"));
+    about->LbButton1->click();
+    QCOMPARE(about->result(), int(QDialog::Accepted));
+}
+
+void TestMainWindow::languageChangeReachesEveryWindow() {
+    Configurator c;
+    c.write("LANGUAGE/Deutsch.lng", "STR17 = Neue Konfiguration\nSTR9 = Keine Konfiguration\n"
+                                    "STR38 = Neue Konfiguration anlegen\nSTR46 = Konfiguration \xF6"
+                                    "ffnen\n");
+    c.start();
+    c.state.Language_Name = QStringLiteral("Deutsch");
+    velmarix::Load_Language(c.state);
+    c.window->Change_Language();
+    QCOMPARE(c.window->Btn_New->text(), QStringLiteral("Neue Konfiguration"));
+    QCOMPARE(c.window->L_Name_Conf->text(), QStringLiteral("Keine Konfiguration"));
+    QCOMPARE(c.window->Btn_Open->text(), QStringLiteral("Open Configuration"));
+    QCOMPARE(c.window->newProjectDialog()->windowTitle(),
+             QStringLiteral("Neue Konfiguration anlegen"));
+    QCOMPARE(c.window->openConfDialog()->windowTitle(), QStringLiteral("Konfiguration öffnen"));
+    QCOMPARE(c.window->aboutDialog()->windowTitle(), QStringLiteral("About..."));
+}
+
+void TestMainWindow::startProgramEndsAtOnce() {
+    Configurator c;
+    c.start();
+    const ProgramWaitResult r = c.window->Start_Program(QStringLiteral("/bin/true"), {}, false);
+    QCOMPARE(r.outcome, ProgramWaitResult::Outcome::Ended);
+}
+
+void TestMainWindow::startProgramOutlivesTheLimit() {
+    Configurator c;
+    c.start();
+    c.window->setStartProgramLimit(std::chrono::milliseconds(200));
+    const ProgramWaitResult r =
+        c.window->Start_Program(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, false);
+    QCOMPARE(r.outcome, ProgramWaitResult::Outcome::StillRunning);
+    QVERIFY(processIsRunning(r.processId));
+    c.window.reset(); // the configurator goes; the program stays
+    QVERIFY(processIsRunning(r.processId));
+    ::kill(static_cast<pid_t>(r.processId), SIGTERM);
+}
+
+void TestMainWindow::startProgramThatCannotStart() {
+    Configurator c;
+    c.start();
+    const ProgramWaitResult r =
+        c.window->Start_Program(c.path("TCP_40853_Update"), {"1.2.3.4"}, false);
+    QCOMPARE(r.outcome, ProgramWaitResult::Outcome::NotStarted);
+    QVERIFY(c.prompts.errors.isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
