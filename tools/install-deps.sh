@@ -8,7 +8,7 @@ packages=(
     libpugixml-dev
     libbenchmark-dev
     fonts-dejavu-core
-    xvfb xauth
+    xvfb xauth imagemagick
 )
 
 missing=()

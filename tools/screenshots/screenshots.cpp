@@ -1,0 +1,75 @@
+// Renders the configurator's windows to PNG files, each in a typical state, for review.
+
+#include "common/ProgramState.h"
+#include "gui/Prompts.h"
+#include "gui/TFAbout.h"
+#include "gui/TFNew_Project.h"
+#include "gui/TFOpenConf.h"
+#include "gui/TFVelmarixFirmWare.h"
+#include "gui/UpdateChecker.h"
+#include "platform/UrlOpener.h"
+#include "projects/ProjectFolders.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+using namespace velmarix;
+using namespace velmarix::gui;
+
+namespace {
+
+class SilentPrompts : public Prompts {
+public:
+    void error(QWidget*, const QString&) override {}
+    bool question(QWidget*, const QString&) override { return false; }
+    std::optional<QString> saveFileName(QWidget*, const QString&, const QString&) override {
+        return {};
+    }
+};
+
+class NoUrls : public platform::UrlOpener {
+public:
+    void open(const QUrl&) override {}
+};
+
+void save(QWidget* window, const QString& folder, const QString& name) {
+    window->show();
+    QApplication::processEvents();
+    window->grab().save(folder + "/" + name + ".png");
+    QTextStream(stdout) << folder << "/" << name << ".png\n";
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(out);
+    QTemporaryDir root;
+    ProgramState state;
+    SilentPrompts prompts;
+    NoUrls urls;
+    NoUpdateChecker checker;
+    TFVelmarixFirmWare window(state, {prompts, urls, checker}, root.path());
+    save(&window, out, "main_no_configuration");
+
+    for (const char* name : {"Line 4 Packaging", "Boiler House", "Test Bench"})
+        createProjectFolder(state.Dir_Projects, QString::fromLatin1(name));
+    state.setActiveProject(QStringLiteral("Boiler House"));
+    window.Set_Lang();
+    save(&window, out, "main_configuration_active");
+
+    save(window.aboutDialog(), out, "about");
+    window.aboutDialog()->hide();
+    save(window.newProjectDialog(), out, "new_configuration");
+    window.newProjectDialog()->E_New_Proj->setText(QStringLiteral("Line 5"));
+    save(window.newProjectDialog(), out, "new_configuration_typed");
+    window.newProjectDialog()->hide();
+    save(window.openConfDialog(), out, "open_configuration");
+    window.openConfDialog()->resize(480, 420);
+    save(window.openConfDialog(), out, "open_configuration_resized");
+    return 0;
+}
