@@ -8,7 +8,7 @@ packages=(
     libpugixml-dev
     libbenchmark-dev
     fonts-dejavu-core
-    xvfb xauth imagemagick
+    xvfb xauth
 )
 
 missing=()

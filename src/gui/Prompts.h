@@ -13,6 +13,8 @@ public:
     virtual ~Prompts() = default;
     // An error box with an OK button.
     virtual void error(QWidget* parent, const QString& text) = 0;
+    // An information box with an OK button.
+    virtual void information(QWidget* parent, const QString& text) = 0;
     // A confirmation box with Yes and No; true for Yes.
     virtual bool question(QWidget* parent, const QString& text) = 0;
     // The system's file-save dialog; nothing when cancelled. `filter` is in Qt's form.
@@ -24,6 +26,7 @@ public:
 class QtPrompts : public Prompts {
 public:
     void error(QWidget* parent, const QString& text) override;
+    void information(QWidget* parent, const QString& text) override;
     bool question(QWidget* parent, const QString& text) override;
     std::optional<QString> saveFileName(QWidget* parent, const QString& startFolder,
                                         const QString& filter) override;

@@ -13,6 +13,10 @@ void QtPrompts::error(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, kTitle, text, QMessageBox::Ok);
 }
 
+void QtPrompts::information(QWidget* parent, const QString& text) {
+    QMessageBox::information(parent, kTitle, text, QMessageBox::Ok);
+}
+
 bool QtPrompts::question(QWidget* parent, const QString& text) {
     return QMessageBox::question(parent, kTitle, text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;

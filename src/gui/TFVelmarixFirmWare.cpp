@@ -4,6 +4,7 @@
 #include "common/BuildSettings.h"
 #include "common/Paths.h"
 #include "common/ProgramState.h"
+#include "gsd/GsdWriter.h"
 #include "gui/ButtonPictures.h"
 #include "gui/ClickableLabel.h"
 #include "gui/Look.h"
@@ -11,10 +12,12 @@
 #include "gui/TFAbout.h"
 #include "gui/TFNew_Project.h"
 #include "gui/TFOpenConf.h"
+#include "gui/TFParGen.h"
 #include "gui/TLbButton.h"
 #include "gui/UpdateChecker.h"
 #include "localisation/Language.h"
 #include "localisation/TextIds.h"
+#include "pargen/ParGenFile.h"
 #include "platform/UrlOpener.h"
 #include "projects/ProjectFolders.h"
 #include "versioncheck/VersionCheck.h"
@@ -66,6 +69,7 @@ TFVelmarixFirmWare::TFVelmarixFirmWare(ProgramState& state, MainWindowServices s
     newProject_ = new TFNew_Project(this, state_, services_.prompts);
     openConf_ = new TFOpenConf(this, state_);
     about_ = new TFAbout(this, state_, services_.urlOpener);
+    parGen_ = new TFParGen(this, state_, services_.prompts);
 
     if (!startupNotice_.isEmpty()) {
         // Told once, when the window is up.
@@ -232,6 +236,7 @@ void TFVelmarixFirmWare::Change_Language() {
     Set_Lang();
     newProject_->Set_Lang();
     openConf_->Set_Lang();
+    parGen_->Set_Lang();
 }
 
 Status TFVelmarixFirmWare::Save_Setting() {
@@ -260,7 +265,55 @@ void TFVelmarixFirmWare::Btn_Click(TLbButton* sender) {
         return; // the Options dialog arrives with its own change
     } else if (state_.Project_Dir.isEmpty()) {
         services_.prompts.error(this, QString::fromLatin1(kProjectNotValid));
+    } else if (sender == Btn_Prm_Gen) {
+        parGen_->exec();
+    } else if (sender == Btn_PROFIBUS_GSD) {
+        Save_GSD_File();
+    } else if (sender == Btn_CreateBin) {
+        Update_Device();
     }
+}
+
+void TFVelmarixFirmWare::Save_GSD_File() {
+    Prompts& prompts = services_.prompts;
+    if (!QFileInfo::exists(state_.File_ParGen)) {
+        prompts.error(this, state_.Lang_Strings.text(text::GsdNeedsParGen));
+        return;
+    }
+    ParGenDocument doc;
+    if (const Status loaded = doc.load(state_.File_ParGen); !loaded.ok()) {
+        prompts.error(this, loaded.error());
+        return;
+    }
+    // The converter's "Number Byte Out" is the master's input, its "Number Byte IN" the output.
+    const GsdLengths lengths = gsdLengthsFrom(doc);
+    const std::optional<QString> chosen = prompts.saveFileName(
+        this, state_.Project_Dir, QStringLiteral("Generic Station Description (*.gsd)"));
+    if (!chosen)
+        return;
+    const QString path = gsdFileName(*chosen);
+    if (QFileInfo::exists(path) &&
+        !prompts.question(this, state_.Lang_Strings.text(text::GsdOverwrite)))
+        return;
+    if (const Status written = Write_GSD_File(path, lengths.bytesOut, lengths.bytesIn);
+        !written.ok())
+        prompts.error(this, written.error());
+}
+
+void TFVelmarixFirmWare::Update_Device() {
+    Prompts& prompts = services_.prompts;
+    if (const Status built = deviceImage_.Make_Bin(state_.File_ParGen); !built.ok()) {
+        prompts.error(this, built.error());
+        return;
+    }
+    // A stale image must never reach the device: when bank.bin cannot be written, stop here.
+    if (const Status saved = deviceImage_.Save_Bin(state_.Project_Dir); !saved.ok()) {
+        prompts.error(this, saved.error());
+        return;
+    }
+    // The Update Device dialog arrives with its own change; until then, say where the image is.
+    prompts.information(this, QStringLiteral("The configuration image was written to\n%1")
+                                  .arg(QDir::toNativeSeparators(bankBinPath(state_.Project_Dir))));
 }
 
 void TFVelmarixFirmWare::Create_New_Project() {

@@ -2,6 +2,7 @@
 
 #include "common/Status.h"
 #include "gui/ProgramWait.h"
+#include "image/DeviceImage.h"
 
 #include <QWidget>
 #include <chrono>
@@ -24,6 +25,7 @@ class Prompts;
 class TFAbout;
 class TFNew_Project;
 class TFOpenConf;
+class TFParGen;
 class TLbButton;
 class UpdateChecker;
 
@@ -49,6 +51,10 @@ public:
 
     void Create_New_Project();
     void Open_Project();
+    // Step 3: the GSD file for the active configuration's byte counts.
+    void Save_GSD_File();
+    // Step 4: builds and writes the configuration image, then hands over to the update.
+    void Update_Device();
 
     // Runs `NomeSW` and waits until it ends or the wait limit has passed.
     ProgramWaitResult Start_Program(const QString& NomeSW, const QStringList& Parameter, bool tipo);
@@ -61,6 +67,7 @@ public:
     TFNew_Project* newProjectDialog() const { return newProject_; }
     TFOpenConf* openConfDialog() const { return openConf_; }
     TFAbout* aboutDialog() const { return about_; }
+    TFParGen* parGenDialog() const { return parGen_; }
 
     static constexpr int ClientWidth = 694;
     static constexpr int Btn_CreateBin_Top = 244;
@@ -108,6 +115,8 @@ private:
     TFNew_Project* newProject_ = nullptr;
     TFOpenConf* openConf_ = nullptr;
     TFAbout* about_ = nullptr;
+    TFParGen* parGen_ = nullptr;
+    DeviceImage deviceImage_;
 };
 
 } // namespace velmarix::gui

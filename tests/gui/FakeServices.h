@@ -14,6 +14,7 @@
 class FakePrompts : public velmarix::gui::Prompts {
 public:
     void error(QWidget*, const QString& text) override { errors << text; }
+    void information(QWidget*, const QString& text) override { notes << text; }
     bool question(QWidget*, const QString& text) override {
         questions << text;
         if (answers.empty())
@@ -35,6 +36,7 @@ public:
     }
 
     QStringList errors;
+    QStringList notes;
     QStringList questions;
     QStringList saveDialogs;
     std::deque<bool> answers;

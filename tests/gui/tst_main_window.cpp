@@ -1,4 +1,4 @@
-#include "FakeServices.h"
+#include "ConfiguratorFixture.h"
 
 #include "common/ProgramState.h"
 #include "gui/ClickableLabel.h"
@@ -27,53 +27,6 @@ using namespace velmarix;
 using namespace velmarix::gui;
 
 namespace {
-
-// A program folder and a configurator started in it, with prompts and links answered by the test.
-class Configurator {
-public:
-    explicit Configurator(const QByteArray& settings = {}) {
-        if (!settings.isNull())
-            write("Velmarix.xml", settings);
-    }
-    void start() {
-        window = std::make_unique<TFVelmarixFirmWare>(
-            state, MainWindowServices{prompts, urls, checker}, folder.path());
-    }
-    void write(const QString& relative, const QByteArray& bytes) {
-        const QString path = folder.path() + "/" + relative;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray read(const QString& relative) const {
-        QFile f(folder.path() + "/" + relative);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    QString path(const QString& relative) const { return folder.path() + "/" + relative; }
-
-    QTemporaryDir folder;
-    ProgramState state;
-    FakePrompts prompts;
-    FakeUrlOpener urls;
-    FakeUpdateChecker checker;
-    std::unique_ptr<TFVelmarixFirmWare> window;
-};
-
-// Runs `action` as soon as the modal dialog `dialog` is up. The action must close the dialog
-// whatever happens, so it records what it saw and the test checks that afterwards.
-void whenShown(QDialog* dialog, std::function<void()> action) {
-    auto* poll = new QTimer(dialog);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, action] {
-        if (!dialog->isVisible())
-            return;
-        poll->stop(); // the action may process events; it must run once
-        poll->deleteLater();
-        action();
-    });
-    poll->start();
-}
 
 bool processIsRunning(long long pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0;

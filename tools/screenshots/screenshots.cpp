@@ -5,14 +5,18 @@
 #include "gui/TFAbout.h"
 #include "gui/TFNew_Project.h"
 #include "gui/TFOpenConf.h"
+#include "gui/TFParGen.h"
 #include "gui/TFVelmarixFirmWare.h"
 #include "gui/UpdateChecker.h"
+#include "localisation/TextIds.h"
 #include "platform/UrlOpener.h"
 #include "projects/ProjectFolders.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -24,6 +28,7 @@ namespace {
 class SilentPrompts : public Prompts {
 public:
     void error(QWidget*, const QString&) override {}
+    void information(QWidget*, const QString&) override {}
     bool question(QWidget*, const QString&) override { return false; }
     std::optional<QString> saveFileName(QWidget*, const QString&, const QString&) override {
         return {};
@@ -71,5 +76,22 @@ int main(int argc, char* argv[]) {
     save(window.openConfDialog(), out, "open_configuration");
     window.openConfDialog()->resize(480, 420);
     save(window.openConfDialog(), out, "open_configuration_resized");
+    window.openConfDialog()->hide();
+
+    TFParGen* parGen = window.parGenDialog();
+    save(parGen, out, "set_communication_defaults");
+    parGen->E_IP[2]->setText(QStringLiteral("300"));
+    parGen->E_Profinet_Name_Station->setText(QStringLiteral("boiler-plc"));
+    save(parGen, out, "set_communication_refused_value");
+    QMessageBox refused(QMessageBox::Critical, QStringLiteral("Velmarix"),
+                        state.Lang_Strings.text(text::ErrorIp1 + 2), QMessageBox::Ok, parGen);
+    save(&refused, out, "set_communication_refused_message");
+    parGen->hide();
+
+    QFileDialog saveDialog(&window, QString(), state.Project_Dir,
+                           QStringLiteral("Generic Station Description (*.gsd)"));
+    saveDialog.setAcceptMode(QFileDialog::AcceptSave);
+    saveDialog.setOption(QFileDialog::DontUseNativeDialog);
+    save(&saveDialog, out, "gsd_save_dialog");
     return 0;
 }

@@ -1,0 +1,290 @@
+#include "gui/TFParGen.h"
+
+#include "common/ProgramState.h"
+#include "gui/ButtonPictures.h"
+#include "gui/Look.h"
+#include "gui/Prompts.h"
+#include "gui/TLbButton.h"
+#include "localisation/TextIds.h"
+#include "pargen/ParGenChecks.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QValidator>
+
+namespace velmarix::gui {
+
+namespace detail {
+
+// Typing and pasting stop at the limit, but a longer name loaded from the file may stay and
+// shrink: the allowance follows the text down and never up.
+class StationNameLength : public QValidator {
+public:
+    StationNameLength(QLineEdit* edit, int limit) : QValidator(edit), limit_(limit) {
+        connect(edit, &QLineEdit::textChanged, this,
+                [this](const QString& text) { allow(text.size()); });
+    }
+    // Called before a loaded name is set, since the edit validates it too.
+    void allow(qsizetype length) { allowance_ = std::max<qsizetype>(limit_, length); }
+    State validate(QString& input, int&) const override {
+        return input.size() > allowance_ ? Invalid : Acceptable;
+    }
+
+private:
+    int limit_;
+    qsizetype allowance_ = 0;
+};
+
+} // namespace detail
+
+namespace {
+
+constexpr int kOctetLefts[4] = {16, 82, 148, 214};
+constexpr int kDotLefts[3] = {77, 143, 209};
+
+QLineEdit* edit(QWidget* parent, const char* name, int left, int top, int width) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setGeometry(left, top, width, 21);
+    return e;
+}
+
+QLabel* label(QWidget* parent, const char* name, int left, int top) {
+    return look::placeLabel(parent, QString::fromLatin1(name), left, top, look::baseFont(),
+                            look::Text);
+}
+
+void octetRow(QWidget* group, std::array<QLineEdit*, 4>& row, const char* prefix, int top,
+              int dotTop) {
+    for (int i = 0; i < 4; ++i)
+        row[i] = edit(
+            group,
+            QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i + 1).toLatin1().constData(),
+            kOctetLefts[i], top, 60);
+    for (int left : kDotLefts)
+        look::setLabelText(label(group, "L_Dot", left, dotTop), QStringLiteral("."));
+}
+
+} // namespace
+
+TFParGen::TFParGen(QWidget* parent, ProgramState& state, Prompts& prompts)
+    : QDialog(parent), state_(state), prompts_(prompts) {
+    setObjectName(QStringLiteral("TFParGen"));
+    FormCreate();
+}
+
+void TFParGen::FormCreate() {
+    look::applyWindowLook(this);
+    look::fixWindow(this, 312, 533);
+    heading_ = makeHeading(this, state_.SW_Code);
+
+    GB_PROFINET = new QGroupBox(this);
+    GB_PROFINET->setObjectName(QStringLiteral("GB_PROFINET"));
+    L_PROFINET_IP_Add = label(GB_PROFINET, "L_PROFINET_IP_Add", 16, 24);
+    octetRow(GB_PROFINET, E_IP, "E_IP", 43, 46);
+    L_PROFINET_Subnet_Mask = label(GB_PROFINET, "L_PROFINET_Subnet_Mask", 16, 79);
+    octetRow(GB_PROFINET, E_SM, "E_SM", 98, 101);
+    CB_EN_GAT = new QCheckBox(GB_PROFINET);
+    CB_EN_GAT->setObjectName(QStringLiteral("CB_EN_GAT"));
+    CB_EN_GAT->setGeometry(16, 134, 97, 17);
+    octetRow(GB_PROFINET, E_GAT, "E_GAT", 154, 157);
+    L_PROFINET_Name_Station = label(GB_PROFINET, "L_PROFINET_Name_Station", 16, 191);
+    E_Profinet_Name_Station = edit(GB_PROFINET, "E_Profinet_Name_Station", 16, 208, 258);
+    stationNameLength_ =
+        new detail::StationNameLength(E_Profinet_Name_Station, StationNameTypedLimit);
+    E_Profinet_Name_Station->setValidator(stationNameLength_);
+    // The port is fixed; it is written to the file but never shown.
+    E_PORT = edit(GB_PROFINET, "E_PORT", 16, 0, 60);
+    E_PORT->setText(QString::fromLatin1(ParGenPort));
+    E_PORT->setEnabled(false);
+    E_PORT->hide();
+
+    // The group boxes follow from the station name's place, as this model lays them out.
+    const int stationBottom = E_Profinet_Name_Station->geometry().bottom() + 1;
+    GB_PROFINET->setGeometry(8, 70, 296, stationBottom + 15);
+    GB_PROFIBUS_Slave = new QGroupBox(this);
+    GB_PROFIBUS_Slave->setObjectName(QStringLiteral("GB_PROFIBUS_Slave"));
+    GB_PROFIBUS_Slave->setGeometry(8, GB_PROFINET->geometry().bottom() + 1 + 6, 296, 159);
+    L_PROFIS_IDDev = label(GB_PROFIBUS_Slave, "L_PROFIS_IDDev", 16, 24);
+    E_ID_DEV_PROFI_Slave = edit(GB_PROFIBUS_Slave, "E_ID_DEV_PROFI_Slave", 84, 21, 192);
+    L_PROFIS_Baud = label(GB_PROFIBUS_Slave, "L_PROFIS_Baud", 17, 58);
+    CB_Baud_PROFI_Slave = new QComboBox(GB_PROFIBUS_Slave);
+    CB_Baud_PROFI_Slave->setObjectName(QStringLiteral("CB_Baud_PROFI_Slave"));
+    CB_Baud_PROFI_Slave->setGeometry(84, 55, 191, 21);
+    CB_Baud_PROFI_Slave->addItem(QStringLiteral("Auto Baudrate"));
+    CB_Baud_PROFI_Slave->setEnabled(false);
+    L_PROFIS_Byte_IN = label(GB_PROFIBUS_Slave, "L_PROFIS_Byte_IN", 16, 92);
+    E_B_IN_PROFI_Slave = edit(GB_PROFIBUS_Slave, "E_B_IN_PROFI_Slave", 148, 89, 128);
+    L_PROFIS_Byte_OUT = label(GB_PROFIBUS_Slave, "L_PROFIS_Byte_OUT", 16, 126);
+    E_B_OUT_PROFI_Slave = edit(GB_PROFIBUS_Slave, "E_B_OUT_PROFI_Slave", 148, 123, 128);
+
+    const int profibusBottom = GB_PROFIBUS_Slave->geometry().bottom() + 1;
+    Btn_OK = new TLbButton(this, QStringLiteral("Btn_OK"), QRect(71, profibusBottom + 13, 112, 28),
+                           drawPicture(Picture::Ok, 16));
+    Btn_Cancel =
+        new TLbButton(this, QStringLiteral("Btn_Cancel"), QRect(192, profibusBottom + 13, 112, 28),
+                      drawPicture(Picture::Cancel, 16));
+    setFixedSize(312, profibusBottom + 54);
+    look::centreOnScreen(this);
+
+    for (int i = 0; i < 4; ++i) {
+        octets_[i] = E_IP[i];
+        octets_[4 + i] = E_SM[i];
+        octets_[8 + i] = E_GAT[i];
+    }
+    for (QLineEdit* e : octets_)
+        e->installEventFilter(this);
+    E_Profinet_Name_Station->installEventFilter(this);
+
+    // Tab order: the octets row by row, the gateway box, the station name, the PROFIBUS fields,
+    // then Cancel and OK. The disabled baud-rate list takes no focus.
+    QList<QWidget*> order(octets_.begin(), octets_.end());
+    order << CB_EN_GAT << E_Profinet_Name_Station << E_ID_DEV_PROFI_Slave << E_B_IN_PROFI_Slave
+          << E_B_OUT_PROFI_Slave << Btn_Cancel << Btn_OK;
+    for (int i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        connect(e, &QLineEdit::textChanged, this, &TFParGen::On_Change);
+    connect(CB_EN_GAT, &QCheckBox::clicked, this, &TFParGen::On_Change);
+    connect(Btn_OK, &TLbButton::clicked, this, &TFParGen::Btn_OK_Click);
+    connect(Btn_Cancel, &TLbButton::clicked, this, &TFParGen::Btn_Cancel_Click);
+
+    // Until a file is loaded the fields hold the form's own texts.
+    setFields(parGenInitialFields());
+    Is_Change = false;
+    Set_Lang();
+}
+
+void TFParGen::Set_Lang() {
+    const LangStrings& t = state_.Lang_Strings;
+    setWindowTitle(t.text(text::ParGenCaption));
+    look::setLabelText(heading_.L_SW_Desc, t.text(text::ParGenTitle));
+    GB_PROFINET->setTitle(t.text(text::ParGenSnmpGroup));
+    look::setLabelText(L_PROFINET_IP_Add, t.text(text::ParGenIpAddress));
+    look::setLabelText(L_PROFINET_Subnet_Mask, t.text(text::ParGenSubnetMask));
+    CB_EN_GAT->setText(t.text(text::ParGenGateway));
+    look::setLabelText(L_PROFINET_Name_Station, t.text(text::ParGenStationName));
+    GB_PROFIBUS_Slave->setTitle(t.text(text::ParGenProfibusGroup));
+    look::setLabelText(L_PROFIS_IDDev, t.text(text::ParGenIdDevice));
+    look::setLabelText(L_PROFIS_Baud, t.text(text::ParGenBaudrate));
+    look::setLabelText(L_PROFIS_Byte_IN, t.text(text::ParGenBytesIn));
+    look::setLabelText(L_PROFIS_Byte_OUT, t.text(text::ParGenBytesOut));
+    Btn_OK->setText(t.text(text::ParGenOk));
+    Btn_Cancel->setText(t.text(text::ParGenCancel));
+}
+
+void TFParGen::setFields(const ParGenFields& f) {
+    for (int i = 0; i < 4; ++i) {
+        E_IP[i]->setText(f.ip[i]);
+        E_SM[i]->setText(f.mask[i]);
+        E_GAT[i]->setText(f.gateway[i]);
+    }
+    CB_EN_GAT->setChecked(f.gatewayEnabled);
+    E_PORT->setText(QString::fromLatin1(ParGenPort));
+    stationNameLength_->allow(f.stationName.size());
+    E_Profinet_Name_Station->setText(f.stationName);
+    E_ID_DEV_PROFI_Slave->setText(f.slaveId);
+    CB_Baud_PROFI_Slave->setCurrentIndex(0);
+    E_B_IN_PROFI_Slave->setText(f.bytesIn);
+    E_B_OUT_PROFI_Slave->setText(f.bytesOut);
+}
+
+ParGenFields TFParGen::fields() const {
+    ParGenFields f;
+    for (int i = 0; i < 4; ++i) {
+        f.ip[i] = E_IP[i]->text();
+        f.mask[i] = E_SM[i]->text();
+        f.gateway[i] = E_GAT[i]->text();
+    }
+    f.gatewayEnabled = CB_EN_GAT->isChecked();
+    f.stationName = E_Profinet_Name_Station->text();
+    f.slaveId = E_ID_DEV_PROFI_Slave->text();
+    f.bytesIn = E_B_IN_PROFI_Slave->text();
+    f.bytesOut = E_B_OUT_PROFI_Slave->text();
+    return f;
+}
+
+void TFParGen::FormShow() {
+    const ParGenFieldsRead read = readParGenForDialog(state_.File_ParGen);
+    if (!read.status.ok()) {
+        // The fields and the change flag stay as they were.
+        prompts_.error(this, read.status.error());
+        return;
+    }
+    setFields(read.fields);
+    Is_Change = false;
+}
+
+void TFParGen::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    FormShow();
+    E_IP[0]->setFocus(Qt::TabFocusReason);
+}
+
+bool TFParGen::octetKeyPress(QLineEdit* edit, const QString& typed) {
+    if (typed != QLatin1String("."))
+        return false;
+    const auto at = std::find(octets_.begin(), octets_.end(), edit);
+    const auto next = at + 1;
+    if (next != octets_.end() && (*next)->isEnabled() && (*next)->isVisible())
+        (*next)->setFocus(Qt::TabFocusReason); // entered from the keyboard: its text is selected
+    return true;
+}
+
+bool TFParGen::stationNameKeyPress(const QString& typed) {
+    const QString lower = typed.toLower();
+    if (typed.isEmpty() || lower == typed || !typed.front().isPrint())
+        return false;
+    E_Profinet_Name_Station->insert(lower); // the length rule still applies
+    return true;
+}
+
+bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (watched == E_Profinet_Name_Station)
+            return stationNameKeyPress(typed);
+        if (auto* e = qobject_cast<QLineEdit*>(watched);
+            e && std::find(octets_.begin(), octets_.end(), e) != octets_.end())
+            return octetKeyPress(e, typed);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFParGen::keyPressEvent(QKeyEvent* event) {
+    // Escape is the Cancel button, so a change is never dropped without asking.
+    if (event->key() == Qt::Key_Escape) {
+        Btn_Cancel_Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFParGen::Btn_OK_Click() {
+    const ParGenFields current = fields();
+    if (const std::optional<int> failure = Controllo_Dati(current)) {
+        prompts_.error(this, state_.Lang_Strings.text(*failure));
+        return;
+    }
+    const Status written = writeParGen(state_.File_ParGen, current);
+    if (!written.ok()) {
+        prompts_.error(this, written.error());
+        return;
+    }
+    accept();
+}
+
+void TFParGen::Btn_Cancel_Click() {
+    if (Is_Change && !prompts_.question(this, state_.Lang_Strings.text(text::ExitWithoutSaving)))
+        return;
+    reject();
+}
+
+} // namespace velmarix::gui

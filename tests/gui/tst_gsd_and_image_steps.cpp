@@ -1,0 +1,153 @@
+#include "ConfiguratorFixture.h"
+
+#include "gsd/GsdWriter.h"
+#include "gui/TLbButton.h"
+#include "image/DeviceImage.h"
+
+using namespace velmarix;
+using namespace velmarix::gui;
+
+namespace {
+
+// A configurator with the configuration "P" active, with or without a ParGen.xml.
+class ActiveProject : public Configurator {
+public:
+    explicit ActiveProject(const QByteArray& parGen = {})
+        : Configurator(
+              "<Conf_Settings><lastproj><projectname>P</projectname></lastproj></Conf_Settings>") {
+        QDir().mkpath(path("PROJECTS/P/bin"));
+        if (!parGen.isNull())
+            write("PROJECTS/P/ParGen.xml", parGen);
+        start();
+    }
+};
+
+const QByteArray kCounts = "<Par_Gen><PROFIBUS_SLAVE_NB_IN>20</PROFIBUS_SLAVE_NB_IN>"
+                           "<PROFIBUS_SLAVE_NB_OUT>100</PROFIBUS_SLAVE_NB_OUT></Par_Gen>";
+
+} // namespace
+
+class TestGsdAndImageSteps : public QObject {
+    Q_OBJECT
+private slots:
+    void gsdWritesTheFile();
+    void gsdAsksBeforeOverwriting();
+    void gsdNeedsParGen();
+    void gsdCancelledWritesNothing();
+    void gsdWithoutCountsUsesZero();
+    void gsdWithNotWellFormedParGen();
+    void updateDeviceWritesTheImageFirst();
+    void updateDeviceWithNotWellFormedParGen();
+    void updateDeviceWhenTheImageCannotBeWritten();
+};
+
+void TestGsdAndImageSteps::gsdWritesTheFile() {
+    ActiveProject p(kCounts);
+    QTemporaryDir out;
+    p.prompts.fileNames = {out.path() + "/Conv"};
+    p.window->Btn_PROFIBUS_GSD->click();
+    QCOMPARE(p.prompts.saveDialogs,
+             QStringList{p.path("PROJECTS/P") + " | Generic Station Description (*.gsd)"});
+    QFile f(out.path() + "/Conv.gsd");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    // Out 100 is the GSD's input, In 20 its output.
+    QCOMPARE(f.readAll(), buildGsdText(100, 20));
+    QVERIFY(p.prompts.errors.isEmpty());
+    QVERIFY(p.prompts.questions.isEmpty());
+}
+
+void TestGsdAndImageSteps::gsdAsksBeforeOverwriting() {
+    ActiveProject p(kCounts);
+    QTemporaryDir out;
+    const QString existing = out.path() + "/Conv.GSD";
+    QFile old(existing);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+
+    p.prompts.fileNames = {existing, existing};
+    p.prompts.answers = {false, true};
+    p.window->Btn_PROFIBUS_GSD->click();
+    QCOMPARE(p.prompts.questions,
+             QStringList{"File already exists! Do you want to overwrite the file?"});
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    old.close();
+
+    p.window->Btn_PROFIBUS_GSD->click();
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), buildGsdText(100, 20));
+}
+
+void TestGsdAndImageSteps::gsdNeedsParGen() {
+    ActiveProject p;
+    p.window->Btn_PROFIBUS_GSD->click();
+    QCOMPARE(
+        p.prompts.errors,
+        QStringList{
+            "Error! Please set the Set Communication Parameter before to create the GSD file"});
+    QVERIFY(p.prompts.saveDialogs.isEmpty());
+}
+
+void TestGsdAndImageSteps::gsdCancelledWritesNothing() {
+    ActiveProject p(kCounts);
+    p.prompts.fileNames = {QString()};
+    p.window->Btn_PROFIBUS_GSD->click();
+    QCOMPARE(p.prompts.saveDialogs.size(), 1);
+    QVERIFY(p.prompts.errors.isEmpty());
+    QCOMPARE(QDir(p.path("PROJECTS/P")).entryList(QDir::Files), QStringList{"ParGen.xml"});
+}
+
+void TestGsdAndImageSteps::gsdWithoutCountsUsesZero() {
+    ActiveProject p("<Par_Gen><PROFIBUS_SLAVE_NB_OUT>64</PROFIBUS_SLAVE_NB_OUT></Par_Gen>");
+    QTemporaryDir out;
+    p.prompts.fileNames = {out.path() + "/a.gsd"};
+    p.window->Btn_PROFIBUS_GSD->click();
+    QFile f(out.path() + "/a.gsd");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), buildGsdText(64, 0));
+}
+
+void TestGsdAndImageSteps::gsdWithNotWellFormedParGen() {
+    ActiveProject p("<Par_Gen>");
+    p.window->Btn_PROFIBUS_GSD->click();
+    QCOMPARE(p.prompts.errors.size(), 1);
+    QVERIFY(p.prompts.saveDialogs.isEmpty());
+}
+
+void TestGsdAndImageSteps::updateDeviceWritesTheImageFirst() {
+    ActiveProject p("<Par_Gen></Par_Gen>");
+    p.window->Btn_CreateBin->click();
+    const QByteArray image = p.read("PROJECTS/P/bin/bank.bin");
+    QCOMPARE(image.size(), 2048);
+    QCOMPARE(image.right(4), QByteArray::fromHex("CC110000"));
+    QCOMPARE(p.prompts.notes.size(), 1);
+    QVERIFY(p.prompts.notes.front().contains("bank.bin"));
+    QVERIFY(p.prompts.errors.isEmpty());
+
+    // Without ParGen.xml the image carries the reset values.
+    ActiveProject bare;
+    bare.window->Btn_CreateBin->click();
+    QCOMPARE(bare.read("PROJECTS/P/bin/bank.bin").right(4), QByteArray::fromHex("32030000"));
+}
+
+void TestGsdAndImageSteps::updateDeviceWithNotWellFormedParGen() {
+    ActiveProject p("<Par_Gen><PROFINET_IP1>");
+    p.window->Btn_CreateBin->click();
+    QCOMPARE(p.prompts.errors.size(), 1);
+    QVERIFY(p.prompts.errors.front().contains("ParGen.xml"));
+    QVERIFY(p.prompts.notes.isEmpty());
+    QVERIFY(!QFile::exists(p.path("PROJECTS/P/bin/bank.bin")));
+}
+
+void TestGsdAndImageSteps::updateDeviceWhenTheImageCannotBeWritten() {
+    ActiveProject p;
+    QVERIFY(QDir(p.path("PROJECTS/P/bin")).removeRecursively());
+    p.window->Btn_CreateBin->click();
+    QCOMPARE(p.prompts.errors.size(), 1);
+    QVERIFY(p.prompts.notes.isEmpty());
+    QVERIFY(!QFileInfo::exists(p.path("PROJECTS/P/bin")));
+}
+
+QTEST_MAIN(TestGsdAndImageSteps)
+#include "tst_gsd_and_image_steps.moc"
