@@ -3,6 +3,7 @@
 #include "pargen/ParGenFile.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +41,8 @@ private slots:
     void gsdReading_data();
     void gsdReading();
     void fileStates();
+    void survivesNastyFiles_data();
+    void survivesNastyFiles();
     void checks_data();
     void checks();
 };
@@ -187,6 +190,44 @@ void TestParGen::fileStates() {
     initial.slaveId = QStringLiteral("10");
     initial.bytesIn = initial.bytesOut = QStringLiteral("244");
     QCOMPARE(initial, parGenDefaultFields());
+}
+
+void TestParGen::survivesNastyFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QRandomGenerator rng(99);
+    QByteArray random(1 << 16, Qt::Uninitialized);
+    rng.fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
+    QTest::newRow("random binary") << random;
+    QTest::newRow("truncated file") << serializeParGen(parGenDefaultFields()).left(200);
+    QByteArray deep = "<Par_Gen>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<PROFINET_IP1>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</PROFINET_IP1>";
+    QTest::newRow("deep nesting") << deep + "</Par_Gen>";
+    QTest::newRow("10000-character element name")
+        << "<Par_Gen><" + QByteArray(10000, 'N') + ">1</" + QByteArray(10000, 'N') + "></Par_Gen>";
+    QTest::newRow("huge text") << "<Par_Gen><PROFINET_NAME_STA>" + QByteArray(1 << 20, 'x') +
+                                      "</PROFINET_NAME_STA></Par_Gen>";
+}
+
+void TestParGen::survivesNastyFiles() {
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/ParGen.xml";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    const ParGenFieldsRead read = readParGenForDialog(path);
+    QVERIFY(read.fileExists);
+    if (read.status.ok()) {
+        // Whatever was read, every field is a text and the file can be written back.
+        QVERIFY(writeParGen(path, read.fields).ok());
+        QCOMPARE(readParGenForDialog(path).fields, read.fields);
+    } else {
+        QVERIFY(!read.status.error().isEmpty());
+    }
 }
 
 void TestParGen::checks_data() {

@@ -39,6 +39,7 @@ class TestMainWindow : public QObject {
 private slots:
     void startupInEmptyFolder();
     void layoutMatchesTheModel();
+    void rememberedConfigurationWhoseFolderIsGone_data();
     void rememberedConfigurationWhoseFolderIsGone();
     void rememberedConfigurationIsRestored();
     void settingsFileNotWellFormed();
@@ -56,6 +57,7 @@ private slots:
     void startProgramEndsAtOnce();
     void startProgramOutlivesTheLimit();
     void startProgramThatCannotStart();
+    void windowsTakeNoInputWhileWaiting();
 };
 
 void TestMainWindow::startupInEmptyFolder() {
@@ -109,9 +111,19 @@ void TestMainWindow::layoutMatchesTheModel() {
     QCOMPARE(open->Btn_Cancel->mapTo(open, QPoint(0, 0)), QPoint(500 - 16 - 110, 400 - 40 + 6));
 }
 
+void TestMainWindow::rememberedConfigurationWhoseFolderIsGone_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("folder deleted") << "Gone";
+    // Names that are no configuration folder name are dropped even where such a folder exists.
+    QTest::newRow("parent folder") << "..";
+    QTest::newRow("path") << "../PROJECTS";
+    QTest::newRow("current folder") << ".";
+}
+
 void TestMainWindow::rememberedConfigurationWhoseFolderIsGone() {
-    Configurator c(
-        "<Conf_Settings><lastproj><projectname>Gone</projectname></lastproj></Conf_Settings>");
+    QFETCH(QString, name);
+    Configurator c("<Conf_Settings><lastproj><projectname>" + name.toUtf8() +
+                   "</projectname></lastproj></Conf_Settings>");
     c.start();
     QVERIFY(c.state.Project_Name.isEmpty());
     QVERIFY(c.state.Project_Dir.isEmpty());
@@ -408,6 +420,27 @@ void TestMainWindow::startProgramThatCannotStart() {
         c.window->Start_Program(c.path("TCP_40853_Update"), {"1.2.3.4"}, false);
     QCOMPARE(r.outcome, ProgramWaitResult::Outcome::NotStarted);
     QVERIFY(c.prompts.errors.isEmpty());
+}
+
+void TestMainWindow::windowsTakeNoInputWhileWaiting() {
+    Configurator c;
+    c.start();
+    c.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(c.window.get()));
+    c.window->setStartProgramLimit(std::chrono::milliseconds(400));
+    bool clickedWhileWaiting = false;
+    QTimer::singleShot(100, c.window.get(), [&] {
+        QTest::mouseClick(c.window->L_Ovrelta, Qt::LeftButton);
+        clickedWhileWaiting = true;
+    });
+    const ProgramWaitResult r =
+        c.window->Start_Program(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, false);
+    ::kill(static_cast<pid_t>(r.processId), SIGTERM);
+    QVERIFY(clickedWhileWaiting);
+    QVERIFY(c.urls.opened.isEmpty());
+    // Afterwards the window takes input again.
+    QTest::mouseClick(c.window->L_Ovrelta, Qt::LeftButton);
+    QCOMPARE(c.urls.opened.size(), 1);
 }
 
 QTEST_MAIN(TestMainWindow)
