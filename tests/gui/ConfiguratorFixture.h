@@ -48,6 +48,20 @@ public:
     std::unique_ptr<velmarix::gui::TFVelmarixFirmWare> window;
 };
 
+// A configurator with the configuration "P" active, with or without a ParGen.xml.
+class ActiveProject : public Configurator {
+public:
+    explicit ActiveProject(const QByteArray& parGen = {})
+        : Configurator(
+              "<Conf_Settings><lastproj><projectname>P</projectname></lastproj></Conf_Settings>") {
+        QDir().mkpath(path("PROJECTS/P/bin"));
+        if (!parGen.isNull())
+            write("PROJECTS/P/ParGen.xml", parGen);
+        start();
+    }
+    QByteArray parGenFile() const { return read("PROJECTS/P/ParGen.xml"); }
+};
+
 // Runs `action` as soon as the modal dialog `dialog` is up. The action must close the dialog
 // whatever happens, so it records what it saw and the test checks that afterwards.
 inline void whenShown(QDialog* dialog, std::function<void()> action) {

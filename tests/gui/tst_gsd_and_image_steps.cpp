@@ -9,19 +9,6 @@ using namespace velmarix::gui;
 
 namespace {
 
-// A configurator with the configuration "P" active, with or without a ParGen.xml.
-class ActiveProject : public Configurator {
-public:
-    explicit ActiveProject(const QByteArray& parGen = {})
-        : Configurator(
-              "<Conf_Settings><lastproj><projectname>P</projectname></lastproj></Conf_Settings>") {
-        QDir().mkpath(path("PROJECTS/P/bin"));
-        if (!parGen.isNull())
-            write("PROJECTS/P/ParGen.xml", parGen);
-        start();
-    }
-};
-
 const QByteArray kCounts = "<Par_Gen><PROFIBUS_SLAVE_NB_IN>20</PROFIBUS_SLAVE_NB_IN>"
                            "<PROFIBUS_SLAVE_NB_OUT>100</PROFIBUS_SLAVE_NB_OUT></Par_Gen>";
 

@@ -15,16 +15,10 @@ using namespace velmarix::gui;
 
 namespace {
 
-// A configurator with the configuration "P" active and its Set Communication dialog at hand.
-class SetCommunication : public Configurator {
+// The Set Communication dialog of the active configuration "P".
+class SetCommunication : public ActiveProject {
 public:
-    explicit SetCommunication(const QByteArray& parGen = {})
-        : Configurator(
-              "<Conf_Settings><lastproj><projectname>P</projectname></lastproj></Conf_Settings>") {
-        QDir().mkpath(path("PROJECTS/P/bin"));
-        if (!parGen.isNull())
-            write("PROJECTS/P/ParGen.xml", parGen);
-        start();
+    explicit SetCommunication(const QByteArray& parGen = {}) : ActiveProject(parGen) {
         dialog = window->parGenDialog();
     }
     // Opens the dialog as the Step 2 button does, without a modal loop.
@@ -38,7 +32,6 @@ public:
         for (QChar c : keys)
             QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
     }
-    QByteArray parGenFile() const { return read("PROJECTS/P/ParGen.xml"); }
     void setAll(const ParGenFields& f) {
         for (int i = 0; i < 4; ++i) {
             dialog->E_IP[i]->setText(f.ip[i]);
