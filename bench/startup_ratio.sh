@@ -12,6 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The configurator keeps its folders beside itself: run a copy in a scratch folder.
 cp "$build/bench/first_paint_velmarix" "$build/bench/first_paint_minimal" "$work/"
+cp -r "$build/bin/LANGUAGE" "$work/" # start as shipped, with English.lng
 
 elapsed_us() {
     local start end

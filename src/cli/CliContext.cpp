@@ -56,7 +56,7 @@ bool CliContext::parse(QCommandLineParser& parser, const QString& command,
 }
 
 bool CliContext::openProject(const QString& name) {
-    if (!isValidProjectName(name) || !QFileInfo(joinPath(state.Dir_Projects, name)).isDir())
+    if (!projectFolderExists(state.Dir_Projects, name))
         return false;
     state.setActiveProject(name);
     return true;

@@ -61,7 +61,11 @@ int main(int argc, char* argv[]) {
             printHelp(out);
             return Success;
         }
-        if (option == QLatin1String("--root") && !args.isEmpty()) {
+        if (option == QLatin1String("--root")) {
+            if (args.isEmpty()) {
+                err << "velmarix-cli: --root needs DIR\nTry 'velmarix-cli --help'.\n";
+                return UsageError;
+            }
             root = args.takeFirst();
         } else if (option.startsWith(QLatin1String("--root="))) {
             root = option.mid(7);

@@ -1,6 +1,6 @@
 #include "gui/ProgramWait.h"
 
-#include "platform/SpawnedProgram.h"
+#include "platform/ProgramRunner.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,8 +51,8 @@ protected:
 
 ProgramWaitResult startProgramAndWait(const QString& program, const QStringList& arguments,
                                       bool hidden, std::chrono::milliseconds limit) {
-    std::optional<platform::SpawnedProgram> spawned =
-        platform::SpawnedProgram::start(program, arguments, hidden);
+    std::optional<platform::ProgramRunner> spawned =
+        platform::ProgramRunner::start(program, arguments, hidden);
     if (!spawned)
         return {};
 

@@ -86,8 +86,7 @@ void TFVelmarixFirmWare::FormCreate(const QString& dirProgram) {
     layOut();
     // 3, 4. The program folder and the working folders next to it, one level each.
     state_.setProgramFolder(QDir::cleanPath(dirProgram));
-    for (const QString& folder : {state_.Dir_Master, state_.Dir_Projects, state_.Dir_Language})
-        QDir().mkdir(folder);
+    state_.createWorkingFolders();
     // 5, 6. The settings file.
     state_.Project_Name.clear();
     const AppSettingsRead read = readAppSettings(state_.Dir_Program);
@@ -110,9 +109,7 @@ void TFVelmarixFirmWare::FormCreate(const QString& dirProgram) {
     // 9. Language.
     Load_Language(state_);
     // 10. The last configuration, while its folder is still there.
-    const bool restorable = !state_.Project_Name.isEmpty() &&
-                            isValidProjectName(state_.Project_Name) &&
-                            QFileInfo(joinPath(state_.Dir_Projects, state_.Project_Name)).isDir();
+    const bool restorable = projectFolderExists(state_.Dir_Projects, state_.Project_Name);
     state_.setActiveProject(restorable ? state_.Project_Name : QString());
     // 11.
     Set_Lang();

@@ -102,6 +102,8 @@ void TestCli::exitCodes_data() {
     QTest::newRow("unknown option")
         << QStringList{"set", "P", "--colour", "red"} << 2 << QByteArray("colour");
     QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray();
+    QTest::newRow("root without folder")
+        << QStringList{"--root"} << 2 << QByteArray("--root needs DIR");
     QTest::newRow("command help") << QStringList{"set", "--help"} << 0 << QByteArray();
     QTest::newRow("empty name") << QStringList{"new", ""} << 1
                                 << QByteArray("Error! Name Project is not valid");
@@ -126,7 +128,7 @@ void TestCli::exitCodes_data() {
         << QStringList{"set", "P", "--bytes-out", "245"} << 1
         << QByteArray("Error PROFIBUS Slave!! Number Byte OUT must be between 0 and 244");
     QTest::newRow("station name of 16")
-        << QStringList{"set", "P", "--station-name", "abcdefghijklmnop"} << 2 << QByteArray("15");
+        << QStringList{"set", "P", "--station-name", "abcdefghijklmnop"} << 1 << QByteArray("15");
     QTest::newRow("both gateway options")
         << QStringList{"set", "P", "--gateway", "1.1.1.1", "--no-gateway"} << 2
         << QByteArray("exclude");

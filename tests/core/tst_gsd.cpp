@@ -39,6 +39,8 @@ private slots:
     void framesAndHeadings();
     void modules_data();
     void modules();
+    void lengthsThatDoNotFit_data();
+    void lengthsThatDoNotFit();
     void fileName_data();
     void fileName();
     void writesAndReplaces();
@@ -153,6 +155,33 @@ void TestGsd::modules() {
     QCOMPARE(afterHeading.mid(afterHeading.indexOf("\r\n") + 4), expectedModules + "\r\n\r\n\r\n");
     QVERIFY(text.endsWith("SlotDefinition\r\n" + expectedSlots +
                           "EndSlotDefinition\r\n\r\n\r\n\r\n\r\n"));
+}
+
+void TestGsd::lengthsThatDoNotFit_data() {
+    QTest::addColumn<int>("input");
+    QTest::addColumn<int>("output");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("255 modules") << 64 * 255 << 0 << true;
+    QTest::newRow("256 modules") << 64 * 255 + 1 << 0 << false;
+    QTest::newRow("split across kinds") << 64 * 200 << 64 * 56 << false;
+    QTest::newRow("int max") << 2147483647 << 2147483647 << false;
+    QTest::newRow("int min counts no module") << int(-2147483647 - 1) << 244 << true;
+}
+
+void TestGsd::lengthsThatDoNotFit() {
+    QFETCH(int, input);
+    QFETCH(int, output);
+    QFETCH(bool, fits);
+    QCOMPARE(gsdLengthsFit(input, output), fits);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/big.gsd";
+    const Status written = Write_GSD_File(path, input, output);
+    QCOMPARE(written.ok(), fits);
+    QCOMPARE(QFile::exists(path), fits);
+    if (fits)
+        QVERIFY(buildGsdText(input, output).endsWith("EndSlotDefinition\r\n\r\n\r\n\r\n\r\n"));
+    else
+        QVERIFY(buildGsdText(input, output).isEmpty());
 }
 
 void TestGsd::fileName_data() {

@@ -270,7 +270,8 @@ void TestParGen::checks_data() {
                           << std::optional(text::ErrorSlaveId);
     QTest::newRow("id 126") << with([](ParGenFields& f) { f.slaveId = "126"; })
                             << std::optional(text::ErrorSlaveId);
-    QTest::newRow("id 1 and 125 bounds") << with([](ParGenFields& f) {
+    QTest::newRow("id 1") << with([](ParGenFields& f) { f.slaveId = "1"; }) << ok;
+    QTest::newRow("id 125 and bytes in 0") << with([](ParGenFields& f) {
         f.slaveId = "125";
         f.bytesIn = "0";
     }) << ok;

@@ -16,6 +16,7 @@ private slots:
     void refusals();
     void createsFolderAndBin();
     void listsFoldersOnly();
+    void openingAcceptsWhatTheFileSystemHolds();
     void searchIgnoresAsciiCase_data();
     void searchIgnoresAsciiCase();
 
@@ -75,6 +76,18 @@ void TestProjectFolders::listsFoldersOnly() {
     names.sort();
     QCOMPARE(names, (QStringList{"Existing", "Second"}));
     QCOMPARE(Load_Existing_Configuration(root_->path() + "/missing"), QStringList());
+}
+
+void TestProjectFolders::openingAcceptsWhatTheFileSystemHolds() {
+    // A folder made by hand with a character new names may not hold still opens.
+    QVERIFY(QDir().mkdir(projects_ + "/Plant:1"));
+    QVERIFY(projectFolderExists(projects_, QStringLiteral("Plant:1")));
+    QVERIFY(!isValidNewProjectName(QStringLiteral("Plant:1")));
+    QVERIFY(projectFolderExists(projects_, QStringLiteral("Existing")));
+    QVERIFY(!projectFolderExists(projects_, QStringLiteral("Missing")));
+    QVERIFY(!projectFolderExists(projects_, QStringLiteral("..")));
+    QVERIFY(!projectFolderExists(projects_, QStringLiteral("Existing/../Existing")));
+    QVERIFY(!projectFolderExists(projects_, QString()));
 }
 
 void TestProjectFolders::searchIgnoresAsciiCase_data() {

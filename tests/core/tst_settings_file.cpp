@@ -1,5 +1,6 @@
 #include "appsettings/SettingsFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,7 +34,8 @@ private slots:
     void roundTripAndStableRewrite_data();
     void roundTripAndStableRewrite();
     void missingFileGivesDefaults();
-    void failedWriteIsReportedAndKeepsOldFile();
+    void failedWriteIsReported_data();
+    void failedWriteIsReported();
     void deepNesting();
 };
 
@@ -187,14 +189,24 @@ void TestSettingsFile::missingFileGivesDefaults() {
     QCOMPARE(read.settings.Last_IP, QStringLiteral("192.168.2.205"));
 }
 
-void TestSettingsFile::failedWriteIsReportedAndKeepsOldFile() {
+void TestSettingsFile::failedWriteIsReported_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("blocker"); // a folder made where the file should go
+    QTest::newRow("program folder missing") << "no/such/folder"
+                                            << "";
+    QTest::newRow("a folder in the file's place") << ""
+                                                  << "Velmarix.xml";
+}
+
+void TestSettingsFile::failedWriteIsReported() {
+    QFETCH(QString, folder);
+    QFETCH(QString, blocker);
     QTemporaryDir dir;
-    QVERIFY(Save_Setting(dir.path(), make("Old", "1.1.1.1", "English", false, false)).ok());
-    // A folder where the file should be can never be replaced.
-    const Status missingFolder = Save_Setting(dir.path() + "/no/such/folder", AppSettings{});
-    QVERIFY(!missingFolder.ok());
-    QVERIFY(!missingFolder.error().isEmpty());
-    QCOMPARE(readAppSettings(dir.path()).settings.Project_Name, QStringLiteral("Old"));
+    if (!blocker.isEmpty())
+        QVERIFY(QDir(dir.path()).mkdir(blocker));
+    const Status saved = Save_Setting(dir.path() + "/" + folder, AppSettings{});
+    QVERIFY(!saved.ok());
+    QVERIFY(saved.error().contains("Velmarix.xml"));
 }
 
 void TestSettingsFile::deepNesting() {

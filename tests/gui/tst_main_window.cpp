@@ -80,6 +80,7 @@ void TestMainWindow::startupInEmptyFolder() {
     QCOMPARE(c.window->newProjectDialog()->windowTitle(),
              QStringLiteral("Create New Configuration"));
     QCOMPARE(c.state.Lang_Strings.size(), 950);
+    QVERIFY(c.state.File_ParGen.isEmpty()); // no configuration: no settings-file path at all
     QVERIFY(c.prompts.errors.isEmpty());
 }
 
@@ -408,7 +409,7 @@ void TestMainWindow::startProgramOutlivesTheLimit() {
         c.window->Start_Program(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, false);
     QCOMPARE(r.outcome, ProgramWaitResult::Outcome::StillRunning);
     QVERIFY(processIsRunning(r.processId));
-    c.window.reset(); // the configurator goes; the program stays
+    c.window.reset(); // the configurator's windows and the program's handle go; the program stays
     QVERIFY(processIsRunning(r.processId));
     ::kill(static_cast<pid_t>(r.processId), SIGTERM);
 }

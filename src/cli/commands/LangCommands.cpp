@@ -31,10 +31,8 @@ int runTable(CliContext& context, const QStringList& arguments) {
     table.Load_Default_Lang();
     if (!parser.positionalArguments().isEmpty()) {
         const QString path = parser.positionalArguments().front();
-        QFile file(path);
-        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        if (!QFileInfo(path).isFile() || !Read_Lang_File(table, path))
             return context.refuse(QStringLiteral("Cannot read \"%1\"").arg(path));
-        applyLangFileText(table, decodeLangFileText(file.readAll()));
     }
     context.out.flush();
     QFile out;

@@ -12,12 +12,6 @@ namespace velmarix::cli {
 
 namespace {
 
-// The configurator makes its working folders at start; so does the tool before it creates one.
-void makeWorkingFolders(const ProgramState& state) {
-    for (const QString& folder : {state.Dir_Master, state.Dir_Projects, state.Dir_Language})
-        QDir().mkdir(folder);
-}
-
 bool parseAddress(const QString& text, std::array<QString, 4>& octets) {
     const QStringList parts = text.split(u'.');
     if (parts.size() != 4)
@@ -41,7 +35,8 @@ int runNew(CliContext& context, const QStringList& arguments) {
     if (parser.positionalArguments().size() != 1)
         return context.usage(QStringLiteral("new takes exactly one NAME"));
 
-    makeWorkingFolders(context.state);
+    // The configurator makes its working folders at start; so does the tool before it creates one.
+    context.state.createWorkingFolders();
     const QString name = parser.positionalArguments().front();
     if (const std::optional<int> refusal = createProjectFolder(context.state.Dir_Projects, name))
         return context.refuse(*refusal);
@@ -121,7 +116,7 @@ int runSet(CliContext& context, const QStringList& arguments) {
     if (parser.isSet(station)) {
         const QString name = parser.value(station);
         if (name.size() > 15)
-            return context.usage(QStringLiteral("--station-name takes at most 15 characters"));
+            return context.refuse(QStringLiteral("The station name takes at most 15 characters."));
         fields.stationName = name.toLower();
     }
     if (parser.isSet(id))

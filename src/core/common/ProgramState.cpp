@@ -3,6 +3,8 @@
 #include "common/BuildSettings.h"
 #include "common/Paths.h"
 
+#include <QDir>
+
 namespace velmarix {
 
 void ProgramState::setProgramFolder(const QString& dirProgram) {
@@ -12,8 +14,14 @@ void ProgramState::setProgramFolder(const QString& dirProgram) {
     Dir_Language = joinPath(Dir_Program, QStringLiteral("LANGUAGE"));
 }
 
+void ProgramState::createWorkingFolders() const {
+    for (const QString& folder : {Dir_Master, Dir_Projects, Dir_Language})
+        QDir().mkdir(folder);
+}
+
 void ProgramState::Set_Files() {
-    File_ParGen = joinPath(Project_Dir, QStringLiteral("ParGen.xml"));
+    File_ParGen =
+        Project_Dir.isEmpty() ? QString() : joinPath(Project_Dir, QStringLiteral("ParGen.xml"));
 }
 
 void ProgramState::setActiveProject(const QString& name) {

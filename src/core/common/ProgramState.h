@@ -31,7 +31,10 @@ struct ProgramState {
 
     // Sets `Dir_Program` and the three working folders below it.
     void setProgramFolder(const QString& dirProgram);
-    // `File_ParGen` follows `Project_Dir`.
+    // Creates MASTER, PROJECTS and LANGUAGE where missing, one level each; results unchecked.
+    void createWorkingFolders() const;
+    // `File_ParGen` follows `Project_Dir`; empty while no configuration is active, so nothing
+    // can ever read or write a settings file outside a configuration.
     void Set_Files();
     // Makes `name` the active configuration, or none when it is empty.
     void setActiveProject(const QString& name);

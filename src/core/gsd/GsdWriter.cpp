@@ -53,10 +53,6 @@ std::string hex2(int value) {
     return {digits[(value >> 4) & 0xF], digits[value & 0xF]};
 }
 
-int moduleCount(int length) {
-    return length <= 0 ? 0 : (length + 63) / 64;
-}
-
 void modules(GsdText& gsd, const char* kind, const char* identifier, int length, int count,
              int& number) {
     for (int m = 0; m < count; ++m) {
@@ -95,7 +91,17 @@ void banner(GsdText& gsd) {
 
 } // namespace
 
+long long gsdModuleCount(int length) {
+    return length <= 0 ? 0 : (static_cast<long long>(length) + 63) / 64;
+}
+
+bool gsdLengthsFit(int inputLength, int outputLength) {
+    return gsdModuleCount(inputLength) + gsdModuleCount(outputLength) <= MaxGsdModules;
+}
+
 QByteArray buildGsdText(int inputLength, int outputLength) {
+    if (!gsdLengthsFit(inputLength, outputLength))
+        return {};
     GsdText gsd;
     banner(gsd);
     gsd.empty(2);
@@ -178,8 +184,8 @@ QByteArray buildGsdText(int inputLength, int outputLength) {
                "MaxTsdr_12M=95"});
     gsd.empty(2);
 
-    const int inputModules = moduleCount(inputLength);
-    const int outputModules = moduleCount(outputLength);
+    const int inputModules = static_cast<int>(gsdModuleCount(inputLength));
+    const int outputModules = static_cast<int>(gsdModuleCount(outputLength));
     gsd.heading("Slave specific values", 79);
     gsd.lines({"OrderNumber=\"KH40853\"", "Slave_Family = 9@Ovrelta@KH40853",
                "Implementation_Type = \"VPC3+\"",
@@ -229,6 +235,13 @@ QByteArray buildGsdText(int inputLength, int outputLength) {
 }
 
 Status Write_GSD_File(const QString& path, int inputLength, int outputLength) {
+    if (!gsdLengthsFit(inputLength, outputLength))
+        return Status::failure(
+            QStringLiteral("The byte counts %1 and %2 need more than %3 modules of 64 "
+                           "bytes; no GSD file was written.")
+                .arg(inputLength)
+                .arg(outputLength)
+                .arg(MaxGsdModules));
     return writeFileAtomically(path, buildGsdText(inputLength, outputLength));
 }
 

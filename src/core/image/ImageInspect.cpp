@@ -68,6 +68,13 @@ std::array<std::uint8_t, 4> readOctets(const QByteArray& b, int at) {
     return out;
 }
 
+int offsetOf(const char* name) {
+    for (const ImageField& field : imageLayout())
+        if (field.name == QLatin1String(name))
+            return field.offset;
+    Q_UNREACHABLE();
+}
+
 } // namespace
 
 const std::vector<ImageField>& imageLayout() {
@@ -85,14 +92,14 @@ ImageReport inspectImage(const QByteArray& image) {
 
     report.storedChecksum = readU32(image, Image_Checksum_Offset);
     report.checksumOk = report.storedChecksum == report.computedChecksum;
-    report.ipAddress = readOctets(image, 40);
-    report.subnetMask = readOctets(image, 44);
-    report.gateway = readOctets(image, 48);
-    const QByteArray name = image.mid(80, 16);
+    report.ipAddress = readOctets(image, offsetOf("IP_Address"));
+    report.subnetMask = readOctets(image, offsetOf("Subnet_Mask"));
+    report.gateway = readOctets(image, offsetOf("Gateway"));
+    const QByteArray name = image.mid(offsetOf("Station_Name"), 16);
     report.stationName = name.left(name.indexOf('\0') < 0 ? name.size() : name.indexOf('\0'));
-    report.bytesOut = static_cast<std::int32_t>(readU32(image, 116));
-    report.bytesIn = static_cast<std::int32_t>(readU32(image, 120));
-    report.slaveId = static_cast<std::uint8_t>(image[129]);
+    report.bytesOut = static_cast<std::int32_t>(readU32(image, offsetOf("Bytes_Out")));
+    report.bytesIn = static_cast<std::int32_t>(readU32(image, offsetOf("Bytes_In")));
+    report.slaveId = static_cast<std::uint8_t>(image[offsetOf("Slave_ID")]);
 
     ConfigRecord reset;
     Reset_Config(reset);

@@ -226,13 +226,6 @@ constexpr BuiltinEntry kBuiltinTexts[] = {
 
 } // namespace
 
-QString builtinText(int n) {
-    for (const auto& entry : kBuiltinTexts)
-        if (entry.number == n)
-            return QString::fromUtf8(entry.text);
-    return {};
-}
-
 void LangStrings::Load_Default_Lang() {
     texts_.clear();
     texts_.resize(Num_Lang_Strings);

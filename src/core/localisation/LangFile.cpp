@@ -1,5 +1,7 @@
 #include "localisation/LangFile.h"
 
+#include "common/TextTrim.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -34,20 +36,6 @@ QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes) {
     return decoder.decode(bytes);
 }
 
-bool isTrimmed(QChar c) {
-    return c.unicode() <= 32;
-}
-
-QStringView trimmed(QStringView s) {
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && isTrimmed(s[begin]))
-        ++begin;
-    while (end > begin && isTrimmed(s[end - 1]))
-        --end;
-    return s.sliced(begin, end - begin);
-}
-
 // A decimal integer with an optional sign, as the number field of a line.
 bool parseTextNumber(QStringView field, int& number) {
     qsizetype i = 0;
@@ -72,7 +60,7 @@ bool parseTextNumber(QStringView field, int& number) {
 }
 
 void applyLine(LangStrings& table, QStringView rawLine) {
-    const QStringView line = trimmed(rawLine);
+    const QStringView line = trimControl(rawLine);
     if (!line.startsWith(u"STR"))
         return;
     const qsizetype eq = line.indexOf(u'=');
@@ -84,17 +72,17 @@ void applyLine(LangStrings& table, QStringView rawLine) {
     if (fieldLength <= 0)
         return;
     int number = 0;
-    if (!parseTextNumber(trimmed(line.sliced(3, fieldLength)), number))
+    if (!parseTextNumber(trimControl(line.sliced(3, fieldLength)), number))
         return;
     if (number < 0 || number >= Num_Lang_Strings)
         return;
 
-    QStringView text = trimmed(line.sliced(eq + 1));
+    QStringView text = trimControl(line.sliced(eq + 1));
     if (text.isEmpty())
         return;
     const qsizetype remark = text.indexOf(u"/#/");
     if (remark >= 0) {
-        text = trimmed(text.first(remark));
+        text = trimControl(text.first(remark));
         if (text.isEmpty())
             return; // only a remark: keep the entry as it is
     }
@@ -140,14 +128,15 @@ void applyLangFileText(LangStrings& table, QStringView text) {
     }
 }
 
-void Read_Lang_File(LangStrings& table, const QString& path) {
+bool Read_Lang_File(LangStrings& table, const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return false;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return;
+        return false;
     applyLangFileText(table, decodeLangFileText(bytes));
+    return true;
 }
 
 } // namespace velmarix

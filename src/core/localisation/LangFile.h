@@ -15,7 +15,8 @@ QString decodeLangFileText(const QByteArray& bytes);
 // Applies the lines of a decoded language file to `table`.
 void applyLangFileText(LangStrings& table, QStringView text);
 
-// Applies the language file at `path`; a file that cannot be read changes nothing.
-void Read_Lang_File(LangStrings& table, const QString& path);
+// Applies the language file at `path`; a file that cannot be read changes nothing and gives
+// false.
+bool Read_Lang_File(LangStrings& table, const QString& path);
 
 } // namespace velmarix

@@ -24,7 +24,4 @@ private:
     QStringList texts_;
 };
 
-// The built-in English wording of text n (empty for entries nobody shows).
-QString builtinText(int n);
-
 } // namespace velmarix

@@ -20,20 +20,29 @@ QString asciiUpper(const QString& s) {
 
 } // namespace
 
-bool isValidProjectName(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+bool isProjectFolderName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(u'/') && !name.contains(u'\\');
+}
+
+bool isValidNewProjectName(const QString& name) {
+    if (!isProjectFolderName(name))
         return false;
     for (QChar c : name) {
-        if (c.unicode() < 32 || QStringView(u"<>:\"/\\|?*").contains(c))
+        if (c.unicode() < 32 || QStringView(u"<>:\"|?*").contains(c))
             return false;
     }
     return true;
 }
 
+bool projectFolderExists(const QString& dirProjects, const QString& name) {
+    return isProjectFolderName(name) && QFileInfo(joinPath(dirProjects, name)).isDir();
+}
+
 std::optional<int> createProjectFolder(const QString& dirProjects, const QString& name) {
     if (name.isEmpty())
         return text::NameEmpty;
-    if (!isValidProjectName(name))
+    if (!isValidNewProjectName(name))
         return text::NameNotValid;
     const QString folder = joinPath(dirProjects, name);
     if (QFileInfo::exists(folder))

@@ -6,9 +6,16 @@
 
 namespace velmarix {
 
-// Whether `name` can be one configuration folder name on every platform we ship: not "." or
-// "..", no path separator, none of the characters Windows refuses in a folder name.
-bool isValidProjectName(const QString& name);
+// Whether `name` names one folder: not empty, not "." or "..", no path separator. Names from
+// the settings file or the command line must pass this before they become paths.
+bool isProjectFolderName(const QString& name);
+
+// Whether a new configuration may take `name`: a folder name that also holds none of the
+// characters Windows refuses, so configurations can move between machines.
+bool isValidNewProjectName(const QString& name);
+
+// Whether `name` is a folder name and that folder exists in `dirProjects`.
+bool projectFolderExists(const QString& dirProjects, const QString& name);
 
 // Creates `dirProjects`/`name` and its `bin` folder. Returns the number of the text that refuses
 // the name (45 empty, 43 not a folder name or refused by the file system, 44 already there), or

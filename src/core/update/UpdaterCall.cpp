@@ -3,6 +3,7 @@
 #include "common/BuildSettings.h"
 #include "common/ParseInt.h"
 #include "common/Paths.h"
+#include "common/TextTrim.h"
 #include "image/DeviceImage.h"
 
 namespace velmarix {
@@ -13,8 +14,8 @@ bool splitAtDot(QString& rest, QString& part) {
     const qsizetype dot = rest.indexOf(u'.');
     if (dot < 0)
         return false;
-    part = rest.left(dot).trimmed();
-    rest = rest.mid(dot + 1).trimmed();
+    part = trimControl(QStringView(rest).first(dot)).toString();
+    rest = trimControl(QStringView(rest).sliced(dot + 1)).toString();
     return true;
 }
 
@@ -26,7 +27,7 @@ bool isOctet(const QString& text) {
 } // namespace
 
 bool Valid_IP(const QString& IP, QString& ip1, QString& ip2, QString& ip3, QString& ip4) {
-    QString rest = IP.trimmed();
+    QString rest = trimControl(IP).toString();
     if (!splitAtDot(rest, ip1) || !splitAtDot(rest, ip2) || !splitAtDot(rest, ip3))
         return false;
     ip4 = rest;

@@ -1,30 +1,16 @@
 #include "versioncheck/VersionCheck.h"
 
 #include "common/BuildSettings.h"
+#include "common/TextTrim.h"
 
 namespace velmarix {
 
-namespace {
-
-// Blanks and control characters at both ends.
-QString trimControl(const QString& s) {
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && s[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && s[end - 1].unicode() <= 32)
-        --end;
-    return s.mid(begin, end - begin);
-}
-
-} // namespace
-
 int Conv_Version(const QString& Ver_str) {
     const qsizetype blank = Ver_str.indexOf(u' ');
-    const QString version = trimControl(blank < 0 ? Ver_str : Ver_str.mid(blank + 1));
+    const QStringView version = trimControl(QStringView(Ver_str).sliced(blank < 0 ? 0 : blank + 1));
     if (version.size() < 5)
         return -1;
-    const QString digits = QString(version[0]) + version.mid(2, 3);
+    const QString digits = version.first(1).toString() + version.sliced(2, 3).toString();
     int value = 0;
     for (QChar c : digits) {
         if (c < u'0' || c > u'9')
@@ -35,11 +21,12 @@ int Conv_Version(const QString& Ver_str) {
 }
 
 bool replyOffersNewerVersion(const QString& reply) {
-    const QString normalized = trimControl(reply.toUpper());
+    const QString upper = reply.toUpper();
+    const QStringView normalized = trimControl(upper);
     if (normalized.isEmpty() || normalized == QLatin1String("VER. 0.000"))
         return false;
     const int own = Conv_Version(QString::fromLatin1(build::Version_Text));
-    const int server = Conv_Version(trimControl(reply));
+    const int server = Conv_Version(trimControl(reply).toString());
     return own != -1 && server != -1 && server > own;
 }
 

@@ -9,16 +9,16 @@ namespace velmarix::platform {
 
 // A program started with an argument list, never through a shell. It is not tied to us: it
 // keeps running when this object goes or the configurator exits.
-class SpawnedProgram {
+class ProgramRunner {
 public:
     // Starts `program`; nothing when it cannot be started. `hidden` asks for no window where the
     // platform gives programs one.
-    static std::optional<SpawnedProgram> start(const QString& program, const QStringList& arguments,
-                                               bool hidden = false);
+    static std::optional<ProgramRunner> start(const QString& program, const QStringList& arguments,
+                                              bool hidden = false);
 
-    SpawnedProgram(SpawnedProgram&&) noexcept;
-    SpawnedProgram& operator=(SpawnedProgram&&) noexcept;
-    ~SpawnedProgram();
+    ProgramRunner(ProgramRunner&&) noexcept;
+    ProgramRunner& operator=(ProgramRunner&&) noexcept;
+    ~ProgramRunner();
 
     // Whether the program has ended; never blocks.
     bool hasEnded();
@@ -26,7 +26,7 @@ public:
 
 private:
     struct Handle;
-    explicit SpawnedProgram(std::unique_ptr<Handle> handle);
+    explicit ProgramRunner(std::unique_ptr<Handle> handle);
     std::unique_ptr<Handle> handle_;
 };
 

@@ -1,4 +1,4 @@
-#include "platform/SpawnedProgram.h"
+#include "platform/ProgramRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +47,7 @@ QString quoteArgument(const QString& argument) {
 
 } // namespace
 
-struct SpawnedProgram::Handle {
+struct ProgramRunner::Handle {
     HANDLE process = nullptr;
     DWORD id = 0;
     bool ended = false;
@@ -57,8 +57,8 @@ struct SpawnedProgram::Handle {
     }
 };
 
-std::optional<SpawnedProgram> SpawnedProgram::start(const QString& program,
-                                                    const QStringList& arguments, bool hidden) {
+std::optional<ProgramRunner> ProgramRunner::start(const QString& program,
+                                                  const QStringList& arguments, bool hidden) {
     QString commandLine = quoteArgument(QDir::toNativeSeparators(program));
     for (const QString& argument : arguments)
         commandLine += u' ' + quoteArgument(argument);
@@ -76,22 +76,22 @@ std::optional<SpawnedProgram> SpawnedProgram::start(const QString& program,
     auto handle = std::make_unique<Handle>();
     handle->process = info.hProcess;
     handle->id = info.dwProcessId;
-    return SpawnedProgram(std::move(handle));
+    return ProgramRunner(std::move(handle));
 }
 
-bool SpawnedProgram::hasEnded() {
+bool ProgramRunner::hasEnded() {
     if (!handle_->ended)
         handle_->ended = WaitForSingleObject(handle_->process, 0) == WAIT_OBJECT_0;
     return handle_->ended;
 }
 
-long long SpawnedProgram::processId() const {
+long long ProgramRunner::processId() const {
     return handle_->id;
 }
 
 #else
 
-struct SpawnedProgram::Handle {
+struct ProgramRunner::Handle {
     pid_t pid = -1;
     bool ended = false;
     ~Handle() {
@@ -104,8 +104,8 @@ struct SpawnedProgram::Handle {
     }
 };
 
-std::optional<SpawnedProgram> SpawnedProgram::start(const QString& program,
-                                                    const QStringList& arguments, bool /*hidden*/) {
+std::optional<ProgramRunner> ProgramRunner::start(const QString& program,
+                                                  const QStringList& arguments, bool /*hidden*/) {
     const QByteArray path = QFile::encodeName(program);
     std::vector<QByteArray> encoded;
     encoded.reserve(arguments.size() + 1);
@@ -130,10 +130,10 @@ std::optional<SpawnedProgram> SpawnedProgram::start(const QString& program,
         return std::nullopt;
     auto handle = std::make_unique<Handle>();
     handle->pid = pid;
-    return SpawnedProgram(std::move(handle));
+    return ProgramRunner(std::move(handle));
 }
 
-bool SpawnedProgram::hasEnded() {
+bool ProgramRunner::hasEnded() {
     if (!handle_->ended) {
         const pid_t result = waitpid(handle_->pid, nullptr, WNOHANG);
         handle_->ended = result == handle_->pid || result < 0;
@@ -141,15 +141,15 @@ bool SpawnedProgram::hasEnded() {
     return handle_->ended;
 }
 
-long long SpawnedProgram::processId() const {
+long long ProgramRunner::processId() const {
     return handle_->pid;
 }
 
 #endif
 
-SpawnedProgram::SpawnedProgram(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
-SpawnedProgram::SpawnedProgram(SpawnedProgram&&) noexcept = default;
-SpawnedProgram& SpawnedProgram::operator=(SpawnedProgram&&) noexcept = default;
-SpawnedProgram::~SpawnedProgram() = default;
+ProgramRunner::ProgramRunner(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+ProgramRunner::ProgramRunner(ProgramRunner&&) noexcept = default;
+ProgramRunner& ProgramRunner::operator=(ProgramRunner&&) noexcept = default;
+ProgramRunner::~ProgramRunner() = default;
 
 } // namespace velmarix::platform
