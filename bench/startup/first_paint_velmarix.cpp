@@ -3,18 +3,15 @@
 #include "FirstPaint.h"
 
 #include "common/ProgramState.h"
-#include "gui/Prompts.h"
-#include "gui/TFVelmarixFirmWare.h"
-#include "gui/UpdateChecker.h"
-#include "platform/UrlOpener.h"
+#include "gui/DesktopServices.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmarix"));
+
     velmarix::ProgramState state;
-    velmarix::gui::QtPrompts prompts;
-    velmarix::platform::DesktopUrlOpener urlOpener;
-    velmarix::gui::NoUpdateChecker updateChecker;
-    velmarix::gui::TFVelmarixFirmWare window(state, {prompts, urlOpener, updateChecker},
+    velmarix::gui::DesktopServices services;
+    velmarix::gui::TFVelmarixFirmWare window(state, services.view(),
                                              QCoreApplication::applicationDirPath());
     QuitAfterFirstPaint quit(&window);
     window.show();

@@ -1,10 +1,7 @@
 // velmarix: the desktop configurator of the KT40853 converter.
 
 #include "common/ProgramState.h"
-#include "gui/Prompts.h"
-#include "gui/TFVelmarixFirmWare.h"
-#include "gui/UpdateChecker.h"
-#include "platform/UrlOpener.h"
+#include "gui/DesktopServices.h"
 
 #include <QApplication>
 
@@ -13,10 +10,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Velmarix"));
 
     velmarix::ProgramState state;
-    velmarix::gui::QtPrompts prompts;
-    velmarix::platform::DesktopUrlOpener urlOpener;
-    velmarix::gui::NoUpdateChecker updateChecker;
-    velmarix::gui::TFVelmarixFirmWare window(state, {prompts, urlOpener, updateChecker},
+    velmarix::gui::DesktopServices services;
+    velmarix::gui::TFVelmarixFirmWare window(state, services.view(),
                                              QCoreApplication::applicationDirPath());
     window.show();
     return QApplication::exec();
