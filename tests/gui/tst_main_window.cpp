@@ -5,6 +5,7 @@
 #include "gui/TFAbout.h"
 #include "gui/TFNew_Project.h"
 #include "gui/TFOpenConf.h"
+#include "gui/TFParGen.h"
 #include "gui/TFVelmarixFirmWare.h"
 #include "gui/TLbButton.h"
 #include "localisation/Language.h"
@@ -378,9 +379,10 @@ void TestMainWindow::homePageLinks() {
 
 void TestMainWindow::languageChangeReachesEveryWindow() {
     Configurator c;
-    c.write("LANGUAGE/Deutsch.lng", "STR17 = Neue Konfiguration\nSTR9 = Keine Konfiguration\n"
-                                    "STR38 = Neue Konfiguration anlegen\nSTR46 = Konfiguration \xF6"
-                                    "ffnen\n");
+    c.write("LANGUAGE/Deutsch.lng",
+            "STR17 = Neue Konfiguration\nSTR9 = Keine Konfiguration\n"
+            "STR38 = Neue Konfiguration anlegen\nSTR86 = Kommunikation\nSTR46 = Konfiguration \xF6"
+            "ffnen\n");
     c.start();
     c.state.Language_Name = QStringLiteral("Deutsch");
     velmarix::Load_Language(c.state);
@@ -391,6 +393,7 @@ void TestMainWindow::languageChangeReachesEveryWindow() {
     QCOMPARE(c.window->newProjectDialog()->windowTitle(),
              QStringLiteral("Neue Konfiguration anlegen"));
     QCOMPARE(c.window->openConfDialog()->windowTitle(), QStringLiteral("Konfiguration öffnen"));
+    QCOMPARE(c.window->parGenDialog()->windowTitle(), QStringLiteral("Kommunikation"));
     QCOMPARE(c.window->aboutDialog()->windowTitle(), QStringLiteral("About..."));
 }
 
