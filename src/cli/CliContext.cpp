@@ -1,12 +1,10 @@
 #include "CliContext.h"
 
 #include "appsettings/SettingsFile.h"
-#include "common/Paths.h"
 #include "localisation/Language.h"
 #include "projects/ProjectFolders.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace velmarix::cli {
 
@@ -55,11 +53,15 @@ bool CliContext::parse(QCommandLineParser& parser, const QString& command,
     return true;
 }
 
-bool CliContext::openProject(const QString& name) {
-    if (!projectFolderExists(state.Dir_Projects, name))
-        return false;
-    state.setActiveProject(name);
-    return true;
+std::optional<int> CliContext::openProjectArgument(const QCommandLineParser& parser,
+                                                   const QString& command) {
+    const QStringList names = parser.positionalArguments();
+    if (names.size() != 1)
+        return usage(QStringLiteral("%1 takes exactly one NAME").arg(command));
+    if (!projectFolderExists(state.Dir_Projects, names.front()))
+        return refuse(QString::fromLatin1(ProjectNotValidMessage));
+    state.setActiveProject(names.front());
+    return std::nullopt;
 }
 
 } // namespace velmarix::cli

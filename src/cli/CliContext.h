@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <optional>
 
 namespace velmarix::cli {
 
@@ -31,8 +32,10 @@ public:
     bool parse(QCommandLineParser& parser, const QString& command, const QStringList& arguments,
                int& exitCode);
 
-    // The active configuration's folder for `name`, when it is a configuration.
-    bool openProject(const QString& name);
+    // Makes the one NAME argument of `command` the active configuration. Returns the exit code
+    // to stop with when there is not exactly one NAME or it names no configuration.
+    std::optional<int> openProjectArgument(const QCommandLineParser& parser,
+                                           const QString& command);
 };
 
 } // namespace velmarix::cli

@@ -14,7 +14,4 @@ int runGsd(CliContext& context, const QStringList& arguments);
 int runLang(CliContext& context, const QStringList& arguments);
 int runSettings(CliContext& context, const QStringList& arguments);
 
-// The message the main window shows for a step without a valid configuration.
-inline constexpr const char* ProjectNotValid = "Error! Project not Valid";
-
 } // namespace velmarix::cli

@@ -38,7 +38,6 @@ namespace {
 constexpr int kFirstCheckMs = 60000;
 constexpr int kLaterChecksMs = 7200000;
 constexpr int kHeaderHeight = 66;
-const char* const kProjectNotValid = "Error! Project not Valid";
 
 TLbButton* stepButton(QWidget* parent, const char* name, int left, int top, Picture picture) {
     auto* button = new TLbButton(parent, QString::fromLatin1(name), QRect(left, top, 170, 36),
@@ -261,7 +260,7 @@ void TFVelmarixFirmWare::Btn_Click(TLbButton* sender) {
     } else if (sender == Btn_Opz) {
         return; // the Options dialog arrives with its own change
     } else if (state_.Project_Dir.isEmpty()) {
-        services_.prompts.error(this, QString::fromLatin1(kProjectNotValid));
+        services_.prompts.error(this, QString::fromLatin1(ProjectNotValidMessage));
     } else if (sender == Btn_Prm_Gen) {
         parGen_->exec();
     } else if (sender == Btn_PROFIBUS_GSD) {
@@ -273,17 +272,12 @@ void TFVelmarixFirmWare::Btn_Click(TLbButton* sender) {
 
 void TFVelmarixFirmWare::Save_GSD_File() {
     Prompts& prompts = services_.prompts;
-    if (!QFileInfo::exists(state_.File_ParGen)) {
-        prompts.error(this, state_.Lang_Strings.text(text::GsdNeedsParGen));
+    const GsdLengthsRead read = readParGenForGsd(state_.File_ParGen);
+    if (!read.fileExists || !read.status.ok()) {
+        prompts.error(this, read.fileExists ? read.status.error()
+                                            : state_.Lang_Strings.text(text::GsdNeedsParGen));
         return;
     }
-    ParGenDocument doc;
-    if (const Status loaded = doc.load(state_.File_ParGen); !loaded.ok()) {
-        prompts.error(this, loaded.error());
-        return;
-    }
-    // The converter's "Number Byte Out" is the master's input, its "Number Byte IN" the output.
-    const GsdLengths lengths = gsdLengthsFrom(doc);
     const std::optional<QString> chosen = prompts.saveFileName(
         this, state_.Project_Dir, QStringLiteral("Generic Station Description (*.gsd)"));
     if (!chosen)
@@ -292,7 +286,8 @@ void TFVelmarixFirmWare::Save_GSD_File() {
     if (QFileInfo::exists(path) &&
         !prompts.question(this, state_.Lang_Strings.text(text::GsdOverwrite)))
         return;
-    if (const Status written = Write_GSD_File(path, lengths.bytesOut, lengths.bytesIn);
+    if (const Status written =
+            Write_GSD_File(path, read.lengths.inputLength, read.lengths.outputLength);
         !written.ok())
         prompts.error(this, written.error());
 }

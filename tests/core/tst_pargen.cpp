@@ -161,8 +161,8 @@ void TestParGen::gsdReading() {
     QFETCH(int, bytesIn);
     QFETCH(int, bytesOut);
     const GsdLengths lengths = gsdLengthsFrom(parsed(xml));
-    QCOMPARE(lengths.bytesIn, bytesIn);
-    QCOMPARE(lengths.bytesOut, bytesOut);
+    QCOMPARE(lengths.outputLength, bytesIn);
+    QCOMPARE(lengths.inputLength, bytesOut);
 }
 
 void TestParGen::fileStates() {

@@ -26,27 +26,23 @@ int runGsd(CliContext& context, const QStringList& arguments) {
     int code = Success;
     if (!context.parse(parser, QStringLiteral("gsd"), arguments, code))
         return code;
-    if (parser.positionalArguments().size() != 1)
-        return context.usage(QStringLiteral("gsd takes exactly one NAME"));
     if (!parser.isSet(output))
         return context.usage(QStringLiteral("gsd needs -o FILE"));
-    if (!context.openProject(parser.positionalArguments().front()))
-        return context.refuse(QString::fromLatin1(ProjectNotValid));
+    if (const std::optional<int> stop = context.openProjectArgument(parser, QStringLiteral("gsd")))
+        return *stop;
 
-    if (!QFileInfo::exists(context.state.File_ParGen))
+    const GsdLengthsRead read = readParGenForGsd(context.state.File_ParGen);
+    if (!read.fileExists)
         return context.refuse(text::GsdNeedsParGen);
-    ParGenDocument doc;
-    const Status loaded = doc.load(context.state.File_ParGen);
-    if (!loaded.ok())
-        return context.refuse(loaded.error());
-    const GsdLengths lengths = gsdLengthsFrom(doc);
+    if (!read.status.ok())
+        return context.refuse(read.status.error());
 
     const QString path = gsdFileName(parser.value(output));
     if (QFileInfo::exists(path) && !parser.isSet(force))
         return context.refuse(context.state.Lang_Strings.text(text::GsdOverwrite) +
                               QStringLiteral(" (use --force)"));
-    // The converter's "Number Byte Out" is the master's input, its "Number Byte IN" the output.
-    const Status written = Write_GSD_File(path, lengths.bytesOut, lengths.bytesIn);
+    const Status written =
+        Write_GSD_File(path, read.lengths.inputLength, read.lengths.outputLength);
     if (!written.ok())
         return context.refuse(written.error());
     context.out << QDir::toNativeSeparators(path) << Qt::endl;

@@ -78,10 +78,9 @@ int runImage(CliContext& context, const QStringList& arguments) {
     int code = Success;
     if (!context.parse(parser, QStringLiteral("image"), arguments, code))
         return code;
-    if (parser.positionalArguments().size() != 1)
-        return context.usage(QStringLiteral("image takes exactly one NAME"));
-    if (!context.openProject(parser.positionalArguments().front()))
-        return context.refuse(QString::fromLatin1(ProjectNotValid));
+    if (const std::optional<int> stop =
+            context.openProjectArgument(parser, QStringLiteral("image")))
+        return *stop;
 
     DeviceImage image;
     const Status built = image.Make_Bin(context.state.File_ParGen);

@@ -91,12 +91,10 @@ int runSet(CliContext& context, const QStringList& arguments) {
     int code = Success;
     if (!context.parse(parser, QStringLiteral("set"), arguments, code))
         return code;
-    if (parser.positionalArguments().size() != 1)
-        return context.usage(QStringLiteral("set takes exactly one NAME"));
     if (parser.isSet(gateway) && parser.isSet(noGateway))
         return context.usage(QStringLiteral("--gateway and --no-gateway exclude each other"));
-    if (!context.openProject(parser.positionalArguments().front()))
-        return context.refuse(QString::fromLatin1(ProjectNotValid));
+    if (const std::optional<int> stop = context.openProjectArgument(parser, QStringLiteral("set")))
+        return *stop;
 
     const ParGenFieldsRead stored = readParGenForDialog(context.state.File_ParGen);
     if (!stored.status.ok())

@@ -154,7 +154,19 @@ GsdLengths gsdLengthsFrom(const ParGenDocument& doc) {
     auto number = [&doc](ParGenKey key) {
         return Parse_Int_Def(doc.text(key).value_or(QString()), GsdDefaultLength);
     };
-    return GsdLengths{number(ParGenKey::SLAVE_NB_IN), number(ParGenKey::SLAVE_NB_OUT)};
+    return GsdLengths{number(ParGenKey::SLAVE_NB_OUT), number(ParGenKey::SLAVE_NB_IN)};
+}
+
+GsdLengthsRead readParGenForGsd(const QString& path) {
+    GsdLengthsRead read;
+    read.fileExists = QFileInfo::exists(path);
+    if (!read.fileExists)
+        return read;
+    ParGenDocument doc;
+    read.status = doc.load(path);
+    if (read.status.ok())
+        read.lengths = gsdLengthsFrom(doc);
+    return read;
 }
 
 } // namespace velmarix

@@ -91,11 +91,21 @@ struct ParGenFieldsRead {
 // well-formed gives its error.
 ParGenFieldsRead readParGenForDialog(const QString& path);
 
+// The GSD file's two lengths, seen from the PROFIBUS master: the converter's "Number Byte Out"
+// is the master's input, its "Number Byte IN" the master's output.
 struct GsdLengths {
-    int bytesIn = GsdDefaultLength;
-    int bytesOut = GsdDefaultLength;
+    int inputLength = GsdDefaultLength;
+    int outputLength = GsdDefaultLength;
 };
 // The two byte counts as the GSD generator reads them (0 when missing or not a number).
 GsdLengths gsdLengthsFrom(const ParGenDocument& doc);
+
+struct GsdLengthsRead {
+    bool fileExists = false; // without ParGen.xml there is no GSD file to make
+    Status status = Status::success();
+    GsdLengths lengths; // only meaningful when the file exists and the status is ok
+};
+// Reads the file as the GSD generator does.
+GsdLengthsRead readParGenForGsd(const QString& path);
 
 } // namespace velmarix

@@ -6,6 +6,10 @@
 
 namespace velmarix {
 
+// The fixed English message for a step that needs a configuration when none is valid; it is
+// not one of the translated texts.
+inline constexpr const char* ProjectNotValidMessage = "Error! Project not Valid";
+
 // Whether `name` names one folder: not empty, not "." or "..", no path separator. Names from
 // the settings file or the command line must pass this before they become paths.
 bool isProjectFolderName(const QString& name);
