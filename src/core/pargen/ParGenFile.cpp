@@ -48,6 +48,45 @@ ParGenKey keyAt(int index) {
     return static_cast<ParGenKey>(index);
 }
 
+// The 19 element texts in file order; the one place that maps them to the dialog's fields.
+using ParGenTexts = std::array<QString, ParGenKeyCount>;
+
+int at(ParGenKey key) {
+    return static_cast<int>(key);
+}
+
+ParGenFields fieldsFrom(const ParGenTexts& t) {
+    ParGenFields f;
+    for (int i = 0; i < 4; ++i) {
+        f.ip[i] = t[at(ParGenKey::IP1) + i];
+        f.mask[i] = t[at(ParGenKey::SM1) + i];
+        f.gateway[i] = t[at(ParGenKey::GAT1) + i];
+    }
+    f.gatewayEnabled = t[at(ParGenKey::EN_GAT)] == QLatin1String("1");
+    f.stationName = t[at(ParGenKey::NAME_STA)];
+    f.slaveId = t[at(ParGenKey::SLAVE_ID_DEV)];
+    f.bytesIn = t[at(ParGenKey::SLAVE_NB_IN)];
+    f.bytesOut = t[at(ParGenKey::SLAVE_NB_OUT)];
+    return f;
+}
+
+ParGenTexts textsOf(const ParGenFields& f) {
+    ParGenTexts t;
+    for (int i = 0; i < 4; ++i) {
+        t[at(ParGenKey::IP1) + i] = f.ip[i];
+        t[at(ParGenKey::SM1) + i] = f.mask[i];
+        t[at(ParGenKey::GAT1) + i] = f.gateway[i];
+    }
+    t[at(ParGenKey::EN_GAT)] = QLatin1String(f.gatewayEnabled ? "1" : "0");
+    t[at(ParGenKey::PORT)] = QLatin1String(ParGenPort);
+    t[at(ParGenKey::NAME_STA)] = f.stationName;
+    t[at(ParGenKey::SLAVE_ID_DEV)] = f.slaveId;
+    t[at(ParGenKey::SLAVE_BAUDRATE)] = QLatin1String(ParGenBaudrateIndex);
+    t[at(ParGenKey::SLAVE_NB_IN)] = f.bytesIn;
+    t[at(ParGenKey::SLAVE_NB_OUT)] = f.bytesOut;
+    return t;
+}
+
 } // namespace
 
 const char* parGenElementName(ParGenKey key) {
@@ -61,18 +100,10 @@ int loaderDefault(ParGenKey key) {
 }
 
 ParGenFields parGenDefaultFields() {
-    ParGenFields f;
-    for (int i = 0; i < 4; ++i) {
-        f.ip[i] = dialogDefault(keyAt(static_cast<int>(ParGenKey::IP1) + i));
-        f.mask[i] = dialogDefault(keyAt(static_cast<int>(ParGenKey::SM1) + i));
-        f.gateway[i] = dialogDefault(keyAt(static_cast<int>(ParGenKey::GAT1) + i));
-    }
-    f.gatewayEnabled = false;
-    f.stationName = dialogDefault(ParGenKey::NAME_STA);
-    f.slaveId = dialogDefault(ParGenKey::SLAVE_ID_DEV);
-    f.bytesIn = dialogDefault(ParGenKey::SLAVE_NB_IN);
-    f.bytesOut = dialogDefault(ParGenKey::SLAVE_NB_OUT);
-    return f;
+    ParGenTexts t;
+    for (int i = 0; i < ParGenKeyCount; ++i)
+        t[i] = dialogDefault(keyAt(i));
+    return fieldsFrom(t);
 }
 
 ParGenFields parGenInitialFields() {
@@ -86,19 +117,7 @@ QByteArray serializeParGen(const ParGenFields& fields) {
     pugi::xml_node root = doc.append_child("Par_Gen");
     doc.append_child(pugi::node_comment).set_value("SW_VERSION = 1.000");
 
-    std::array<QString, ParGenKeyCount> texts;
-    for (int i = 0; i < 4; ++i) {
-        texts[static_cast<int>(ParGenKey::IP1) + i] = fields.ip[i];
-        texts[static_cast<int>(ParGenKey::SM1) + i] = fields.mask[i];
-        texts[static_cast<int>(ParGenKey::GAT1) + i] = fields.gateway[i];
-    }
-    texts[static_cast<int>(ParGenKey::EN_GAT)] = QLatin1String(fields.gatewayEnabled ? "1" : "0");
-    texts[static_cast<int>(ParGenKey::PORT)] = QLatin1String(ParGenPort);
-    texts[static_cast<int>(ParGenKey::NAME_STA)] = fields.stationName;
-    texts[static_cast<int>(ParGenKey::SLAVE_ID_DEV)] = fields.slaveId;
-    texts[static_cast<int>(ParGenKey::SLAVE_BAUDRATE)] = QLatin1String(ParGenBaudrateIndex);
-    texts[static_cast<int>(ParGenKey::SLAVE_NB_IN)] = fields.bytesIn;
-    texts[static_cast<int>(ParGenKey::SLAVE_NB_OUT)] = fields.bytesOut;
+    const ParGenTexts texts = textsOf(fields);
     for (int i = 0; i < ParGenKeyCount; ++i)
         appendTextElement(root, kElements[i].name, texts[i]);
     return serializeXml(doc);
@@ -121,19 +140,10 @@ std::optional<QString> ParGenDocument::text(ParGenKey key) const {
 }
 
 ParGenFields dialogFieldsFrom(const ParGenDocument& doc) {
-    auto read = [&doc](ParGenKey key) { return doc.text(key).value_or(dialogDefault(key)); };
-    ParGenFields f;
-    for (int i = 0; i < 4; ++i) {
-        f.ip[i] = read(keyAt(static_cast<int>(ParGenKey::IP1) + i));
-        f.mask[i] = read(keyAt(static_cast<int>(ParGenKey::SM1) + i));
-        f.gateway[i] = read(keyAt(static_cast<int>(ParGenKey::GAT1) + i));
-    }
-    f.gatewayEnabled = doc.text(ParGenKey::EN_GAT) == QLatin1String("1");
-    f.stationName = read(ParGenKey::NAME_STA);
-    f.slaveId = read(ParGenKey::SLAVE_ID_DEV);
-    f.bytesIn = read(ParGenKey::SLAVE_NB_IN);
-    f.bytesOut = read(ParGenKey::SLAVE_NB_OUT);
-    return f;
+    ParGenTexts t;
+    for (int i = 0; i < ParGenKeyCount; ++i)
+        t[i] = doc.text(keyAt(i)).value_or(dialogDefault(keyAt(i)));
+    return fieldsFrom(t);
 }
 
 ParGenFieldsRead readParGenForDialog(const QString& path) {
