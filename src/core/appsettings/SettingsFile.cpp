@@ -4,8 +4,6 @@
 #include "common/Paths.h"
 #include "xml/XmlDocument.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace velmarix {
@@ -17,18 +15,12 @@ bool readFlag(pugi::xml_node group, const char* name) {
     return childText(group, name).value_or(QString()) == QLatin1String("1");
 }
 
-} // namespace
-
-QString settingsFilePath(const QString& dirProgram) {
-    return joinPath(dirProgram, QStringLiteral("Velmarix.xml"));
-}
-
-AppSettingsRead parseAppSettings(const QByteArray& bytes) {
+// The values of a loaded document; all defaults when it could not be loaded.
+AppSettingsRead settingsFrom(const pugi::xml_document& doc, const Status& loaded) {
     AppSettingsRead read;
     read.fileExists = true;
-    pugi::xml_document doc;
-    read.status = parseXml(doc, bytes);
-    if (!read.status.ok())
+    read.status = loaded;
+    if (!loaded.ok())
         return read;
 
     const AppSettings defaults;
@@ -46,23 +38,26 @@ AppSettingsRead parseAppSettings(const QByteArray& bytes) {
     return read;
 }
 
+} // namespace
+
+QString settingsFilePath(const QString& dirProgram) {
+    return joinPath(dirProgram, QStringLiteral("Velmarix.xml"));
+}
+
+AppSettingsRead parseAppSettings(const QByteArray& bytes) {
+    pugi::xml_document doc;
+    return settingsFrom(doc, parseXml(doc, bytes));
+}
+
 AppSettingsRead readAppSettings(const QString& dirProgram) {
     const QString path = settingsFilePath(dirProgram);
     if (!QFileInfo::exists(path))
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        AppSettingsRead read;
-        read.fileExists = true;
-        read.status = Status::failure(QStringLiteral("Cannot open \"%1\": %2")
-                                          .arg(QDir::toNativeSeparators(path), file.errorString()));
-        return read;
-    }
-    AppSettingsRead read = parseAppSettings(file.readAll());
+    pugi::xml_document doc;
+    AppSettingsRead read = settingsFrom(doc, loadXmlFile(doc, path));
     if (!read.status.ok())
-        read.status =
-            Status::failure(QStringLiteral("\"%1\" is not valid XML and was ignored: %2")
-                                .arg(QDir::toNativeSeparators(path), read.status.error()));
+        read.status = Status::failure(read.status.error() +
+                                      QStringLiteral(" The file was ignored; the defaults apply."));
     return read;
 }
 
