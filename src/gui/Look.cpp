@@ -35,10 +35,14 @@ void applyWindowLook(QWidget* window) {
     window->setFont(baseFont());
 }
 
-void fixWindow(QWidget* window, int clientWidth, int clientHeight) {
+void closeBoxOnly(QWidget* window) {
     window->setWindowFlags((window->windowFlags() & Qt::WindowType_Mask) | Qt::CustomizeWindowHint |
                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint);
+}
+
+void fixWindow(QWidget* window, int clientWidth, int clientHeight) {
+    closeBoxOnly(window);
     window->setFixedSize(clientWidth, clientHeight);
     centreOnScreen(window);
 }

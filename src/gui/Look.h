@@ -26,6 +26,8 @@ QFont codeFont(); // the software code in the headings: Verdana 32 pixels
 
 // Background colour and font of a window; fixed size unless `resizable`.
 void applyWindowLook(QWidget* window);
+// A title bar with only the close box: no minimise or maximise box.
+void closeBoxOnly(QWidget* window);
 // A fixed-size window with only the close box, centred on the screen.
 void fixWindow(QWidget* window, int clientWidth, int clientHeight);
 void centreOnScreen(QWidget* window);

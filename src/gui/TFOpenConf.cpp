@@ -15,8 +15,7 @@ namespace velmarix::gui {
 TFOpenConf::TFOpenConf(QWidget* parent, ProgramState& state) : QDialog(parent), state_(state) {
     setObjectName(QStringLiteral("TFOpenConf"));
     look::applyWindowLook(this);
-    setWindowFlags((windowFlags() & Qt::WindowType_Mask) | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    look::closeBoxOnly(this);
     resize(377, 351);
     setMinimumSize(300, 220);
     look::centreOnScreen(this);

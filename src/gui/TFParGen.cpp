@@ -46,9 +46,9 @@ namespace {
 constexpr int kOctetLefts[4] = {16, 82, 148, 214};
 constexpr int kDotLefts[3] = {77, 143, 209};
 
-QLineEdit* edit(QWidget* parent, const char* name, int left, int top, int width) {
+QLineEdit* edit(QWidget* parent, const QString& name, int left, int top, int width) {
     auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
+    e->setObjectName(name);
     e->setGeometry(left, top, width, 21);
     return e;
 }
@@ -61,10 +61,8 @@ QLabel* label(QWidget* parent, const char* name, int left, int top) {
 void octetRow(QWidget* group, std::array<QLineEdit*, 4>& row, const char* prefix, int top,
               int dotTop) {
     for (int i = 0; i < 4; ++i)
-        row[i] = edit(
-            group,
-            QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i + 1).toLatin1().constData(),
-            kOctetLefts[i], top, 60);
+        row[i] = edit(group, QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i + 1),
+                      kOctetLefts[i], top, 60);
     for (int left : kDotLefts)
         look::setLabelText(label(group, "L_Dot", left, dotTop), QStringLiteral("."));
 }

@@ -107,12 +107,12 @@ void TFVelmarixFirmWare::FormCreate(const QString& dirProgram) {
     look::setLabelText(L_SW_Desc, state_.SW_Desc);
     // 9. Language.
     Load_Language(state_);
-    // 10. The last configuration, while its folder is still there.
+    // 10. The last configuration, while its folder is still there. Making it active also sets
+    // File_ParGen (Set_Files), so step 11 is the texts alone.
     const bool restorable = projectFolderExists(state_.Dir_Projects, state_.Project_Name);
     state_.setActiveProject(restorable ? state_.Project_Name : QString());
     // 11.
     Set_Lang();
-    Set_Files();
 }
 
 void TFVelmarixFirmWare::layOut() {
@@ -224,10 +224,6 @@ void TFVelmarixFirmWare::showActiveConfiguration() {
     }
 }
 
-void TFVelmarixFirmWare::Set_Files() {
-    state_.Set_Files();
-}
-
 void TFVelmarixFirmWare::Change_Language() {
     Set_Lang();
     newProject_->Set_Lang();
@@ -316,9 +312,8 @@ void TFVelmarixFirmWare::Create_New_Project() {
 void TFVelmarixFirmWare::Open_Project() {
     if (openConf_->exec() != QDialog::Accepted)
         return;
-    state_.setActiveProject(openConf_->Name_Conf);
+    state_.setActiveProject(openConf_->Name_Conf); // File_ParGen follows
     showActiveConfiguration();
-    Set_Files();
 }
 
 ProgramWaitResult TFVelmarixFirmWare::Start_Program(const QString& NomeSW,

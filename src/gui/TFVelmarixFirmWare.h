@@ -45,7 +45,6 @@ public:
     ~TFVelmarixFirmWare() override;
 
     void Set_Lang();
-    void Set_Files();
     void Change_Language();
     Status Save_Setting();
 

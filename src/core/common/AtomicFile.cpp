@@ -7,18 +7,20 @@ namespace velmarix {
 
 Status writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(QStringLiteral("Cannot create \"%1\": %2")
-                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    const auto failed = [&](const char* what) {
         return Status::failure(
-            QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+            QStringLiteral("Cannot %1 \"%2\": %3")
+                .arg(QLatin1String(what), QDir::toNativeSeparators(path), file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed("create");
+    if (file.write(bytes) != bytes.size()) {
+        const Status status = failed("write");
+        file.cancelWriting();
+        return status;
     }
     if (!file.commit())
-        return Status::failure(QStringLiteral("Cannot write \"%1\": %2")
-                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return failed("write");
     return Status::success();
 }
 
