@@ -2,18 +2,13 @@
 
 #include "FirstPaint.h"
 
-#include "common/ProgramState.h"
-#include "gui/DesktopServices.h"
+#include "gui/DesktopConfigurator.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmarix"));
-
-    velmarix::ProgramState state;
-    velmarix::gui::DesktopServices services;
-    velmarix::gui::TFVelmarixFirmWare window(state, services.view(),
-                                             QCoreApplication::applicationDirPath());
-    QuitAfterFirstPaint quit(&window);
-    window.show();
+    velmarix::gui::DesktopConfigurator configurator;
+    QuitAfterFirstPaint quit(&configurator.window);
+    configurator.window.show();
     return QApplication::exec();
 }
