@@ -100,10 +100,8 @@ int loaderDefault(ParGenKey key) {
 }
 
 ParGenFields parGenDefaultFields() {
-    ParGenTexts t;
-    for (int i = 0; i < ParGenKeyCount; ++i)
-        t[i] = dialogDefault(keyAt(i));
-    return fieldsFrom(t);
+    // An empty document misses every element, so each field takes its default.
+    return dialogFieldsFrom(ParGenDocument());
 }
 
 ParGenFields parGenInitialFields() {
