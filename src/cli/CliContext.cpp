@@ -2,9 +2,12 @@
 
 #include "appsettings/SettingsFile.h"
 #include "localisation/Language.h"
+#include "pargen/ParGenChecks.h"
 #include "projects/ProjectFolders.h"
 
 #include <QDir>
+
+#include <cstdio>
 
 namespace velmarix::cli {
 
@@ -24,6 +27,15 @@ int CliContext::refuse(int number) {
 int CliContext::refuse(const QString& message) {
     err << message << Qt::endl;
     return Refused;
+}
+
+void CliContext::writeOut(const QByteArray& bytes) {
+    out.flush();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+}
+
+void CliContext::warn(const QString& message) {
+    err << "velmarix-cli: warning: " << message << Qt::endl;
 }
 
 int CliContext::usage(const QString& message) {
@@ -61,6 +73,26 @@ std::optional<int> CliContext::openProjectArgument(const QCommandLineParser& par
     if (!projectFolderExists(state.Dir_Projects, names.front()))
         return refuse(QString::fromLatin1(ProjectNotValidMessage));
     state.setActiveProject(names.front());
+    return std::nullopt;
+}
+
+} // namespace velmarix::cli
+
+namespace velmarix::cli {
+
+std::optional<int> CliContext::checkParGenBeforeBuild(bool force) {
+    const ParGenFieldsRead read = readParGenForDialog(state.File_ParGen);
+    if (!read.status.ok())
+        return refuse(read.status.error());
+    if (read.valuesIgnored)
+        warn(valuesIgnoredReason(state.File_ParGen));
+    if (force)
+        return std::nullopt;
+    if (const std::optional<int> failure = Controllo_Dati(read.fields)) {
+        err << state.Lang_Strings.text(*failure) << Qt::endl;
+        return refuse(QStringLiteral("ParGen.xml holds values the Set Communication dialog "
+                                     "refuses; use --force to build from them anyway."));
+    }
     return std::nullopt;
 }
 

@@ -36,6 +36,18 @@ public:
     // to stop with when there is not exactly one NAME or it names no configuration.
     std::optional<int> openProjectArgument(const QCommandLineParser& parser,
                                            const QString& command);
+
+    // Before building from the active configuration's ParGen.xml: a file read as defaults is
+    // warned about, and values the Set Communication dialog would refuse stop the build with its
+    // message unless `force`. Returns the exit code to stop with.
+    std::optional<int> checkParGenBeforeBuild(bool force);
+
+    // Writes bytes to standard output as they are, after any text printed through `out`. The
+    // driver checks at the end that everything arrived.
+    void writeOut(const QByteArray& bytes);
+
+    // Prints a warning on standard error.
+    void warn(const QString& message);
 };
 
 } // namespace velmarix::cli

@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -85,5 +88,16 @@ int main(int argc, char* argv[]) {
         return UsageError;
     }
     CliContext context(root);
-    return found->second.run(context, args);
+    const int exitCode = found->second.run(context, args);
+    // Output that did not arrive (a full disk, a closed pipe) is a failure, whatever the command
+    // thought.
+    context.out.flush();
+    const bool delivered =
+        context.out.status() == QTextStream::Ok && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (!delivered) {
+        context.err << "velmarix-cli: cannot write to standard output: "
+                    << QString::fromLocal8Bit(std::strerror(errno)) << Qt::endl;
+        return exitCode == Success ? Refused : exitCode;
+    }
+    return exitCode;
 }

@@ -68,6 +68,8 @@ QLabel* placeLabel(QWidget* parent, const QString& objectName, int left, int top
 }
 
 void setLabelText(QLabel* label, const QString& text) {
+    // Texts come from language files, folder names and the user: never markup.
+    label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->adjustSize();
 }

@@ -35,7 +35,7 @@ void centreOnScreen(QWidget* window);
 // A label at (left, top) sized to its text.
 QLabel* placeLabel(QWidget* parent, const QString& objectName, int left, int top, const QFont& font,
                    const QColor& colour);
-// Sets a label's text and sizes it to fit.
+// Sets a label's text, shown as plain text, and sizes it to fit.
 void setLabelText(QLabel* label, const QString& text);
 
 } // namespace velmarix::gui::look

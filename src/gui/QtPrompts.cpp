@@ -7,19 +7,29 @@ namespace velmarix::gui {
 
 namespace {
 const QString kTitle = QStringLiteral("Velmarix");
+
+// Messages carry file names, system errors and language texts: shown as plain text.
+int ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault) {
+    QMessageBox box(icon, kTitle, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(byDefault);
+    return box.exec();
 }
 
+} // namespace
+
 void QtPrompts::error(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, kTitle, text, QMessageBox::Ok);
+    ask(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtPrompts::information(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, kTitle, text, QMessageBox::Ok);
+    ask(parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtPrompts::question(QWidget* parent, const QString& text) {
-    return QMessageBox::question(parent, kTitle, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return ask(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<QString> QtPrompts::saveFileName(QWidget* parent, const QString& startFolder,

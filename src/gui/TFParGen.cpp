@@ -7,6 +7,7 @@
 #include "gui/TLbButton.h"
 #include "localisation/TextIds.h"
 #include "pargen/ParGenChecks.h"
+#include "pargen/StationName.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,23 +21,52 @@ namespace velmarix::gui {
 
 namespace detail {
 
-// Typing and pasting stop at the limit, but a longer name loaded from the file may stay and
-// shrink: the allowance follows the text down and never up.
-class StationNameLength : public QValidator {
+// The station name as the user enters it, by typing, pasting or dropping: the characters that
+// come in become lower case one for one, and entering stops at the limit. A longer name loaded
+// from the file stays as it stands and may shrink: the allowance follows the text down and never
+// up.
+class StationNameInput : public QValidator {
 public:
-    StationNameLength(QLineEdit* edit, int limit) : QValidator(edit), limit_(limit) {
-        connect(edit, &QLineEdit::textChanged, this,
-                [this](const QString& text) { allow(text.size()); });
+    StationNameInput(QLineEdit* edit, int limit) : QValidator(edit), limit_(limit) {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+            allowance_ = std::min(allowance_, std::max<qsizetype>(limit_, text.size()));
+            previous_ = text;
+        });
     }
-    // Called before a loaded name is set, since the edit validates it too.
-    void allow(qsizetype length) { allowance_ = std::max<qsizetype>(limit_, length); }
+    // Called before a loaded name is set: it is taken as it stands.
+    void load(const QString& name) {
+        allowance_ = std::max<qsizetype>(limit_, name.size());
+        loading_ = true;
+    }
+    void loaded() { loading_ = false; }
+
     State validate(QString& input, int&) const override {
+        if (!loading_)
+            lowerCaseEntered(input);
         return input.size() > allowance_ ? Invalid : Acceptable;
     }
 
 private:
+    // What differs from the text before the edit is what the user entered.
+    void lowerCaseEntered(QString& input) const {
+        qsizetype head = 0;
+        const qsizetype shorter = std::min(input.size(), previous_.size());
+        while (head < shorter && input[head] == previous_[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < shorter - head &&
+               input[input.size() - 1 - tail] == previous_[previous_.size() - 1 - tail])
+            ++tail;
+        const qsizetype entered = input.size() - head - tail;
+        if (entered > 0)
+            input.replace(head, entered,
+                          stationNameLowerCase(QStringView(input).sliced(head, entered)));
+    }
+
     int limit_;
     qsizetype allowance_ = 0;
+    bool loading_ = false;
+    QString previous_;
 };
 
 } // namespace detail
@@ -92,9 +122,9 @@ void TFParGen::FormCreate() {
     octetRow(GB_PROFINET, E_GAT, "E_GAT", 154, 157);
     L_PROFINET_Name_Station = label(GB_PROFINET, "L_PROFINET_Name_Station", 16, 191);
     E_Profinet_Name_Station = edit(GB_PROFINET, "E_Profinet_Name_Station", 16, 208, 258);
-    stationNameLength_ =
-        new detail::StationNameLength(E_Profinet_Name_Station, StationNameTypedLimit);
-    E_Profinet_Name_Station->setValidator(stationNameLength_);
+    stationNameInput_ =
+        new detail::StationNameInput(E_Profinet_Name_Station, StationNameTypedLimit);
+    E_Profinet_Name_Station->setValidator(stationNameInput_);
     // The port is fixed; it is written to the file but never shown.
     E_PORT = edit(GB_PROFINET, "E_PORT", 16, 0, 60);
     E_PORT->setText(QString::fromLatin1(ParGenPort));
@@ -136,7 +166,6 @@ void TFParGen::FormCreate() {
     }
     for (QLineEdit* e : octets_)
         e->installEventFilter(this);
-    E_Profinet_Name_Station->installEventFilter(this);
 
     // Tab order: the octets row by row, the gateway box, the station name, the PROFIBUS fields,
     // then Cancel and OK. The disabled baud-rate list takes no focus.
@@ -184,8 +213,9 @@ void TFParGen::setFields(const ParGenFields& f) {
     }
     CB_EN_GAT->setChecked(f.gatewayEnabled);
     E_PORT->setText(QString::fromLatin1(ParGenPort));
-    stationNameLength_->allow(f.stationName.size());
+    stationNameInput_->load(f.stationName);
     E_Profinet_Name_Station->setText(f.stationName);
+    stationNameInput_->loaded();
     E_ID_DEV_PROFI_Slave->setText(f.slaveId);
     CB_Baud_PROFI_Slave->setCurrentIndex(0);
     E_B_IN_PROFI_Slave->setText(f.bytesIn);
@@ -216,6 +246,10 @@ void TFParGen::FormShow() {
     }
     setFields(read.fields);
     Is_Change = false;
+    if (read.valuesIgnored)
+        prompts_.error(this, valuesIgnoredReason(state_.File_ParGen) +
+                                 QStringLiteral(" The defaults are shown; OK will replace the file "
+                                                "with the values shown."));
 }
 
 void TFParGen::showEvent(QShowEvent* event) {
@@ -236,19 +270,9 @@ bool TFParGen::octetKeyPress(QLineEdit* edit, const QString& typed) {
     return true;
 }
 
-bool TFParGen::stationNameKeyPress(const QString& typed) {
-    const QString lower = typed.toLower();
-    if (typed.isEmpty() || lower == typed || !typed.front().isPrint())
-        return false;
-    E_Profinet_Name_Station->insert(lower); // the length rule still applies
-    return true;
-}
-
 bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();
-        if (watched == E_Profinet_Name_Station)
-            return stationNameKeyPress(typed);
         if (auto* e = qobject_cast<QLineEdit*>(watched);
             e && std::find(octets_.begin(), octets_.end(), e) != octets_.end())
             return octetKeyPress(e, typed);

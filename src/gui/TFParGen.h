@@ -19,7 +19,7 @@ struct ProgramState;
 namespace velmarix::gui {
 
 namespace detail {
-class StationNameLength;
+class StationNameInput;
 }
 class Prompts;
 class TLbButton;
@@ -56,8 +56,6 @@ public:
     TLbButton* Btn_OK;
     TLbButton* Btn_Cancel;
 
-    static constexpr int StationNameTypedLimit = 15;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -69,13 +67,12 @@ private:
     void On_Change() { Is_Change = true; }
     // A full stop in an octet field moves on to the next one and is never entered.
     bool octetKeyPress(QLineEdit* edit, const QString& typed);
-    bool stationNameKeyPress(const QString& typed);
 
     ProgramState& state_;
     Prompts& prompts_;
     Heading heading_;
     std::array<QLineEdit*, 12> octets_;
-    detail::StationNameLength* stationNameLength_;
+    detail::StationNameInput* stationNameInput_;
     bool Is_Change = false;
 
     QLabel* L_PROFINET_IP_Add;

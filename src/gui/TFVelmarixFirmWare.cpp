@@ -96,8 +96,8 @@ void TFVelmarixFirmWare::FormCreate(const QString& dirProgram) {
     state_.Enable_Update = read.settings.Enable_Update;
     if (!read.fileExists)
         state_.Project_Dir.clear();
-    if (!read.status.ok())
-        startupNotice_ = read.status.error();
+    if (const std::optional<QString> notice = read.notice())
+        startupNotice_ = *notice;
     // 7. The update timer.
     setUpdateTimer();
     // 8. Identity.

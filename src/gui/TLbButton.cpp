@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPainter>
+#include <QTextDocument>
 
 namespace velmarix::gui {
 
@@ -18,6 +19,12 @@ TLbButton::TLbButton(QWidget* parent, const QString& objectName, const QRect& ge
         if (auto* dialog = qobject_cast<QDialog*>(window()))
             dialog->done(*modalResult_);
     });
+}
+
+void TLbButton::setHint(const QString& hint) {
+    hint_ = hint;
+    // A tool tip that looks like markup is rendered as such; escaped, it shows as typed.
+    setToolTip(hint.isEmpty() ? QString() : Qt::convertFromPlainText(hint, Qt::WhiteSpaceNormal));
 }
 
 void TLbButton::paintEvent(QPaintEvent*) {

@@ -17,8 +17,9 @@ public:
     TLbButton(QWidget* parent, const QString& objectName, const QRect& geometry,
               const QPixmap& picture, const QColor& hoverColour = look::HoverYellow);
 
-    void setHint(const QString& hint) { setToolTip(hint); }
-    QString hint() const { return toolTip(); }
+    // The hint is a language text: shown as plain text, never as markup.
+    void setHint(const QString& hint);
+    QString hint() const { return hint_; }
     void setModalResult(int result) { modalResult_ = result; }
     std::optional<int> modalResult() const { return modalResult_; }
     bool isHovered() const { return hovered_; }
@@ -31,6 +32,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    QString hint_;
     QPixmap picture_;
     QColor hoverColour_;
     std::optional<int> modalResult_; // QDialog::Rejected is 0, so "none" needs its own state

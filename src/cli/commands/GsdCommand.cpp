@@ -15,13 +15,15 @@ int runGsd(CliContext& context, const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Writes the GSD file of NAME for its two byte counts. \".gsd\" is appended unless FILE\n"
-        "ends so already; an existing file is kept unless --force is given."));
+        "ends so already. Without --force an existing file is kept, and values the Set\n"
+        "Communication dialog refuses stop it."));
     parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("the configuration"));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
                                     QStringLiteral("the GSD file to write"),
                                     QStringLiteral("FILE"));
     const QCommandLineOption force(QStringLiteral("force"),
-                                   QStringLiteral("overwrite an existing file"));
+                                   QStringLiteral("overwrite an existing file, and write even "
+                                                  "from values the dialog refuses"));
     parser.addOptions({output, force});
     int code = Success;
     if (!context.parse(parser, QStringLiteral("gsd"), arguments, code))
@@ -36,6 +38,8 @@ int runGsd(CliContext& context, const QStringList& arguments) {
         return context.refuse(text::GsdNeedsParGen);
     if (!read.status.ok())
         return context.refuse(read.status.error());
+    if (const std::optional<int> stop = context.checkParGenBeforeBuild(parser.isSet(force)))
+        return *stop;
 
     const QString path = gsdFileName(parser.value(output));
     if (QFileInfo::exists(path) && !parser.isSet(force))

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 
+#include "common/RegularFile.h"
 #include "image/DeviceImage.h"
 #include "image/ImageInspect.h"
 
@@ -43,6 +44,22 @@ QJsonObject toJson(const ImageReport& r) {
     return json;
 }
 
+// The station name's bytes (Latin-1) for a terminal: control bytes (C0, DEL, C1) and the
+// backslash itself as escapes, so nothing in an image can steer the terminal.
+QString printable(const QByteArray& bytes) {
+    QString out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == '\\')
+            out += QStringLiteral("\\\\");
+        else if (b < 0x20 || (b >= 0x7F && b < 0xA0))
+            out += QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
+        else
+            out += QLatin1Char(c);
+    }
+    return out;
+}
+
 void printText(QTextStream& out, const ImageReport& r) {
     out << "length            " << r.length << (r.lengthOk ? "" : "  (must be 2048)") << "\n";
     if (!r.lengthOk)
@@ -53,7 +70,7 @@ void printText(QTextStream& out, const ImageReport& r) {
     out << "IP address        " << dotted(r.ipAddress) << "\n";
     out << "subnet mask       " << dotted(r.subnetMask) << "\n";
     out << "gateway           " << dotted(r.gateway) << "\n";
-    out << "station name      " << QString::fromLatin1(r.stationName) << "\n";
+    out << "station name      " << printable(r.stationName) << "\n";
     out << "slave address     " << r.slaveId << "\n";
     out << "bytes in          " << r.bytesIn << "\n";
     out << "bytes out         " << r.bytesOut << "\n";
@@ -74,12 +91,17 @@ int runImage(CliContext& context, const QStringList& arguments) {
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
                                     QStringLiteral("where to write the image"),
                                     QStringLiteral("FILE"));
-    parser.addOption(output);
+    const QCommandLineOption force(
+        QStringLiteral("force"),
+        QStringLiteral("build even from values the Set Communication dialog refuses"));
+    parser.addOptions({output, force});
     int code = Success;
     if (!context.parse(parser, QStringLiteral("image"), arguments, code))
         return code;
     if (const std::optional<int> stop =
             context.openProjectArgument(parser, QStringLiteral("image")))
+        return *stop;
+    if (const std::optional<int> stop = context.checkParGenBeforeBuild(parser.isSet(force)))
         return *stop;
 
     DeviceImage image;
@@ -111,10 +133,10 @@ int runInspect(CliContext& context, const QStringList& arguments) {
     if (parser.positionalArguments().size() != 1)
         return context.usage(QStringLiteral("inspect takes exactly one FILE"));
 
-    QFile file(parser.positionalArguments().front());
-    if (!file.open(QIODevice::ReadOnly))
-        return context.refuse(
-            QStringLiteral("Cannot open \"%1\": %2").arg(file.fileName(), file.errorString()));
+    QFile file;
+    if (const Status opened = openRegularFile(file, parser.positionalArguments().front());
+        !opened.ok())
+        return context.refuse(opened.error());
     // Nothing valid is longer than an image; read one byte more to tell a longer file.
     const QByteArray bytes = file.read(Image_Size + 1);
     ImageReport report = inspectImage(bytes);

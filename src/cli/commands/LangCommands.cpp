@@ -6,7 +6,6 @@
 #include "localisation/LangExport.h"
 #include "localisation/LangFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,13 +33,9 @@ int runTable(CliContext& context, const QStringList& arguments) {
         if (!QFileInfo(path).isFile() || !Read_Lang_File(table, path))
             return context.refuse(QStringLiteral("Cannot read \"%1\"").arg(path));
     }
-    context.out.flush();
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly))
-        return context.refuse(QStringLiteral("Cannot write to standard output"));
-    out.write(
-        QJsonDocument(QJsonArray::fromStringList(table.all())).toJson(QJsonDocument::Compact));
-    out.write("\n");
+    context.writeOut(
+        QJsonDocument(QJsonArray::fromStringList(table.all())).toJson(QJsonDocument::Compact) +
+        '\n');
     return Success;
 }
 
@@ -65,10 +60,7 @@ int runExport(CliContext& context, const QStringList& arguments) {
         const Status written = writeFileAtomically(parser.value(output), bytes);
         return written.ok() ? Success : context.refuse(written.error());
     }
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly))
-        return context.refuse(QStringLiteral("Cannot write to standard output"));
-    out.write(bytes);
+    context.writeOut(bytes);
     return Success;
 }
 

@@ -4,6 +4,7 @@
 
 #include "pargen/ParGenChecks.h"
 #include "pargen/ParGenFile.h"
+#include "pargen/StationName.h"
 #include "projects/ProjectFolders.h"
 
 #include <QDir>
@@ -87,7 +88,10 @@ int runSet(CliContext& context, const QStringList& arguments) {
     const QCommandLineOption bytesOut(QStringLiteral("bytes-out"),
                                       QStringLiteral("number of bytes OUT (0-244)"),
                                       QStringLiteral("N"));
-    parser.addOptions({ip, mask, gateway, noGateway, station, id, bytesIn, bytesOut});
+    const QCommandLineOption force(
+        QStringLiteral("force"),
+        QStringLiteral("replace a ParGen.xml whose values could not be read"));
+    parser.addOptions({ip, mask, gateway, noGateway, station, id, bytesIn, bytesOut, force});
     int code = Success;
     if (!context.parse(parser, QStringLiteral("set"), arguments, code))
         return code;
@@ -99,6 +103,10 @@ int runSet(CliContext& context, const QStringList& arguments) {
     const ParGenFieldsRead stored = readParGenForDialog(context.state.File_ParGen);
     if (!stored.status.ok())
         return context.refuse(stored.status.error());
+    // Writing would put defaults over whatever the file holds.
+    if (stored.valuesIgnored && !parser.isSet(force))
+        return context.refuse(valuesIgnoredReason(context.state.File_ParGen) +
+                              QStringLiteral(" Use --force to replace it."));
     ParGenFields fields = stored.fields;
 
     const std::pair<const QCommandLineOption*, std::array<QString, 4>*> addresses[] = {
@@ -112,10 +120,11 @@ int runSet(CliContext& context, const QStringList& arguments) {
     if (parser.isSet(noGateway))
         fields.gatewayEnabled = false;
     if (parser.isSet(station)) {
-        const QString name = parser.value(station);
-        if (name.size() > 15)
-            return context.refuse(QStringLiteral("The station name takes at most 15 characters."));
-        fields.stationName = name.toLower();
+        const QString name = stationNameLowerCase(parser.value(station));
+        if (name.size() > StationNameTypedLimit)
+            return context.refuse(QStringLiteral("The station name takes at most %1 characters.")
+                                      .arg(StationNameTypedLimit));
+        fields.stationName = name;
     }
     if (parser.isSet(id))
         fields.slaveId = parser.value(id);

@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/Paths.h"
+#include "common/RegularFile.h"
 #include "xml/XmlDocument.h"
 
 #include <QFileInfo>
@@ -22,6 +23,7 @@ AppSettingsRead settingsFrom(const pugi::xml_document& doc, const Status& loaded
     read.status = loaded;
     if (!loaded.ok())
         return read;
+    read.valuesIgnored = !rootIsElement(doc);
 
     const AppSettings defaults;
     const pugi::xml_node root = documentRoot(doc);
@@ -54,11 +56,22 @@ AppSettingsRead readAppSettings(const QString& dirProgram) {
     if (!QFileInfo::exists(path))
         return {};
     pugi::xml_document doc;
-    AppSettingsRead read = settingsFrom(doc, loadXmlFile(doc, path));
+    AppSettingsRead read = settingsFrom(doc, loadXmlFile(doc, path, MaxSettingsFileBytes));
     if (!read.status.ok())
         read.status = Status::failure(read.status.error() +
                                       QStringLiteral(" The file was ignored; the defaults apply."));
     return read;
+}
+
+std::optional<QString> AppSettingsRead::notice() const {
+    if (!status.ok())
+        return status.error();
+    if (valuesIgnored)
+        return QStringLiteral(
+            "The values in Velmarix.xml could not be read: something other than its root element "
+            "comes first (an XML declaration, a comment or a processing instruction). The "
+            "defaults apply, and the file will be replaced when the program closes.");
+    return std::nullopt;
 }
 
 QByteArray serializeAppSettings(const AppSettings& settings) {

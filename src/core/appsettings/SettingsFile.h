@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace velmarix {
 
@@ -20,6 +21,10 @@ struct AppSettingsRead {
     AppSettings settings;
     bool fileExists = false;
     Status status = Status::success(); // a file that is not well-formed: defaults and its error
+    bool valuesIgnored = false; // well-formed, but its first node is no element: all defaults
+
+    // What to tell the user once about the file, if anything.
+    std::optional<QString> notice() const;
 };
 
 QString settingsFilePath(const QString& dirProgram);

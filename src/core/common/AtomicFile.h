@@ -5,10 +5,17 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 namespace velmarix {
 
+// Writes all of `bytes` to `device` and pushes them out of its buffers. A device may take fewer
+// bytes than offered; a failed write or a failed flush is an error with the device's own text.
+Status writeAllBytes(QIODevice& device, const QByteArray& bytes);
+
 // Replaces `path` whole: the bytes go to a sibling temporary file that is renamed over the old
-// one only once it is complete, so a crash or a full disk never leaves a truncated file.
+// one only once every byte is on disk, so a crash or a full disk never leaves a truncated file
+// and a failed write keeps the old file as it was.
 Status writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 } // namespace velmarix

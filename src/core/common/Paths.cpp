@@ -8,4 +8,9 @@ QString joinPath(const QString& folder, const QString& name) {
     return folder + QDir::separator() + name;
 }
 
+bool isSingleFileName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0));
+}
+
 } // namespace velmarix

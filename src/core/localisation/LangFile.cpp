@@ -1,8 +1,8 @@
 #include "localisation/LangFile.h"
 
+#include "common/RegularFile.h"
 #include "common/TextTrim.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <array>
@@ -129,11 +129,8 @@ void applyLangFileText(LangStrings& table, QStringView text) {
 }
 
 bool Read_Lang_File(LangStrings& table, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (!readRegularFile(path, MaxLangFileBytes, bytes).ok())
         return false;
     applyLangFileText(table, decodeLangFileText(bytes));
     return true;

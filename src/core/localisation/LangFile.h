@@ -15,8 +15,8 @@ QString decodeLangFileText(const QByteArray& bytes);
 // Applies the lines of a decoded language file to `table`.
 void applyLangFileText(LangStrings& table, QStringView text);
 
-// Applies the language file at `path`; a file that cannot be read changes nothing and gives
-// false.
+// Applies the language file at `path`; a file that cannot be read (not a regular file, or one
+// too large to be a language file) changes nothing and gives false.
 bool Read_Lang_File(LangStrings& table, const QString& path);
 
 } // namespace velmarix

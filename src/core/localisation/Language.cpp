@@ -7,10 +7,14 @@
 
 namespace velmarix {
 
+bool isLanguageName(const QString& name) {
+    return isSingleFileName(name);
+}
+
 void Load_Language(ProgramState& state) {
     state.Lang_Strings.Load_Default_Lang();
     const QString path = joinPath(state.Dir_Language, state.Language_Name + QStringLiteral(".lng"));
-    if (QFileInfo(path).isFile()) {
+    if (isLanguageName(state.Language_Name) && QFileInfo(path).isFile()) {
         Read_Lang_File(state.Lang_Strings, path);
         return;
     }

@@ -4,8 +4,12 @@
 
 namespace velmarix {
 
+// Whether `name` can name a language: one file name, so its file lies inside LANGUAGE.
+bool isLanguageName(const QString& name);
+
 // Built-in texts, then the file of `Language_Name` in `Dir_Language`; when that file is
-// missing, `Language_Name` becomes "English" and `English.lng` applies if it exists.
+// missing, or the name is not one file name, `Language_Name` becomes "English" and `English.lng`
+// applies if it exists.
 void Load_Language(ProgramState& state);
 
 } // namespace velmarix

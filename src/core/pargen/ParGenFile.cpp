@@ -2,8 +2,10 @@
 
 #include "common/AtomicFile.h"
 #include "common/ParseInt.h"
+#include "common/RegularFile.h"
 #include "xml/XmlDocument.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace velmarix {
@@ -130,7 +132,7 @@ Status ParGenDocument::parse(const QByteArray& bytes) {
 }
 
 Status ParGenDocument::load(const QString& path) {
-    return loadXmlFile(doc_, path);
+    return loadXmlFile(doc_, path, MaxParGenFileBytes);
 }
 
 std::optional<QString> ParGenDocument::text(ParGenKey key) const {
@@ -153,9 +155,18 @@ ParGenFieldsRead readParGenForDialog(const QString& path) {
     }
     ParGenDocument doc;
     read.status = doc.load(path);
-    if (read.status.ok())
+    if (read.status.ok()) {
         read.fields = dialogFieldsFrom(doc);
+        read.valuesIgnored = doc.valuesIgnored();
+    }
     return read;
+}
+
+QString valuesIgnoredReason(const QString& path) {
+    return QStringLiteral("The values in \"%1\" could not be read: something other than its root "
+                          "element comes first (an XML declaration, a comment or a processing "
+                          "instruction), so every value reads as its default.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 GsdLengths gsdLengthsFrom(const ParGenDocument& doc) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Status.h"
+#include "xml/XmlDocument.h"
 
 #include <QByteArray>
 #include <QString>
@@ -74,6 +75,8 @@ public:
     Status load(const QString& path);
     // The element's text; nothing when missing or holding anything but text.
     std::optional<QString> text(ParGenKey key) const;
+    // Whether something other than an element comes first, so every value reads as missing.
+    bool valuesIgnored() const { return doc_.first_child() && !rootIsElement(doc_); }
 
 private:
     pugi::xml_document doc_;
@@ -85,7 +88,8 @@ ParGenFields dialogFieldsFrom(const ParGenDocument& doc);
 struct ParGenFieldsRead {
     bool fileExists = false;
     Status status = Status::success();
-    ParGenFields fields; // only meaningful when the status is ok
+    ParGenFields fields;        // only meaningful when the status is ok
+    bool valuesIgnored = false; // the file read as defaults; replacing it loses what it holds
 };
 // Reads the file as the dialog does: no file gives the defaults, a file that is not
 // well-formed gives its error.
@@ -105,6 +109,9 @@ struct GsdLengthsRead {
     Status status = Status::success();
     GsdLengths lengths; // only meaningful when the file exists and the status is ok
 };
+
+// Why a file's values were all read as defaults; callers add what follows from it.
+QString valuesIgnoredReason(const QString& path);
 // Reads the file as the GSD generator does.
 GsdLengthsRead readParGenForGsd(const QString& path);
 

@@ -21,8 +21,7 @@ QString asciiUpper(const QString& s) {
 } // namespace
 
 bool isProjectFolderName(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(u'/') && !name.contains(u'\\');
+    return isSingleFileName(name);
 }
 
 bool isValidNewProjectName(const QString& name) {

@@ -1,7 +1,8 @@
 #include "xml/XmlDocument.h"
 
+#include "common/RegularFile.h"
+
 #include <QDir>
-#include <QFile>
 
 #include <cstring>
 
@@ -48,12 +49,10 @@ Status parseXml(pugi::xml_document& doc, const QByteArray& bytes) {
     return Status::success();
 }
 
-Status loadXmlFile(pugi::xml_document& doc, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::failure(QStringLiteral("Cannot open \"%1\": %2")
-                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
+Status loadXmlFile(pugi::xml_document& doc, const QString& path, qint64 maxBytes) {
+    QByteArray bytes;
+    if (const Status read = readRegularFile(path, maxBytes, bytes); !read.ok())
+        return read;
     const Status parsed = parseXml(doc, bytes);
     if (!parsed.ok())
         return Status::failure(QStringLiteral("\"%1\" is not valid XML: %2")
@@ -63,6 +62,10 @@ Status loadXmlFile(pugi::xml_document& doc, const QString& path) {
 
 pugi::xml_node documentRoot(const pugi::xml_document& doc) {
     return doc.first_child();
+}
+
+bool rootIsElement(const pugi::xml_document& doc) {
+    return documentRoot(doc).type() == pugi::node_element;
 }
 
 pugi::xml_node firstChildElement(pugi::xml_node parent, const char* name) {

@@ -14,11 +14,16 @@ namespace velmarix {
 // the root and an element holding anything but one piece of text counts as missing.
 Status parseXml(pugi::xml_document& doc, const QByteArray& bytes);
 
-// Reads and parses the file; the error names the file, and the line and column of a parse error.
-Status loadXmlFile(pugi::xml_document& doc, const QString& path);
+// Reads and parses the file, a regular file of at most `maxBytes`; the error names the file, and
+// the line and column of a parse error.
+Status loadXmlFile(pugi::xml_document& doc, const QString& path, qint64 maxBytes);
 
 // The document's first top-level node, whatever it is.
 pugi::xml_node documentRoot(const pugi::xml_document& doc);
+
+// Whether the first top-level node is an element. When it is a declaration, a comment or a
+// processing instruction, the readers find none of their values there and use the defaults.
+bool rootIsElement(const pugi::xml_document& doc);
 
 // The first child element `name` of `parent` (other node kinds with that name do not count).
 pugi::xml_node firstChildElement(pugi::xml_node parent, const char* name);

@@ -1,0 +1,84 @@
+#include "common/RegularFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace velmarix {
+
+namespace {
+
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+Status notRegular(const QString& path) {
+    return Status::failure(
+        QStringLiteral("Cannot read \"%1\": it is not a regular file").arg(shown(path)));
+}
+
+} // namespace
+
+Status openRegularFile(QFile& file, const QString& path) {
+#ifdef Q_OS_UNIX
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. The type is
+    // checked on the opened descriptor, so the name cannot be swapped in between.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Status::failure(QStringLiteral("Cannot open \"%1\": %2")
+                                   .arg(shown(path), QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return notRegular(path);
+    }
+    // Regular files never block; reads go back to the ordinary mode.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Status::failure(
+            QStringLiteral("Cannot open \"%1\": %2").arg(shown(path), file.errorString()));
+    }
+    return Status::success();
+#else
+    if (!QFileInfo(path).isFile())
+        return notRegular(path);
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::failure(
+            QStringLiteral("Cannot open \"%1\": %2").arg(shown(path), file.errorString()));
+    return Status::success();
+#endif
+}
+
+Status readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes) {
+    QFile file;
+    if (const Status opened = openRegularFile(file, path); !opened.ok())
+        return opened;
+    const auto tooLarge = [&] {
+        return Status::failure(QStringLiteral("Cannot read \"%1\": it is larger than %2 bytes")
+                                   .arg(shown(path))
+                                   .arg(maxBytes));
+    };
+    if (file.size() > maxBytes)
+        return tooLarge();
+    // The size may change while reading; never take more than the bound.
+    bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return Status::failure(
+            QStringLiteral("Cannot read \"%1\": %2").arg(shown(path), file.errorString()));
+    if (bytes.size() > maxBytes) {
+        bytes.clear();
+        return tooLarge();
+    }
+    return Status::success();
+}
+
+} // namespace velmarix
