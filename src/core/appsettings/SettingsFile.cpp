@@ -59,7 +59,7 @@ AppSettingsRead readAppSettings(const QString& dirProgram) {
     AppSettingsRead read = settingsFrom(doc, loadXmlFile(doc, path, MaxSettingsFileBytes));
     if (!read.status.ok())
         read.status = Status::failure(read.status.error() +
-                                      QStringLiteral(" The file was ignored; the defaults apply."));
+                                      QStringLiteral("\nThe file was ignored; the defaults apply."));
     return read;
 }
 

@@ -51,7 +51,8 @@ Status writeFileAtomically(const QString& path, const QByteArray& bytes) {
             QStringLiteral("Cannot %1 \"%2\": %3")
                 .arg(QLatin1String(what), QDir::toNativeSeparators(path), reason));
     };
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: each write reaches the system at once, so a refusal carries its own reason.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failed("create", file.errorString());
     // Any return before commit() leaves the old file untouched: QSaveFile's destructor removes
     // the temporary file.

@@ -1,6 +1,7 @@
 #include "pargen/StationName.h"
 
 #include <QChar>
+#include <QList>
 
 namespace velmarix {
 
@@ -13,12 +14,15 @@ QString stationNameLowerCase(QStringView typed) {
         const qsizetype units = pair ? 2 : 1;
         const char32_t code =
             pair ? QChar::surrogateToUcs4(typed[i], typed[i + 1]) : char32_t(typed[i].unicode());
-        const char32_t lower = QChar::toLower(code);
-        // A mapping that would change the number of UTF-16 units keeps the character.
+        const QStringView original = typed.sliced(i, units);
+        // Where the full mapping gives more than one character ("İ" becomes "i" and a combining
+        // dot), its first one is the letter's simple lower case.
+        const QString full = original.toString().toLower();
+        const char32_t lower = full.isEmpty() ? code : full.toUcs4().front();
         if (QChar::requiresSurrogates(lower) == pair)
             out.append(QStringView(QChar::fromUcs4(lower)));
         else
-            out.append(typed.sliced(i, units));
+            out.append(original); // would change the number of UTF-16 units
         i += units;
     }
     return out;

@@ -1,0 +1,385 @@
+// Nothing lost, nothing hangs: every writer keeps the old file when the disk refuses the new one,
+// and every reader refuses what is not a regular file of a sensible size without waiting on it.
+
+#include "appsettings/SettingsFile.h"
+#include "common/AtomicFile.h"
+#include "common/ProgramState.h"
+#include "common/RegularFile.h"
+#include "gsd/GsdWriter.h"
+#include "image/DeviceImage.h"
+#include "localisation/LangExport.h"
+#include "localisation/LangFile.h"
+#include "localisation/Language.h"
+#include "pargen/ParGenFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace velmarix;
+
+namespace {
+
+// Takes at most `chunk` bytes a write until `capacity` bytes are in, then fails as a full disk.
+class FaultyDevice : public QIODevice {
+public:
+    FaultyDevice(qint64 capacity, qint64 chunk) : capacity_(capacity), chunk_(chunk) {
+        open(QIODevice::WriteOnly);
+    }
+    QByteArray received;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        const qint64 room = capacity_ - received.size();
+        if (room <= 0) {
+            setErrorString(QStringLiteral("No space left on device (simulated)"));
+            return -1;
+        }
+        const qint64 n = std::min({size, chunk_, room});
+        received.append(data, n);
+        return n;
+    }
+
+private:
+    qint64 capacity_;
+    qint64 chunk_;
+};
+
+// The five files the program replaces, each written by its own writer.
+enum class Writer { Settings, ParGen, Image, Gsd, LanguageExport };
+
+Status write(Writer writer, const QString& folder, int variant) {
+    const QString path = folder + "/target";
+    switch (writer) {
+    case Writer::Settings: {
+        AppSettings settings;
+        settings.Last_IP = QStringLiteral("10.0.0.%1").arg(variant);
+        return Save_Setting(folder, settings);
+    }
+    case Writer::ParGen: {
+        ParGenFields fields = parGenDefaultFields();
+        fields.slaveId = QString::number(variant);
+        return writeParGen(path, fields);
+    }
+    case Writer::Image: {
+        // A source small enough to be written under the tests' file-size limit.
+        const QString parGen = folder + "/source.xml";
+        QFile source(parGen);
+        if (!source.open(QIODevice::WriteOnly) ||
+            source.write(QStringLiteral("<P><PROFIBUS_SLAVE_ID_DEV>%1</PROFIBUS_SLAVE_ID_DEV></P>")
+                             .arg(variant)
+                             .toUtf8()) < 0 ||
+            !source.flush())
+            return Status::failure(QStringLiteral("fixture"));
+        DeviceImage image;
+        if (const Status built = image.Make_Bin(parGen); !built.ok())
+            return built;
+        return image.saveTo(path);
+    }
+    case Writer::Gsd:
+        return Write_GSD_File(path, variant, 244 - variant);
+    case Writer::LanguageExport: {
+        LangStrings table;
+        table.Load_Default_Lang();
+        table.setText(1, QStringLiteral("Variant %1").arg(variant));
+        return writeFileAtomically(path, exportLangFile(table));
+    }
+    }
+    return Status::failure(QStringLiteral("unknown writer"));
+}
+
+QString targetOf(Writer writer, const QString& folder) {
+    return writer == Writer::Settings ? settingsFilePath(folder) : folder + "/target";
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void addWriterRows() {
+    QTest::addColumn<Writer>("writer");
+    QTest::newRow("Velmarix.xml") << Writer::Settings;
+    QTest::newRow("ParGen.xml") << Writer::ParGen;
+    QTest::newRow("bank.bin") << Writer::Image;
+    QTest::newRow("GSD file") << Writer::Gsd;
+    QTest::newRow("language export") << Writer::LanguageExport;
+}
+
+// Files may grow no further than `bytes` while it lives: writes beyond fail with EFBIG, the way
+// a full disk fails them with ENOSPC.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit saved_{};
+    bool ok_ = false;
+};
+
+// The special files that stand where a reader expects a regular one.
+enum class Intruder { Fifo, LinkToDevZero, Folder, OversizedSparseFile };
+
+void place(Intruder intruder, const QString& path, qint64 bound) {
+    switch (intruder) {
+    case Intruder::Fifo:
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        break;
+    case Intruder::LinkToDevZero:
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        break;
+    case Intruder::Folder:
+        QVERIFY(QDir().mkdir(path));
+        break;
+    case Intruder::OversizedSparseFile: {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(bound + 1)); // sparse: no disk is filled for it
+        break;
+    }
+    }
+}
+
+enum class Reader { Settings, ParGenForDialog, ParGenForGsd, ImageBuild, LanguageFile };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Writer)
+Q_DECLARE_METATYPE(Intruder)
+Q_DECLARE_METATYPE(Reader)
+
+class TestFileSafety : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void writeAllBytes_data();
+    void writeAllBytes();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
+    void readersRefuseSpecialAndHugeFiles_data();
+    void readersRefuseSpecialAndHugeFiles();
+    void regularFileWithinBoundIsRead();
+};
+
+void TestFileSafety::initTestCase() {
+    // Past the file-size limit the kernel sends SIGXFSZ; ignored, the write fails with EFBIG.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void TestFileSafety::writeAllBytes_data() {
+    QTest::addColumn<qint64>("capacity");
+    QTest::addColumn<qint64>("chunk");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("takes everything at once") << qint64(1 << 20) << qint64(1 << 20) << true;
+    QTest::newRow("takes a few bytes a write") << qint64(1 << 20) << qint64(7) << true;
+    QTest::newRow("fills up midway") << qint64(100) << qint64(1 << 20) << false;
+    QTest::newRow("full from the start") << qint64(0) << qint64(1 << 20) << false;
+}
+
+void TestFileSafety::writeAllBytes() {
+    QFETCH(qint64, capacity);
+    QFETCH(qint64, chunk);
+    QFETCH(bool, ok);
+    const QByteArray bytes = serializeParGen(parGenDefaultFields());
+    FaultyDevice device(capacity, chunk);
+    const Status written = velmarix::writeAllBytes(device, bytes);
+    QCOMPARE(written.ok(), ok);
+    if (ok)
+        QCOMPARE(device.received, bytes);
+    else
+        QVERIFY2(written.error().contains("No space left on device (simulated)"),
+                 qPrintable(written.error()));
+}
+
+void TestFileSafety::failedWriteKeepsTheOldFile_data() {
+    addWriterRows();
+}
+
+void TestFileSafety::failedWriteKeepsTheOldFile() {
+    QFETCH(Writer, writer);
+    QTemporaryDir folder;
+    QVERIFY(write(writer, folder.path(), 1).ok());
+    const QString target = targetOf(writer, folder.path());
+    const QByteArray before = contents(target);
+    QVERIFY(before.size() > 64);
+    const QStringList entriesBefore = entries(folder.path());
+
+    Status second = Status::success();
+    {
+        const FileSizeLimit limit(64);
+        QVERIFY(limit.ok());
+        second = write(writer, folder.path(), 2);
+    }
+    QVERIFY(!second.ok());
+    // The system's own words, naming the file.
+    QVERIFY2(second.error().contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+             qPrintable(second.error()));
+    QVERIFY2(second.error().contains(QDir::toNativeSeparators(target)), qPrintable(second.error()));
+    QCOMPARE(contents(target), before);
+    QCOMPARE(entries(folder.path()), entriesBefore); // no temporary file left behind
+
+    // With room again the same writer succeeds and replaces the file.
+    QVERIFY(write(writer, folder.path(), 3).ok());
+    QVERIFY(contents(target) != before);
+}
+
+void TestFileSafety::fullDiskKeepsTheOldFile_data() {
+    addWriterRows();
+}
+
+void TestFileSafety::fullDiskKeepsTheOldFile() {
+    QFETCH(Writer, writer);
+    if (::geteuid() != 0)
+        QSKIP("Mounting a small tmpfs needs root; failedWriteKeepsTheOldFile covers the same "
+              "path with a file-size limit.");
+    QTemporaryDir scratch;
+    const QString mountPoint = scratch.path() + "/disk";
+    QVERIFY(QDir().mkdir(mountPoint));
+    if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("This machine does not let the test mount a tmpfs.");
+    const auto unmount =
+        qScopeGuard([&] { ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH); });
+
+    QVERIFY(write(writer, mountPoint, 1).ok());
+    const QString target = targetOf(writer, mountPoint);
+    const QByteArray before = contents(target);
+    const QStringList entriesBefore = entries(mountPoint);
+
+    // Fill the disk to the last byte.
+    {
+        QFile filler(mountPoint + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) > 0) {
+        }
+        const QByteArray byte(1, 'x');
+        while (filler.write(byte) > 0) {
+        }
+    }
+
+    const Status second = write(writer, mountPoint, 2);
+    QVERIFY(!second.ok());
+    QVERIFY2(second.error().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+             qPrintable(second.error()));
+    QCOMPARE(contents(target), before);
+    QStringList expected = entriesBefore + QStringList{"filler"};
+    expected.sort();
+    QCOMPARE(entries(mountPoint), expected);
+}
+
+void TestFileSafety::readersRefuseSpecialAndHugeFiles_data() {
+    QTest::addColumn<Reader>("reader");
+    QTest::addColumn<Intruder>("intruder");
+    const std::pair<const char*, Reader> readers[] = {
+        {"Velmarix.xml", Reader::Settings},
+        {"ParGen.xml for the dialog", Reader::ParGenForDialog},
+        {"ParGen.xml for the GSD file", Reader::ParGenForGsd},
+        {"ParGen.xml for the image", Reader::ImageBuild},
+        {"language file", Reader::LanguageFile}};
+    const std::pair<const char*, Intruder> intruders[] = {
+        {"FIFO", Intruder::Fifo},
+        {"link to /dev/zero", Intruder::LinkToDevZero},
+        {"folder", Intruder::Folder},
+        {"sparse file above the bound", Intruder::OversizedSparseFile}};
+    for (const auto& [readerName, reader] : readers)
+        for (const auto& [intruderName, intruder] : intruders)
+            QTest::addRow("%s: %s", readerName, intruderName) << reader << intruder;
+}
+
+void TestFileSafety::readersRefuseSpecialAndHugeFiles() {
+    QFETCH(Reader, reader);
+    QFETCH(Intruder, intruder);
+    QTemporaryDir folder;
+    ProgramState state;
+    state.setProgramFolder(folder.path());
+    state.createWorkingFolders();
+    const QString parGen = folder.path() + "/ParGen.xml";
+    const QString language = state.Dir_Language + "/Klingon.lng";
+
+    // A reader that blocks ends the test here instead of hanging it.
+    alarm(20);
+    const auto disarm = qScopeGuard([] { alarm(0); });
+    switch (reader) {
+    case Reader::Settings: {
+        place(intruder, settingsFilePath(folder.path()), MaxSettingsFileBytes);
+        const AppSettingsRead read = readAppSettings(folder.path());
+        QVERIFY(read.notice().has_value());
+        QCOMPARE(read.settings.Last_IP, AppSettings().Last_IP);
+        break;
+    }
+    case Reader::ParGenForDialog: {
+        place(intruder, parGen, MaxParGenFileBytes);
+        const ParGenFieldsRead read = readParGenForDialog(parGen);
+        QVERIFY(!read.status.ok());
+        QVERIFY2(read.status.error().contains("ParGen.xml"), qPrintable(read.status.error()));
+        break;
+    }
+    case Reader::ParGenForGsd:
+        place(intruder, parGen, MaxParGenFileBytes);
+        QVERIFY(!readParGenForGsd(parGen).status.ok());
+        break;
+    case Reader::ImageBuild: {
+        place(intruder, parGen, MaxParGenFileBytes);
+        DeviceImage image;
+        QVERIFY(!image.Make_Bin(parGen).ok());
+        break;
+    }
+    case Reader::LanguageFile: {
+        place(intruder, language, MaxLangFileBytes);
+        LangStrings table;
+        table.Load_Default_Lang();
+        QVERIFY(!Read_Lang_File(table, language));
+        // The configurator starts in the built-in texts, as with any file it cannot read.
+        state.Language_Name = QStringLiteral("Klingon");
+        Load_Language(state);
+        LangStrings builtin;
+        builtin.Load_Default_Lang();
+        QCOMPARE(state.Lang_Strings.all(), builtin.all());
+        break;
+    }
+    }
+}
+
+void TestFileSafety::regularFileWithinBoundIsRead() {
+    QTemporaryDir folder;
+    const QString path = folder.path() + "/file";
+    const QByteArray bytes(4096, 'v');
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray read;
+    QVERIFY(readRegularFile(path, bytes.size(), read).ok());
+    QCOMPARE(read, bytes);
+    QVERIFY(!readRegularFile(path, bytes.size() - 1, read).ok());
+    // A link to a regular file is that file.
+    QVERIFY(QFile::link(path, folder.path() + "/link"));
+    QVERIFY(readRegularFile(folder.path() + "/link", bytes.size(), read).ok());
+    QVERIFY(!readRegularFile(folder.path() + "/missing", bytes.size(), read).ok());
+}
+
+QTEST_GUILESS_MAIN(TestFileSafety)
+#include "tst_file_safety.moc"
