@@ -56,6 +56,8 @@ private slots:
     void unreadableFileKeepsBuiltins();
     void survivesNastyInput_data();
     void survivesNastyInput();
+    void languageNameStaysInsideItsFolder_data();
+    void languageNameStaysInsideItsFolder();
 };
 
 void TestLangFile::builtinTable() {
@@ -278,4 +280,39 @@ void TestLangFile::survivesNastyInput() {
 }
 
 QTEST_GUILESS_MAIN(TestLangFile)
+void TestLangFile::languageNameStaysInsideItsFolder_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>(
+        "planted"); // where a file of that name would be, from the program folder
+    QTest::newRow("up and out") << "../outside/evil"
+                                << "outside/evil.lng";
+    QTest::newRow("further up") << "../../evil"
+                                << "../evil.lng";
+    QTest::newRow("into a subfolder") << "sub/evil"
+                                      << "LANGUAGE/sub/evil.lng";
+    QTest::newRow("parent itself") << ".."
+                                   << "LANGUAGE/...lng";
+    QTest::newRow("Windows separator") << "sub\\evil"
+                                       << "LANGUAGE/sub\\evil.lng";
+}
+
+void TestLangFile::languageNameStaysInsideItsFolder() {
+    QFETCH(QString, name);
+    QFETCH(QString, planted);
+    QTemporaryDir root;
+    ProgramState state;
+    state.setProgramFolder(root.path() + "/program");
+    QVERIFY(QDir().mkpath(state.Dir_Language + "/sub"));
+    QVERIFY(QDir().mkpath(root.path() + "/program/outside"));
+    const QString plantedPath = root.path() + "/program/" + planted;
+    writeFile(plantedPath, "STR0 = EVIL\r\n");
+    writeFile(state.Dir_Language + "/English.lng", "STR0 = From English.lng\r\n");
+
+    // A name that is not one file name counts as a missing file: English, from English.lng.
+    state.Language_Name = name;
+    Load_Language(state);
+    QCOMPARE(state.Language_Name, QStringLiteral("English"));
+    QCOMPARE(state.Lang_Strings.text(0), QStringLiteral("From English.lng"));
+}
+
 #include "tst_lang_file.moc"

@@ -1,7 +1,9 @@
 #include "localisation/TextIds.h"
 #include "pargen/ParGenChecks.h"
 #include "pargen/ParGenFile.h"
+#include "pargen/StationName.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -45,6 +47,10 @@ private slots:
     void survivesNastyFiles();
     void checks_data();
     void checks();
+    void firstNodeDecidesWhetherValuesAreRead_data();
+    void firstNodeDecidesWhetherValuesAreRead();
+    void stationNameLowerCaseKeepsTheLength_data();
+    void stationNameLowerCaseKeepsTheLength();
 };
 
 void TestParGen::writesExactDocument() {
@@ -292,4 +298,63 @@ void TestParGen::checks() {
 }
 
 QTEST_GUILESS_MAIN(TestParGen)
+void TestParGen::firstNodeDecidesWhetherValuesAreRead_data() {
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<bool>("ignored");
+    const QByteArray body = "<Par_Gen><PROFIBUS_SLAVE_ID_DEV>42</PROFIBUS_SLAVE_ID_DEV></Par_Gen>";
+    QTest::newRow("root element first") << body << false;
+    QTest::newRow("root of another name") << QByteArray(body).replace("Par_Gen", "Other") << false;
+    QTest::newRow("byte-order mark is no node") << "\xEF\xBB\xBF" + body << false;
+    QTest::newRow("XML declaration first") << "<?xml version=\"1.0\"?>\n" + body << true;
+    QTest::newRow("comment first") << "<!-- exported -->" + body << true;
+    QTest::newRow("processing instruction first") << "<?tool x?>" + body << true;
+    QTest::newRow("doctype first") << "<!DOCTYPE Par_Gen>" + body << true;
+}
+
+void TestParGen::firstNodeDecidesWhetherValuesAreRead() {
+    QFETCH(QByteArray, xml);
+    QFETCH(bool, ignored);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/ParGen.xml";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(xml);
+    file.close();
+
+    // The reading rule stands: ignored values read as defaults. The caller is told.
+    const ParGenFieldsRead read = readParGenForDialog(path);
+    QVERIFY(read.status.ok());
+    QCOMPARE(read.valuesIgnored, ignored);
+    QCOMPARE(read.fields.slaveId, ignored ? QStringLiteral("10") : QStringLiteral("42"));
+    if (ignored)
+        QVERIFY(valuesIgnoredReason(path).contains(QDir::toNativeSeparators(path)));
+}
+
+void TestParGen::stationNameLowerCaseKeepsTheLength_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("ASCII") << "PLC-Line1"
+                           << "plc-line1";
+    QTest::newRow("dotted capital I: one character, not two")
+        << QString(15, QChar(0x0130)) << QString(15, u'i');
+    QTest::newRow("sharp s has no capital to lose") << "Straße"
+                                                    << "straße";
+    QTest::newRow("Greek") << "ΣΟΦΙΑ"
+                           << "σοφια";
+    QTest::newRow("outside the BMP")
+        << QString::fromUcs4(U"\U00010400x") << QString::fromUcs4(U"\U00010428x");
+    QTest::newRow("lone surrogate kept")
+        << QString(QChar(0xD800)) + "A" << QString(QChar(0xD800)) + "a";
+    QTest::newRow("controls kept") << "A\tB"
+                                   << "a\tb";
+}
+
+void TestParGen::stationNameLowerCaseKeepsTheLength() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    const QString lower = stationNameLowerCase(typed);
+    QCOMPARE(lower, stored);
+    QCOMPARE(lower.size(), typed.size());
+}
+
 #include "tst_pargen.moc"

@@ -37,6 +37,8 @@ private slots:
     void failedWriteIsReported_data();
     void failedWriteIsReported();
     void deepNesting();
+    void noticeWhenValuesCannotBeRead_data();
+    void noticeWhenValuesCannotBeRead();
 };
 
 void TestSettingsFile::reads_data() {
@@ -222,4 +224,24 @@ void TestSettingsFile::deepNesting() {
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
+void TestSettingsFile::noticeWhenValuesCannotBeRead_data() {
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("root first") << kFull << false;
+    QTest::newRow("other root name")
+        << QByteArray(kFull).replace("Conf_Settings", "Other") << false;
+    QTest::newRow("declaration first") << "<?xml version=\"1.0\"?>" + kFull << true;
+    QTest::newRow("comment first") << "<!-- hand edited -->" + kFull << true;
+    QTest::newRow("not well-formed") << kFull.left(20) << true;
+}
+
+void TestSettingsFile::noticeWhenValuesCannotBeRead() {
+    QFETCH(QByteArray, xml);
+    QFETCH(bool, notice);
+    const AppSettingsRead read = parseAppSettings(xml);
+    QCOMPARE(read.notice().has_value(), notice);
+    if (notice)
+        QVERIFY(read.notice()->contains("Velmarix.xml") || !read.status.ok());
+}
+
 #include "tst_settings_file.moc"

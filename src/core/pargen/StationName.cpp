@@ -15,6 +15,11 @@ QString stationNameLowerCase(QStringView typed) {
         const char32_t code =
             pair ? QChar::surrogateToUcs4(typed[i], typed[i + 1]) : char32_t(typed[i].unicode());
         const QStringView original = typed.sliced(i, units);
+        if (!pair && typed[i].isSurrogate()) { // half a character: nothing to map
+            out.append(original);
+            ++i;
+            continue;
+        }
         // Where the full mapping gives more than one character ("İ" becomes "i" and a combining
         // dot), its first one is the letter's simple lower case.
         const QString full = original.toString().toLower();
