@@ -5,8 +5,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,11 +24,17 @@ struct Run {
 // A fresh program folder and the tool run against it.
 class CliFixture {
 public:
-    Run operator()(QStringList arguments) const {
+    // `standardOutput`: a file that takes the output instead of the test.
+    Run operator()(QStringList arguments, const QString& standardOutput = QString()) const {
         QProcess p;
+        if (!standardOutput.isEmpty())
+            p.setStandardOutputFile(standardOutput);
         p.start(QStringLiteral(VELMARIX_CLI), QStringList{"--root", root.path()} + arguments);
-        if (!p.waitForFinished(30000))
-            qFatal("velmarix-cli did not finish");
+        if (!p.waitForFinished(20000)) {
+            p.kill();
+            p.waitForFinished();
+            return Run{-2, {}, "velmarix-cli did not finish"};
+        }
         return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                    p.readAllStandardOutput(), p.readAllStandardError()};
     }
@@ -54,6 +65,15 @@ private slots:
     void inspectRefusesDamagedImage();
     void langTableAndExportAgree();
     void settingsAsJson();
+    void failedOutputIsAFailure_data();
+    void failedOutputIsAFailure();
+    void specialFilesNeverHang_data();
+    void specialFilesNeverHang();
+    void unreadValuesAreNotReplacedSilently();
+    void buildsOnlyWhatTheDialogAccepts_data();
+    void buildsOnlyWhatTheDialogAccepts();
+    void stationNameFromSetToInspect();
+    void fullDiskKeepsTheFile();
 };
 
 void TestCli::fullWorkflow() {
@@ -236,6 +256,189 @@ void TestCli::settingsAsJson() {
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(QJsonDocument::fromJson(r.out).object()["last_ip"].toString(),
              QStringLiteral("192.168.2.205"));
+}
+
+void TestCli::failedOutputIsAFailure_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("lang export") << QStringList{"lang", "export"};
+    QTest::newRow("lang table") << QStringList{"lang", "table"};
+    QTest::newRow("list") << QStringList{"list"};
+    QTest::newRow("settings") << QStringList{"settings"};
+    QTest::newRow("inspect") << QStringList{"inspect", "IMAGE"};
+    QTest::newRow("inspect --json") << QStringList{"inspect", "--json", "IMAGE"};
+    QTest::newRow("image") << QStringList{"image", "P"};
+}
+
+void TestCli::failedOutputIsAFailure() {
+    QFETCH(QStringList, arguments);
+    CliFixture cli;
+    QCOMPARE(cli({"new", "P"}).exitCode, 0);
+    QCOMPARE(cli({"image", "P", "-o", cli.path("img.bin")}).exitCode, 0);
+    arguments.replaceInStrings("IMAGE", cli.path("img.bin"));
+    QCOMPARE(cli(arguments, cli.path("out")).exitCode, 0); // works where it can write
+    const Run r = cli(arguments, QStringLiteral("/dev/full"));
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("cannot write to standard output"), r.err.constData());
+}
+
+void TestCli::specialFilesNeverHang_data() {
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<bool>("fifo"); // else a link to /dev/zero
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("FIFO Velmarix.xml: list") << "Velmarix.xml" << true << QStringList{"list"} << 0;
+    QTest::newRow("FIFO Velmarix.xml: settings")
+        << "Velmarix.xml" << true << QStringList{"settings"} << 1;
+    QTest::newRow("Velmarix.xml to /dev/zero: settings")
+        << "Velmarix.xml" << false << QStringList{"settings"} << 1;
+    QTest::newRow("FIFO ParGen.xml: set")
+        << "PROJECTS/P/ParGen.xml" << true << QStringList{"set", "P", "--id", "5"} << 1;
+    QTest::newRow("FIFO ParGen.xml: image")
+        << "PROJECTS/P/ParGen.xml" << true << QStringList{"image", "P"} << 1;
+    QTest::newRow("ParGen.xml to /dev/zero: gsd")
+        << "PROJECTS/P/ParGen.xml" << false << QStringList{"gsd", "P", "-o", "x"} << 1;
+    QTest::newRow("FIFO English.lng: list")
+        << "LANGUAGE/English.lng" << true << QStringList{"list"} << 0;
+    QTest::newRow("FIFO language file: lang table")
+        << "LANGUAGE/Other.lng" << true << QStringList{"lang", "table", "FILE"} << 1;
+    QTest::newRow("FIFO image: inspect")
+        << "img.bin" << true << QStringList{"inspect", "FILE"} << 1;
+    QTest::newRow("/dev/zero image: inspect")
+        << "img.bin" << false << QStringList{"inspect", "FILE"} << 1;
+}
+
+void TestCli::specialFilesNeverHang() {
+    QFETCH(QString, planted);
+    QFETCH(bool, fifo);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    CliFixture cli;
+    QCOMPARE(cli({"new", "P"}).exitCode, 0);
+    const QString path = cli.path(planted);
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    arguments.replaceInStrings("FILE", path);
+    const Run r = cli(arguments);
+    QCOMPARE(r.exitCode, exitCode);
+    if (exitCode != 0)
+        QVERIFY2(r.err.contains("not a regular file"), r.err.constData());
+}
+
+void TestCli::unreadValuesAreNotReplacedSilently() {
+    CliFixture cli;
+    QCOMPARE(cli({"new", "P"}).exitCode, 0);
+    const QByteArray handMade = "<?xml version=\"1.0\"?>\n<Par_Gen><PROFIBUS_SLAVE_ID_DEV>42"
+                                "</PROFIBUS_SLAVE_ID_DEV></Par_Gen>";
+    cli.write("PROJECTS/P/ParGen.xml", handMade);
+
+    Run r = cli({"set", "P", "--id", "7"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("could not be read") && r.err.contains("--force"), r.err.constData());
+    QCOMPARE(cli.read("PROJECTS/P/ParGen.xml"), handMade);
+
+    // Building from it goes on with the defaults, and says so.
+    r = cli({"image", "P"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.contains("warning") && r.err.contains("could not be read"), r.err.constData());
+    r = cli({"gsd", "P", "-o", cli.path("p.gsd")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.contains("could not be read"), r.err.constData());
+
+    QCOMPARE(cli({"set", "P", "--id", "7", "--force"}).exitCode, 0);
+    QVERIFY(cli.read("PROJECTS/P/ParGen.xml")
+                .startsWith("<Par_Gen>\n  <PROFINET_IP1>192</PROFINET_IP1>"));
+    QVERIFY(cli.read("PROJECTS/P/ParGen.xml").contains("<PROFIBUS_SLAVE_ID_DEV>7<"));
+}
+
+void TestCli::buildsOnlyWhatTheDialogAccepts_data() {
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("station address -5")
+        << QByteArray("<PROFIBUS_SLAVE_ID_DEV>-5</PROFIBUS_SLAVE_ID_DEV>")
+        << QByteArray("ID Device must be between 1 and 125");
+    QTest::newRow("bytes in -1") << QByteArray("<PROFIBUS_SLAVE_NB_IN>-1</PROFIBUS_SLAVE_NB_IN>")
+                                 << QByteArray("Number Byte IN must be between 0 and 244");
+    QTest::newRow("octet 300") << QByteArray("<PROFINET_SM2>300</PROFINET_SM2>")
+                               << QByteArray("SUBNET Mask 2 must be between 0 and 255");
+}
+
+void TestCli::buildsOnlyWhatTheDialogAccepts() {
+    QFETCH(QByteArray, element);
+    QFETCH(QByteArray, message);
+    CliFixture cli;
+    QCOMPARE(cli({"new", "P"}).exitCode, 0);
+    cli.write("PROJECTS/P/ParGen.xml", "<Par_Gen>" + element + "</Par_Gen>");
+
+    Run r = cli({"image", "P"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(message), r.err.constData());
+    QVERIFY(!QFile::exists(cli.path("PROJECTS/P/bin/bank.bin")));
+    r = cli({"gsd", "P", "-o", cli.path("p")});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(message), r.err.constData());
+    QVERIFY(!QFile::exists(cli.path("p.gsd")));
+
+    // The engineer may insist; the file's values are used as they stand.
+    QCOMPARE(cli({"image", "P", "--force"}).exitCode, 0);
+    QCOMPARE(cli.read("PROJECTS/P/bin/bank.bin").size(), 2048);
+    QCOMPARE(cli({"gsd", "P", "-o", cli.path("p"), "--force"}).exitCode, 0);
+}
+
+void TestCli::stationNameFromSetToInspect() {
+    CliFixture cli;
+    QCOMPARE(cli({"new", "P"}).exitCode, 0);
+    // Fifteen dotted capitals lower-case to fifteen characters, not thirty.
+    const QString dotted(15, QChar(0x0130));
+    QCOMPARE(cli({"set", "P", "--station-name", dotted}).exitCode, 0);
+    QVERIFY(cli.read("PROJECTS/P/ParGen.xml")
+                .contains("<PROFINET_NAME_STA>" + QString(15, u'i').toUtf8() + "<"));
+
+    // Control bytes in the image never reach the terminal as they are.
+    QCOMPARE(cli({"set", "P", "--station-name", "a\x1b[2Jb\\"}).exitCode, 0);
+    QCOMPARE(cli({"image", "P"}).exitCode, 0);
+    const Run r = cli({"inspect", cli.path("PROJECTS/P/bin/bank.bin")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(!r.out.contains('\x1b'));
+    QVERIFY2(r.out.contains("station name      a\\x1b[2jb\\\\\n"), r.out.constData());
+}
+
+void TestCli::fullDiskKeepsTheFile() {
+    if (::geteuid() != 0)
+        QSKIP("Mounting a small tmpfs needs root; tst_file_safety covers the writers with a "
+              "file-size limit.");
+    QTemporaryDir scratch;
+    const QByteArray disk = QFile::encodeName(scratch.path() + "/disk");
+    QVERIFY(QDir().mkdir(scratch.path() + "/disk"));
+    if (::mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("This machine does not let the test mount a tmpfs.");
+    const auto unmount = qScopeGuard([&] { ::umount2(disk.constData(), MNT_DETACH); });
+
+    const QStringList root{"--root", scratch.path() + "/disk/R"};
+    QVERIFY(QDir().mkdir(scratch.path() + "/disk/R"));
+    CliFixture cli;
+    QCOMPARE(cli(root + QStringList{"new", "P"}).exitCode, 0);
+    QCOMPARE(cli(root + QStringList{"set", "P", "--id", "42"}).exitCode, 0);
+    const QString parGen = scratch.path() + "/disk/R/PROJECTS/P/ParGen.xml";
+    QFile file(parGen);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    {
+        QFile filler(scratch.path() + "/disk/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) > 0) {
+        }
+    }
+    const Run r = cli(root + QStringList{"set", "P", "--id", "7"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("No space left on device"), r.err.constData());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(QDir(scratch.path() + "/disk/R/PROJECTS/P").entryList(QDir::Files | QDir::Hidden),
+             QStringList{"ParGen.xml"});
 }
 
 QTEST_GUILESS_MAIN(TestCli)

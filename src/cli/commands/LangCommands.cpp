@@ -3,10 +3,10 @@
 #include "Commands.h"
 
 #include "common/AtomicFile.h"
+#include "common/RegularFile.h"
 #include "localisation/LangExport.h"
 #include "localisation/LangFile.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -29,9 +29,12 @@ int runTable(CliContext& context, const QStringList& arguments) {
     LangStrings table;
     table.Load_Default_Lang();
     if (!parser.positionalArguments().isEmpty()) {
-        const QString path = parser.positionalArguments().front();
-        if (!QFileInfo(path).isFile() || !Read_Lang_File(table, path))
-            return context.refuse(QStringLiteral("Cannot read \"%1\"").arg(path));
+        QByteArray bytes;
+        const Status read =
+            readRegularFile(parser.positionalArguments().front(), MaxLangFileBytes, bytes);
+        if (!read.ok())
+            return context.refuse(read.error());
+        applyLangFileText(table, decodeLangFileText(bytes));
     }
     context.writeOut(
         QJsonDocument(QJsonArray::fromStringList(table.all())).toJson(QJsonDocument::Compact) +
