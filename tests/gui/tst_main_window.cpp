@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +24,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace velmarix;
 using namespace velmarix::gui;
@@ -59,6 +61,10 @@ private slots:
     void startProgramOutlivesTheLimit();
     void startProgramThatCannotStart();
     void windowsTakeNoInputWhileWaiting();
+    void textsFromFilesAreShownAsPlainText();
+    void messageBoxesShowPlainText();
+    void settingsFileThatCannotBeReadIsTold_data();
+    void settingsFileThatCannotBeReadIsTold();
 };
 
 void TestMainWindow::startupInEmptyFolder() {
@@ -448,4 +454,79 @@ void TestMainWindow::windowsTakeNoInputWhileWaiting() {
 }
 
 QTEST_MAIN(TestMainWindow)
+void TestMainWindow::textsFromFilesAreShownAsPlainText() {
+    // Markup in a language file and in a configuration's name is text like any other.
+    Configurator c("<Conf_Settings><lastproj><projectname>&lt;b&gt;x</projectname></lastproj></"
+                   "Conf_Settings>");
+    c.write("LANGUAGE/English.lng", "STR11 = <b>Opened</b><br>\nSTR2 = <i>Step</i>\n"
+                                    "STR12 = <b>Info</b>\nSTR38 = <h1>New</h1>\n");
+    QVERIFY(QDir().mkpath(c.path("PROJECTS/<b>x/bin")));
+    c.start();
+    QCOMPARE(c.window->L_Name_Conf_L2->text(), QStringLiteral("<b>x"));
+    QCOMPARE(c.window->L_Name_Conf->text(), QStringLiteral("<b>Opened</b><br>"));
+
+    const QList<QWidget*> windows{c.window.get(), c.window->newProjectDialog(),
+                                  c.window->openConfDialog(), c.window->aboutDialog(),
+                                  c.window->parGenDialog()};
+    for (QWidget* window : windows) {
+        window->show(); // the dialogs set some texts when shown
+        for (const QLabel* label : window->findChildren<QLabel*>()) {
+            if (label == c.window->LL_Update || label->text().isEmpty())
+                continue; // the update link is markup built from escaped text
+            QVERIFY2(label->textFormat() == Qt::PlainText,
+                     qPrintable(window->objectName() + "/" + label->objectName()));
+        }
+        window->hide();
+    }
+    // A hint shows as typed too.
+    QCOMPARE(c.window->Btn_Info->hint(), QStringLiteral("<b>Info</b>"));
+    QVERIFY2(c.window->Btn_Info->toolTip().contains("&lt;b&gt;Info&lt;/b&gt;"),
+             qPrintable(c.window->Btn_Info->toolTip()));
+}
+
+void TestMainWindow::messageBoxesShowPlainText() {
+    QtPrompts prompts;
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        format = box->textFormat();
+        shown = box->text();
+        box->accept();
+    });
+    prompts.error(nullptr, QStringLiteral("Cannot write \"<b>x</b>\": No space left on device"));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shown, QStringLiteral("Cannot write \"<b>x</b>\": No space left on device"));
+}
+
+void TestMainWindow::settingsFileThatCannotBeReadIsTold_data() {
+    QTest::addColumn<QByteArray>("contents"); // null: a FIFO in its place
+    QTest::addColumn<QString>("told");
+    const QByteArray german =
+        "<Conf_Settings><lastlang><language>Deutsch</language></lastlang></Conf_Settings>";
+    QTest::newRow("declaration first") << "<?xml version=\"1.0\"?>" + german << "could not be read";
+    QTest::newRow("comment first") << "<!-- saved by hand -->" + german << "could not be read";
+    QTest::newRow("FIFO") << QByteArray() << "not a regular file";
+    QTest::newRow("far too large") << german + QByteArray(2 << 20, ' ') << "larger than";
+}
+
+void TestMainWindow::settingsFileThatCannotBeReadIsTold() {
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, told);
+    Configurator c;
+    c.write("LANGUAGE/Deutsch.lng", "STR9 = Keine Konfiguration\n");
+    if (contents.isNull())
+        QCOMPARE(::mkfifo(QFile::encodeName(c.path("Velmarix.xml")).constData(), 0600), 0);
+    else
+        c.write("Velmarix.xml", contents);
+    c.start(); // never waits on the file
+    QCOMPARE(c.state.Language_Name, QStringLiteral("English"));
+    QCOMPARE(c.window->L_Name_Conf->text(), QStringLiteral("None Configuration Opened "));
+    QTRY_COMPARE(c.prompts.errors.size(), 1);
+    QVERIFY2(c.prompts.errors.front().contains("Velmarix.xml") &&
+                 c.prompts.errors.front().contains(told),
+             qPrintable(c.prompts.errors.front()));
+}
+
 #include "tst_main_window.moc"

@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMimeData>
 
 using namespace velmarix;
 using namespace velmarix::gui;
@@ -67,6 +69,9 @@ private slots:
     void notWellFormedFileKeepsTheFields();
     void failedWriteKeepsTheDialogOpen();
     void stepTwoOpensTheDialog();
+    void unreadValuesAreToldAtEachOpening();
+    void stationNameLettersBecomeLowerCaseHoweverEntered_data();
+    void stationNameLettersBecomeLowerCaseHoweverEntered();
 };
 
 void TestSetCommunication::layoutAndTexts() {
@@ -312,4 +317,90 @@ void TestSetCommunication::stepTwoOpensTheDialog() {
 }
 
 QTEST_MAIN(TestSetCommunication)
+void TestSetCommunication::unreadValuesAreToldAtEachOpening() {
+    const QByteArray handMade = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Par_Gen>"
+                                "<PROFIBUS_SLAVE_ID_DEV>42</PROFIBUS_SLAVE_ID_DEV></Par_Gen>";
+    SetCommunication s(handMade);
+    s.open();
+    QCOMPARE(s.prompts.errors.size(), 1);
+    QVERIFY2(s.prompts.errors.front().contains("could not be read") &&
+                 s.prompts.errors.front().contains("OK will replace"),
+             qPrintable(s.prompts.errors.front()));
+    QCOMPARE(s.dialog->fields(), parGenDefaultFields()); // the reading rule stands
+    s.dialog->Btn_Cancel->click();
+    QCOMPARE(s.parGenFile(), handMade);
+
+    s.open();
+    QCOMPARE(s.prompts.errors.size(), 2);
+    s.dialog->Btn_OK->click(); // the user was told: OK replaces it
+    QCOMPARE(s.parGenFile(), serializeParGen(parGenDefaultFields()));
+    s.open();
+    QCOMPARE(s.prompts.errors.size(), 2);
+    s.dialog->Btn_Cancel->click();
+}
+
+void TestSetCommunication::stationNameLettersBecomeLowerCaseHoweverEntered_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("typed") << "type"
+                           << "Boiler-PLC"
+                           << "boiler-plc";
+    QTest::newRow("pasted") << "paste"
+                            << "ABCDEABCDEABCDE"
+                            << "abcdeabcdeabcde";
+    QTest::newRow("pasted beyond the limit") << "paste"
+                                             << "ABCDEABCDEABCDEXYZ"
+                                             << "";
+    QTest::newRow("dropped") << "drop"
+                             << "Line-NORTH"
+                             << "line-north";
+    QTest::newRow("pasted dotted capitals")
+        << "paste" << QString(15, QChar(0x0130)) << QString(15, u'i');
+}
+
+void TestSetCommunication::stationNameLettersBecomeLowerCaseHoweverEntered() {
+    QFETCH(QString, how);
+    QFETCH(QString, entered);
+    QFETCH(QString, shown);
+    SetCommunication s;
+    s.open();
+    QLineEdit* name = s.dialog->E_Profinet_Name_Station;
+    name->clear();
+    name->setFocus(Qt::TabFocusReason);
+    if (how == "type") {
+        SetCommunication::type(entered);
+    } else if (how == "paste") {
+        QApplication::clipboard()->setText(entered);
+        QTest::keySequence(name, QKeySequence::Paste);
+    } else {
+        // A drop arrives as the platform delivers it: enter, move, drop.
+        auto* data = new QMimeData;
+        data->setText(entered);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(name, &enter);
+        QDragMoveEvent move(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(name, &move);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(name, &drop);
+        delete data;
+    }
+    QCOMPARE(name->text(), shown);
+    s.dialog->Btn_OK->click();
+    QVERIFY(s.parGenFile().contains(shown.isEmpty()
+                                        ? QByteArray("<PROFINET_NAME_STA />")
+                                        : "<PROFINET_NAME_STA>" + shown.toUtf8() + "</"));
+
+    // A name loaded from the file keeps its capitals; only what the user adds is lowered.
+    SetCommunication loaded("<Par_Gen><PROFINET_NAME_STA>Hand-MADE</PROFINET_NAME_STA></Par_Gen>");
+    loaded.open();
+    name = loaded.dialog->E_Profinet_Name_Station;
+    QCOMPARE(name->text(), QStringLiteral("Hand-MADE"));
+    name->setFocus(Qt::OtherFocusReason);
+    name->end(false);
+    QApplication::clipboard()->setText(QStringLiteral("-X"));
+    QTest::keySequence(name, QKeySequence::Paste);
+    QCOMPARE(name->text(), QStringLiteral("Hand-MADE-x"));
+}
+
 #include "tst_set_communication.moc"
