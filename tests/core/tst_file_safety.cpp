@@ -1,6 +1,8 @@
 // Nothing lost, nothing hangs: every writer keeps the old file when the disk refuses the new one,
 // and every reader refuses what is not a regular file of a sensible size without waiting on it.
 
+#include "FileWriters.h"
+
 #include "appsettings/SettingsFile.h"
 #include "common/AtomicFile.h"
 #include "common/ProgramState.h"
@@ -24,6 +26,9 @@
 #include <unistd.h>
 
 using namespace velmarix;
+using velmarix::testing::targetOf;
+using velmarix::testing::write;
+using velmarix::testing::Writer;
 
 namespace {
 
@@ -52,53 +57,6 @@ private:
     qint64 capacity_;
     qint64 chunk_;
 };
-
-// The five files the program replaces, each written by its own writer.
-enum class Writer { Settings, ParGen, Image, Gsd, LanguageExport };
-
-Status write(Writer writer, const QString& folder, int variant) {
-    const QString path = folder + "/target";
-    switch (writer) {
-    case Writer::Settings: {
-        AppSettings settings;
-        settings.Last_IP = QStringLiteral("10.0.0.%1").arg(variant);
-        return Save_Setting(folder, settings);
-    }
-    case Writer::ParGen: {
-        ParGenFields fields = parGenDefaultFields();
-        fields.slaveId = QString::number(variant);
-        return writeParGen(path, fields);
-    }
-    case Writer::Image: {
-        // A source small enough to be written under the tests' file-size limit.
-        const QString parGen = folder + "/source.xml";
-        QFile source(parGen);
-        if (!source.open(QIODevice::WriteOnly) ||
-            source.write(QStringLiteral("<P><PROFIBUS_SLAVE_ID_DEV>%1</PROFIBUS_SLAVE_ID_DEV></P>")
-                             .arg(variant)
-                             .toUtf8()) < 0 ||
-            !source.flush())
-            return Status::failure(QStringLiteral("fixture"));
-        DeviceImage image;
-        if (const Status built = image.Make_Bin(parGen); !built.ok())
-            return built;
-        return image.saveTo(path);
-    }
-    case Writer::Gsd:
-        return Write_GSD_File(path, variant, 244 - variant);
-    case Writer::LanguageExport: {
-        LangStrings table;
-        table.Load_Default_Lang();
-        table.setText(1, QStringLiteral("Variant %1").arg(variant));
-        return writeFileAtomically(path, exportLangFile(table));
-    }
-    }
-    return Status::failure(QStringLiteral("unknown writer"));
-}
-
-QString targetOf(Writer writer, const QString& folder) {
-    return writer == Writer::Settings ? settingsFilePath(folder) : folder + "/target";
-}
 
 QByteArray contents(const QString& path) {
     QFile f(path);

@@ -1,0 +1,133 @@
+// Crash soak: a child process replaces a file over and over and is killed at a random moment;
+// the file must then be one of the complete versions, never torn or empty, and nothing else may
+// be left in its folder.
+//
+//   crash_soak TRIALS [KIND...]     KIND: Velmarix.xml ParGen.xml bank.bin GSD (default: all)
+//
+// Prints one line per kind with its trials and failures; exits 1 when any trial failed.
+
+#include "FileWriters.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using velmarix::testing::targetOf;
+using velmarix::testing::write;
+using velmarix::testing::Writer;
+
+namespace {
+
+const std::map<QString, Writer> kKinds = {{QStringLiteral("Velmarix.xml"), Writer::Settings},
+                                          {QStringLiteral("ParGen.xml"), Writer::ParGen},
+                                          {QStringLiteral("bank.bin"), Writer::Image},
+                                          {QStringLiteral("GSD"), Writer::Gsd}};
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The complete versions a writer can leave: variants 0, 1 and 2.
+std::set<QByteArray> completeVersions(Writer writer) {
+    std::set<QByteArray> versions;
+    QTemporaryDir scratch;
+    for (int variant = 0; variant < 3; ++variant) {
+        if (!write(writer, scratch.path(), variant).ok())
+            std::abort();
+        versions.insert(contents(targetOf(writer, scratch.path())));
+    }
+    return versions;
+}
+
+struct Outcome {
+    QString failure;       // empty when the file survived
+    bool replaced = false; // the child completed at least one replacement
+};
+
+Outcome trial(Writer writer, const std::set<QByteArray>& versions, int maxDelayMicroseconds) {
+    QTemporaryDir folder;
+    if (!write(writer, folder.path(), 0).ok())
+        return {QStringLiteral("cannot write the first version")};
+    const QByteArray first = contents(targetOf(writer, folder.path()));
+    const QStringList before = entries(folder.path());
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (int n = 0;; ++n)
+            (void)write(writer, folder.path(), 1 + n % 2);
+    }
+    if (child < 0)
+        return {QStringLiteral("cannot fork")};
+    ::usleep(static_cast<useconds_t>(QRandomGenerator::global()->bounded(maxDelayMicroseconds)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+
+    const QByteArray now = contents(targetOf(writer, folder.path()));
+    if (versions.count(now) == 0)
+        return {QStringLiteral("torn file of %1 bytes").arg(now.size())};
+    if (entries(folder.path()) != before)
+        return {QStringLiteral("left behind: %1")
+                    .arg(entries(folder.path()).join(QStringLiteral(", ")))};
+    return {QString(), now != first};
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 2) {
+        std::fprintf(stderr,
+                     "usage: crash_soak TRIALS [Velmarix.xml|ParGen.xml|bank.bin|GSD...]\n");
+        return 2;
+    }
+    const int trials = std::atoi(argv[1]);
+    QStringList kinds;
+    for (int i = 2; i < argc; ++i)
+        kinds << QString::fromLocal8Bit(argv[i]);
+    if (kinds.isEmpty())
+        for (const auto& [name, writer] : kKinds)
+            kinds << name;
+
+    int failedKinds = 0;
+    std::printf("%-14s %8s %9s %9s %s\n", "file", "trials", "replaced", "failures",
+                "first failure");
+    for (const QString& kind : kinds) {
+        const auto found = kKinds.find(kind);
+        if (found == kKinds.end()) {
+            std::fprintf(stderr, "crash_soak: unknown kind %s\n", qPrintable(kind));
+            return 2;
+        }
+        const std::set<QByteArray> versions = completeVersions(found->second);
+        int failures = 0;
+        int replaced = 0;
+        QString first;
+        for (int t = 0; t < trials; ++t) {
+            // Most kills land while the child writes; some before its first write.
+            const Outcome outcome = trial(found->second, versions, 4000);
+            replaced += outcome.replaced;
+            if (!outcome.failure.isEmpty() && failures++ == 0)
+                first = outcome.failure;
+        }
+        std::printf("%-14s %8d %9d %9d %s\n", qPrintable(kind), trials, replaced, failures,
+                    qPrintable(first));
+        std::fflush(stdout);
+        failedKinds += failures > 0;
+    }
+    return failedKinds == 0 ? 0 : 1;
+}
