@@ -1,6 +1,6 @@
 // Crash soak: a child process replaces a file over and over and is killed at a random moment;
-// the file must then be one of the complete versions, never torn or empty, and nothing else may
-// be left in its folder.
+// the file must then be one of the complete versions, never torn or empty, and after the next
+// save nothing else may be left in its folder.
 //
 //   crash_soak TRIALS [KIND...]     KIND: Velmarix.xml ParGen.xml bank.bin GSD (default: all)
 //
@@ -58,6 +58,7 @@ std::set<QByteArray> completeVersions(Writer writer) {
 struct Outcome {
     QString failure;       // empty when the file survived
     bool replaced = false; // the child completed at least one replacement
+    bool leftName = false; // killed between naming its file and the rename
 };
 
 Outcome trial(Writer writer, const std::set<QByteArray>& versions, int maxDelayMicroseconds) {
@@ -82,10 +83,14 @@ Outcome trial(Writer writer, const std::set<QByteArray>& versions, int maxDelayM
     const QByteArray now = contents(targetOf(writer, folder.path()));
     if (versions.count(now) == 0)
         return {QStringLiteral("torn file of %1 bytes").arg(now.size())};
+    const bool leftName = entries(folder.path()) != before;
+    // What a killed writer left must not pile up: the next save of the file clears it.
+    if (!write(writer, folder.path(), 0).ok())
+        return {QStringLiteral("the next save failed")};
     if (entries(folder.path()) != before)
         return {QStringLiteral("left behind: %1")
                     .arg(entries(folder.path()).join(QStringLiteral(", ")))};
-    return {QString(), now != first};
+    return {QString(), now != first, leftName};
 }
 
 } // namespace
@@ -105,7 +110,7 @@ int main(int argc, char* argv[]) {
             kinds << name;
 
     int failedKinds = 0;
-    std::printf("%-14s %8s %9s %9s %s\n", "file", "trials", "replaced", "failures",
+    std::printf("%-14s %8s %9s %9s %9s %s\n", "file", "trials", "replaced", "left name", "failures",
                 "first failure");
     for (const QString& kind : kinds) {
         const auto found = kKinds.find(kind);
@@ -116,16 +121,18 @@ int main(int argc, char* argv[]) {
         const std::set<QByteArray> versions = completeVersions(found->second);
         int failures = 0;
         int replaced = 0;
+        int leftNames = 0;
         QString first;
         for (int t = 0; t < trials; ++t) {
             // Most kills land while the child writes; some before its first write.
             const Outcome outcome = trial(found->second, versions, 4000);
             replaced += outcome.replaced;
+            leftNames += outcome.leftName;
             if (!outcome.failure.isEmpty() && failures++ == 0)
                 first = outcome.failure;
         }
-        std::printf("%-14s %8d %9d %9d %s\n", qPrintable(kind), trials, replaced, failures,
-                    qPrintable(first));
+        std::printf("%-14s %8d %9d %9d %9d %s\n", qPrintable(kind), trials, replaced, leftNames,
+                    failures, qPrintable(first));
         std::fflush(stdout);
         failedKinds += failures > 0;
     }

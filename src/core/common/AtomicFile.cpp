@@ -1,11 +1,19 @@
 #include "common/AtomicFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
+
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -13,19 +21,141 @@ namespace velmarix {
 
 namespace {
 
+QString systemError(int error) {
+#ifdef Q_OS_UNIX
+    return QString::fromLocal8Bit(std::strerror(error));
+#else
+    Q_UNUSED(error);
+    return QString();
+#endif
+}
+
+Status failure(const char* what, const QString& path, const QString& reason) {
+    return Status::failure(QStringLiteral("Cannot %1 \"%2\": %3")
+                               .arg(QLatin1String(what), QDir::toNativeSeparators(path), reason));
+}
+
+#ifdef Q_OS_UNIX
+
 // Data reaches the disk only at fsync on most file systems; a full disk may show only there.
 // File systems that cannot sync (EINVAL, EROFS on special mounts) have nothing more to report.
-bool syncToDisk(QSaveFile& file, QString& error) {
-#ifdef Q_OS_UNIX
-    if (::fsync(file.handle()) == 0 || errno == EINVAL || errno == EROFS)
-        return true;
-    error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
-#else
-    Q_UNUSED(file);
-    Q_UNUSED(error);
-    return true;
+bool syncToDisk(int fd) {
+    return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 #endif
+
+#ifdef Q_OS_LINUX
+
+// The name a complete file carries for the moment between getting a name and the rename.
+QString temporaryPrefix(const QFileInfo& target) {
+    return QLatin1Char('.') + target.fileName() + QStringLiteral(".tmp-");
+}
+
+// A writer killed between naming its file and the rename leaves that name behind; it is removed
+// by the next writer of the same file, once the process that made it is gone.
+void removeLeftTemporaries(const QFileInfo& target) {
+    const QString prefix = temporaryPrefix(target);
+    const QDir folder = target.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.startsWith(prefix))
+            continue;
+        bool isPid = false;
+        const qint64 pid = name.mid(prefix.size()).section(u'-', 0, 0).toLongLong(&isPid);
+        if (isPid && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            QFile::remove(folder.filePath(name));
+    }
+}
+
+// Linux: the new contents go into an unnamed file (O_TMPFILE) that is given a name only once it
+// is complete and on disk, then renamed over the old file. A crash while writing leaves nothing
+// behind. Nothing when this file system cannot do it; the caller falls back to QSaveFile.
+std::optional<Status> replaceThroughUnnamedFile(const QString& path, const QByteArray& bytes) {
+    const QFileInfo target(path);
+    const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
+    struct stat existing {};
+    const bool exists = ::lstat(targetName.constData(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        return std::nullopt; // links and the like: QSaveFile's rules apply
+
+    const FileDescriptor fd(::open(QFile::encodeName(target.absolutePath()).constData(),
+                                   O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (fd.get() < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return std::nullopt;
+        return failure("create", path, systemError(errno));
+    }
+    if (exists)
+        ::fchmod(fd.get(), existing.st_mode & 07777);
+
+    QFile file;
+    if (!file.open(fd.get(), QIODevice::WriteOnly | QIODevice::Unbuffered,
+                   QFileDevice::DontCloseHandle))
+        return failure("write", path, file.errorString());
+    if (const Status written = writeAllBytes(file, bytes); !written.ok())
+        return failure("write", path, written.error());
+    if (!syncToDisk(fd.get()))
+        return failure("write", path, systemError(errno));
+
+    removeLeftTemporaries(target);
+    const QByteArray temporary = QFile::encodeName(target.absoluteDir().filePath(
+        temporaryPrefix(target) +
+        QStringLiteral("%1-%2")
+            .arg(::getpid())
+            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) !=
+        0) {
+        if (errno == ENOENT) // no /proc here
+            return std::nullopt;
+        return failure("write", path, systemError(errno));
+    }
+    if (::rename(temporary.constData(), targetName.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return failure("write", path, systemError(error));
+    }
+    // The rename itself lasts once the folder is on disk.
+    const FileDescriptor folder(::open(QFile::encodeName(target.absolutePath()).constData(),
+                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        ::fsync(folder.get());
+    return Status::success();
+}
+
+#endif
+
+Status replaceThroughSaveFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    // Unbuffered: each write reaches the system at once, so a refusal carries its own reason.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failure("create", path, file.errorString());
+    // Any return before commit() leaves the old file untouched: QSaveFile's destructor removes
+    // the temporary file.
+    if (const Status written = writeAllBytes(file, bytes); !written.ok())
+        return failure("write", path, written.error());
+#ifdef Q_OS_UNIX
+    if (!syncToDisk(file.handle()))
+        return failure("write", path, systemError(errno));
+#endif
+    if (!file.commit())
+        return failure("write", path, file.errorString());
+    return Status::success();
 }
 
 } // namespace
@@ -45,24 +175,11 @@ Status writeAllBytes(QIODevice& device, const QByteArray& bytes) {
 }
 
 Status writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    const auto failed = [&](const char* what, const QString& reason) {
-        return Status::failure(
-            QStringLiteral("Cannot %1 \"%2\": %3")
-                .arg(QLatin1String(what), QDir::toNativeSeparators(path), reason));
-    };
-    // Unbuffered: each write reaches the system at once, so a refusal carries its own reason.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failed("create", file.errorString());
-    // Any return before commit() leaves the old file untouched: QSaveFile's destructor removes
-    // the temporary file.
-    if (const Status written = writeAllBytes(file, bytes); !written.ok())
-        return failed("write", written.error());
-    if (QString error; !syncToDisk(file, error))
-        return failed("write", error);
-    if (!file.commit())
-        return failed("write", file.errorString());
-    return Status::success();
+#ifdef Q_OS_LINUX
+    if (std::optional<Status> replaced = replaceThroughUnnamedFile(path, bytes))
+        return *replaced;
+#endif
+    return replaceThroughSaveFile(path, bytes);
 }
 
 } // namespace velmarix

@@ -13,9 +13,10 @@ namespace velmarix {
 // bytes than offered; a failed write or a failed flush is an error with the device's own text.
 Status writeAllBytes(QIODevice& device, const QByteArray& bytes);
 
-// Replaces `path` whole: the bytes go to a sibling temporary file that is renamed over the old
+// Replaces `path` whole: the bytes go to a temporary file beside it that is renamed over the old
 // one only once every byte is on disk, so a crash or a full disk never leaves a truncated file
-// and a failed write keeps the old file as it was.
+// and a failed write keeps the old file as it was. On Linux the temporary file has no name while
+// it is written, so a crash leaves nothing behind either.
 Status writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 } // namespace velmarix
