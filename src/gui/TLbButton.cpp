@@ -1,5 +1,6 @@
 #include "gui/TLbButton.h"
 
+#include <QCursor>
 #include <QDialog>
 #include <QPainter>
 #include <QTextDocument>
@@ -84,6 +85,18 @@ void TLbButton::leaveEvent(QEvent* event) {
     hovered_ = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+// A hidden window gets no leave event: the hover colour shows exactly while the pointer is over
+// the button, so it is cleared on hiding and taken from the pointer's real place on showing.
+void TLbButton::showEvent(QShowEvent* event) {
+    hovered_ = rect().contains(mapFromGlobal(QCursor::pos()));
+    QAbstractButton::showEvent(event);
+}
+
+void TLbButton::hideEvent(QHideEvent* event) {
+    hovered_ = false;
+    QAbstractButton::hideEvent(event);
 }
 
 } // namespace velmarix::gui

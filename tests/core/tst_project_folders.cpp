@@ -30,6 +30,8 @@ void TestProjectFolders::init() {
     projects_ = root_->path() + "/PROJECTS";
     QVERIFY(QDir().mkdir(projects_));
     QVERIFY(QDir().mkdir(projects_ + "/Existing"));
+    QFile plain(projects_ + "/Plain");
+    QVERIFY(plain.open(QIODevice::WriteOnly));
 }
 
 void TestProjectFolders::refusals_data() {
@@ -37,6 +39,8 @@ void TestProjectFolders::refusals_data() {
     QTest::addColumn<int>("text");
     QTest::newRow("empty") << "" << text::NameEmpty;
     QTest::newRow("existing") << "Existing" << text::NameExists;
+    // Only a folder is an existing configuration; a file in the way stops the creation.
+    QTest::newRow("a file of that name") << "Plain" << text::NameNotValid;
     QTest::newRow("question mark") << "a?b" << text::NameNotValid;
     QTest::newRow("star") << "a*" << text::NameNotValid;
     QTest::newRow("dot") << "." << text::NameNotValid;

@@ -221,6 +221,8 @@ void TestMainWindow::newConfigurationRefusals_data() {
                                    << "Error! Name project is not valid";
     QTest::newRow("parent folder") << ".."
                                    << "Error! Name project is not valid";
+    QTest::newRow("a file of that name") << "Notes"
+                                         << "Error! Name project is not valid";
 }
 
 void TestMainWindow::newConfigurationRefusals() {
@@ -228,6 +230,7 @@ void TestMainWindow::newConfigurationRefusals() {
     QFETCH(QString, message);
     Configurator c;
     QVERIFY(QDir().mkpath(c.path("PROJECTS/Plant")));
+    c.write("PROJECTS/Notes", "a plain file");
     c.start();
     TFNew_Project* dialog = c.window->newProjectDialog();
     bool stayedOpen = false;
@@ -242,7 +245,8 @@ void TestMainWindow::newConfigurationRefusals() {
     QCOMPARE(c.prompts.errors, QStringList{message});
     QVERIFY(c.state.Project_Name.isEmpty());
     QCOMPARE(QDir(c.path("PROJECTS")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList{"Plant"});
+             (QStringList{"Notes", "Plant"}));
+    QCOMPARE(c.read("PROJECTS/Notes"), QByteArray("a plain file"));
 }
 
 void TestMainWindow::openConfigurationPreselectsAndActivates() {

@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMimeData>
@@ -72,6 +74,7 @@ private slots:
     void unreadValuesAreToldAtEachOpening();
     void stationNameLettersBecomeLowerCaseHoweverEntered_data();
     void stationNameLettersBecomeLowerCaseHoweverEntered();
+    void pictureButtonIsLitOnlyUnderThePointer();
 };
 
 void TestSetCommunication::layoutAndTexts() {
@@ -401,6 +404,33 @@ void TestSetCommunication::stationNameLettersBecomeLowerCaseHoweverEntered() {
     QApplication::clipboard()->setText(QStringLiteral("-X"));
     QTest::keySequence(name, QKeySequence::Paste);
     QCOMPARE(name->text(), QStringLiteral("Hand-MADE-x"));
+}
+
+void TestSetCommunication::pictureButtonIsLitOnlyUnderThePointer() {
+    SetCommunication s;
+    TLbButton* cancel = s.dialog->Btn_Cancel;
+    QCursor::setPos(QPoint(0, 0)); // far from the centred dialog
+    s.open();
+    QVERIFY(!cancel->isHovered());
+
+    // The pointer comes over Cancel, which closes the dialog.
+    const QPoint centre = cancel->rect().center();
+    QEnterEvent enter(centre, cancel->mapTo(s.dialog, centre), cancel->mapToGlobal(centre));
+    QApplication::sendEvent(cancel, &enter);
+    QVERIFY(cancel->isHovered());
+    cancel->click();
+    QVERIFY(!s.dialog->isVisible());
+    QVERIFY(!cancel->isHovered());
+
+    // Opened again with the pointer elsewhere: not lit; with the pointer on it: lit.
+    s.open();
+    QVERIFY(!cancel->isHovered());
+    s.dialog->hide();
+    QCursor::setPos(cancel->mapToGlobal(centre));
+    s.open();
+    QVERIFY(cancel->isHovered());
+    s.dialog->hide();
+    QCursor::setPos(QPoint(0, 0));
 }
 
 #include "tst_set_communication.moc"

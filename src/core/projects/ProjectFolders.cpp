@@ -44,7 +44,9 @@ std::optional<int> createProjectFolder(const QString& dirProjects, const QString
     if (!isValidNewProjectName(name))
         return text::NameNotValid;
     const QString folder = joinPath(dirProjects, name);
-    if (QFileInfo::exists(folder))
+    // Only a folder of that name is an existing configuration; a file there makes the folder
+    // impossible to create, which is the refusal below.
+    if (QFileInfo(folder).isDir())
         return text::NameExists;
     if (!QDir(dirProjects).mkdir(name))
         return text::NameNotValid;
