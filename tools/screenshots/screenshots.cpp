@@ -7,13 +7,16 @@
 #include "gui/TFOpenConf.h"
 #include "gui/TFParGen.h"
 #include "gui/TFVelmarixFirmWare.h"
+#include "gui/TLbButton.h"
 #include "gui/UpdateChecker.h"
 #include "localisation/TextIds.h"
+#include "pargen/ParGenFile.h"
 #include "platform/UrlOpener.h"
 #include "projects/ProjectFolders.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -40,11 +43,22 @@ public:
     void open(const QUrl&) override {}
 };
 
+// A message box as the configurator shows it: plain text.
+void saveMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                 const QString& folder, const QString& name);
+
 void save(QWidget* window, const QString& folder, const QString& name) {
     window->show();
     QApplication::processEvents();
     window->grab().save(folder + "/" + name + ".png");
     QTextStream(stdout) << folder << "/" << name << ".png\n";
+}
+
+void saveMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                 const QString& folder, const QString& name) {
+    QMessageBox box(icon, QStringLiteral("Velmarix"), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    save(&box, folder, name);
 }
 
 } // namespace
@@ -86,6 +100,35 @@ int main(int argc, char* argv[]) {
     QMessageBox refused(QMessageBox::Critical, QStringLiteral("Velmarix"),
                         state.Lang_Strings.text(text::ErrorIp1 + 2), QMessageBox::Ok, parGen);
     save(&refused, out, "set_communication_refused_message");
+    parGen->hide();
+
+    // Markup in a configuration's name is shown as typed.
+    createProjectFolder(state.Dir_Projects, QStringLiteral("<b>Bold</b> & <i>odd</i>"));
+    state.setActiveProject(QStringLiteral("<b>Bold</b> & <i>odd</i>"));
+    window.Set_Lang();
+    save(&window, out, "main_markup_in_name_as_text");
+    state.setActiveProject(QStringLiteral("Boiler House"));
+    window.Set_Lang();
+
+    // A hand-made ParGen.xml whose values cannot be read, and a full disk.
+    const QString parGenPath = state.File_ParGen;
+    saveMessage(parGen, QMessageBox::Critical,
+                valuesIgnoredReason(parGenPath) +
+                    QStringLiteral(" The defaults are shown; OK will replace the file with the "
+                                   "values shown."),
+                out, "set_communication_unread_values_notice");
+    saveMessage(parGen, QMessageBox::Critical,
+                QStringLiteral("Cannot write \"%1\": No space left on device")
+                    .arg(QDir::toNativeSeparators(parGenPath)),
+                out, "set_communication_full_disk");
+
+    // Closed through Cancel with the pointer on it, opened again: Cancel is not lit.
+    parGen->show();
+    QApplication::processEvents();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), parGen->Btn_Cancel->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(parGen->Btn_Cancel, &enter);
+    parGen->Btn_Cancel->click();
+    save(parGen, out, "set_communication_reopened_after_cancel");
     parGen->hide();
 
     QFileDialog saveDialog(&window, QString(), state.Project_Dir,
