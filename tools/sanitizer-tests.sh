@@ -7,6 +7,5 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMARIX_SANITIZE=ON \
 cmake --build build-asan -j2
 cd build-asan
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
-LSAN_OPTIONS="suppressions=$PWD/../tools/lsan.supp" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     ctest --output-on-failure -j2
