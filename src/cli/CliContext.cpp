@@ -1,9 +1,9 @@
 #include "CliContext.h"
 
 #include "appsettings/SettingsFile.h"
-#include "localisation/Language.h"
 #include "pargen/ParGenChecks.h"
 #include "projects/ProjectFolders.h"
+#include "session/Session.h"
 
 #include <QDir>
 
@@ -11,14 +11,9 @@
 
 namespace velmarix::cli {
 
-CliContext::CliContext(const QString& root) {
-    state.setProgramFolder(QDir::cleanPath(QDir(root).absolutePath()));
-    state.setIdentity();
-    const AppSettingsRead settings = readAppSettings(state.Dir_Program);
-    state.Language_Name = settings.settings.Language_Name;
-    state.Last_IP = settings.settings.Last_IP;
-    Load_Language(state);
-}
+CliContext::CliContext(const QString& root)
+    // Reading commands leave the program folder as they found it.
+    : startupNotice(openSession(state, root, SessionOptions{false}).notice) {}
 
 int CliContext::refuse(int number) {
     return refuse(state.Lang_Strings.text(number));

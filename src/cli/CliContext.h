@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/ProgramState.h"
+#include "session/ProgramState.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -19,6 +19,8 @@ public:
     explicit CliContext(const QString& root);
 
     ProgramState state;
+    // What the start-up found wrong with Velmarix.xml, if anything.
+    std::optional<QString> startupNotice;
     QTextStream out{stdout};
     QTextStream err{stderr};
 

@@ -88,6 +88,9 @@ int main(int argc, char* argv[]) {
         return UsageError;
     }
     CliContext context(root);
+    // The settings command reports the file itself; the others mention it in passing.
+    if (context.startupNotice && name != QLatin1String("settings"))
+        context.warn(*context.startupNotice);
     const int exitCode = found->second.run(context, args);
     // Output that did not arrive (a full disk, a closed pipe) is a failure, whatever the command
     // thought.

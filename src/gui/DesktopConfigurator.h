@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common/ProgramState.h"
 #include "gui/Prompts.h"
 #include "gui/TFVelmarixFirmWare.h"
 #include "gui/UpdateChecker.h"
 #include "platform/UrlOpener.h"
+#include "session/Session.h"
 
 #include <QCoreApplication>
 
@@ -16,11 +16,12 @@ namespace velmarix::gui {
 class DesktopConfigurator {
 public:
     DesktopConfigurator()
-        : window(state, MainWindowServices{prompts, urlOpener, updateChecker},
-                 QCoreApplication::applicationDirPath()) {}
+        : startup(openSession(state, QCoreApplication::applicationDirPath())),
+          window(state, MainWindowServices{prompts, urlOpener, updateChecker}, startup.notice) {}
 
     // Declared before the window, which keeps references to them.
     ProgramState state;
+    Startup startup;
     QtPrompts prompts;
     platform::DesktopUrlOpener urlOpener;
     NoUpdateChecker updateChecker;

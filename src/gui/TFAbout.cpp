@@ -1,12 +1,12 @@
 #include "gui/TFAbout.h"
 
 #include "common/BuildSettings.h"
-#include "common/ProgramState.h"
 #include "gui/ButtonPictures.h"
 #include "gui/ClickableLabel.h"
 #include "gui/Look.h"
 #include "gui/TLbButton.h"
 #include "platform/UrlOpener.h"
+#include "session/ProgramState.h"
 #include "versioncheck/VersionCheck.h"
 
 #include <QLabel>

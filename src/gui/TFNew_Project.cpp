@@ -1,12 +1,12 @@
 #include "gui/TFNew_Project.h"
 
-#include "common/ProgramState.h"
 #include "gui/ButtonPictures.h"
 #include "gui/Look.h"
 #include "gui/Prompts.h"
 #include "gui/TLbButton.h"
 #include "localisation/TextIds.h"
 #include "projects/ProjectFolders.h"
+#include "session/ProgramState.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "gui/TFOpenConf.h"
 
-#include "common/ProgramState.h"
 #include "gui/ButtonPictures.h"
 #include "gui/Look.h"
 #include "gui/TLbButton.h"
 #include "localisation/TextIds.h"
 #include "projects/ProjectFolders.h"
+#include "session/ProgramState.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,6 +1,5 @@
 #include "gui/TFParGen.h"
 
-#include "common/ProgramState.h"
 #include "gui/ButtonPictures.h"
 #include "gui/Look.h"
 #include "gui/Prompts.h"
@@ -8,6 +7,7 @@
 #include "localisation/TextIds.h"
 #include "pargen/ParGenChecks.h"
 #include "pargen/StationName.h"
+#include "session/ProgramState.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,6 @@
 #include "appsettings/SettingsFile.h"
 #include "common/BuildSettings.h"
 #include "common/Paths.h"
-#include "common/ProgramState.h"
 #include "gsd/GsdWriter.h"
 #include "gui/ButtonPictures.h"
 #include "gui/ClickableLabel.h"
@@ -15,11 +14,12 @@
 #include "gui/TFParGen.h"
 #include "gui/TLbButton.h"
 #include "gui/UpdateChecker.h"
-#include "localisation/Language.h"
 #include "localisation/TextIds.h"
 #include "pargen/ParGenFile.h"
 #include "platform/UrlOpener.h"
 #include "projects/ProjectFolders.h"
+#include "session/ProgramState.h"
+#include "session/Session.h"
 #include "versioncheck/VersionCheck.h"
 
 #include <QCloseEvent>
@@ -59,59 +59,48 @@ QLabel* stepLabel(QWidget* parent, const char* name, int top) {
 } // namespace
 
 TFVelmarixFirmWare::TFVelmarixFirmWare(ProgramState& state, MainWindowServices services,
-                                       const QString& dirProgram)
+                                       std::optional<QString> startupNotice)
     : QWidget(nullptr), state_(state), services_(services) {
     setObjectName(QStringLiteral("TFVelmarixFirmWare"));
-    FormCreate(dirProgram);
+    FormCreate();
 
-    // The dialogs come after the start-up: each takes SW_Code and the loaded texts when created.
+    // The dialogs come after the start-up: each takes SW_Code and the loaded texts when created,
+    // and joins the language switch.
     newProject_ = new TFNew_Project(this, state_, services_.prompts);
     openConf_ = new TFOpenConf(this, state_);
     about_ = new TFAbout(this, state_, services_.urlOpener);
     parGen_ = new TFParGen(this, state_, services_.prompts);
+    joinLanguageSwitch(this);
+    joinLanguageSwitch(newProject_);
+    joinLanguageSwitch(openConf_);
+    joinLanguageSwitch(parGen_);
 
-    if (!startupNotice_.isEmpty()) {
+    connect(Btn_New, &TLbButton::clicked, this, &TFVelmarixFirmWare::Create_New_Project);
+    connect(Btn_Open, &TLbButton::clicked, this, &TFVelmarixFirmWare::Open_Project);
+    connect(Btn_Close, &TLbButton::clicked, this, &QWidget::close);
+    connect(Btn_Info, &TLbButton::clicked, about_, &QDialog::exec);
+    connect(Btn_Prm_Gen, &TLbButton::clicked, this, &TFVelmarixFirmWare::Set_Communication);
+    connect(Btn_PROFIBUS_GSD, &TLbButton::clicked, this, &TFVelmarixFirmWare::Save_GSD_File);
+    connect(Btn_CreateBin, &TLbButton::clicked, this, &TFVelmarixFirmWare::Update_Device);
+    // Btn_Opz stays disabled until the Options dialog arrives.
+
+    if (startupNotice) {
         // Told once, when the window is up.
-        QTimer::singleShot(0, this, [this] { services_.prompts.error(this, startupNotice_); });
+        QTimer::singleShot(
+            0, this, [this, notice = *startupNotice] { services_.prompts.error(this, notice); });
     }
 }
 
 TFVelmarixFirmWare::~TFVelmarixFirmWare() = default;
 
-void TFVelmarixFirmWare::FormCreate(const QString& dirProgram) {
-    // 1. The string table starts empty; the language fills it below.
-    state_.Lang_Strings = LangStrings();
-    // 2. Layout.
+void TFVelmarixFirmWare::FormCreate() {
+    // The start-up itself (folders, Velmarix.xml, language, last configuration) ran before the
+    // window was made; what is left is the window's own part.
     layOut();
-    // 3, 4. The program folder and the working folders next to it, one level each.
-    state_.setProgramFolder(QDir::cleanPath(dirProgram));
-    state_.createWorkingFolders();
-    // 5, 6. The settings file.
-    state_.Project_Name.clear();
-    const AppSettingsRead read = readAppSettings(state_.Dir_Program);
-    state_.Project_Name = read.settings.Project_Name;
-    state_.Last_IP = read.settings.Last_IP;
-    state_.Language_Name = read.settings.Language_Name;
-    state_.Enable_Internet = read.settings.Enable_Internet;
-    state_.Enable_Update = read.settings.Enable_Update;
-    if (!read.fileExists)
-        state_.Project_Dir.clear();
-    if (const std::optional<QString> notice = read.notice())
-        startupNotice_ = *notice;
-    // 7. The update timer.
     setUpdateTimer();
-    // 8. Identity.
-    state_.setIdentity();
     setWindowTitle(state_.Caption_Main);
     look::setLabelText(L_SW_Code, state_.SW_Code);
     look::setLabelText(L_SW_Desc, state_.SW_Desc);
-    // 9. Language.
-    Load_Language(state_);
-    // 10. The last configuration, while its folder is still there. Making it active also sets
-    // File_ParGen (Set_Files), so step 11 is the texts alone.
-    const bool restorable = projectFolderExists(state_.Dir_Projects, state_.Project_Name);
-    state_.setActiveProject(restorable ? state_.Project_Name : QString());
-    // 11.
     Set_Lang();
 }
 
@@ -177,10 +166,6 @@ void TFVelmarixFirmWare::layOut() {
     Shape1->setGeometry(10, Btn_CreateBin_Top + 51, 674, 1);
     Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { background: silver; border: none; }"));
 
-    for (TLbButton* button : {Btn_New, Btn_Open, Btn_Close, Btn_Info, Btn_Opz, Btn_Prm_Gen,
-                              Btn_PROFIBUS_GSD, Btn_CreateBin})
-        connect(button, &TLbButton::clicked, this, [this, button] { Btn_Click(button); });
-
     Timer_Update = new QTimer(this);
     Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
     Timer_Update->setInterval(kFirstCheckMs);
@@ -225,16 +210,11 @@ void TFVelmarixFirmWare::showActiveConfiguration() {
 }
 
 void TFVelmarixFirmWare::Change_Language() {
-    Set_Lang();
-    newProject_->Set_Lang();
-    openConf_->Set_Lang();
-    parGen_->Set_Lang();
+    emit languageChanged();
 }
 
 Status TFVelmarixFirmWare::Save_Setting() {
-    return velmarix::Save_Setting(
-        state_.Dir_Program, AppSettings{state_.Project_Name, state_.Last_IP, state_.Language_Name,
-                                        state_.Enable_Internet, state_.Enable_Update});
+    return velmarix::Save_Setting(state_.Dir_Program, state_.rememberedSettings());
 }
 
 void TFVelmarixFirmWare::closeEvent(QCloseEvent* event) {
@@ -244,29 +224,21 @@ void TFVelmarixFirmWare::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TFVelmarixFirmWare::Btn_Click(TLbButton* sender) {
-    if (sender == Btn_New) {
-        Create_New_Project();
-    } else if (sender == Btn_Open) {
-        Open_Project();
-    } else if (sender == Btn_Close) {
-        close();
-    } else if (sender == Btn_Info) {
-        about_->exec();
-    } else if (sender == Btn_Opz) {
-        return; // the Options dialog arrives with its own change
-    } else if (state_.Project_Dir.isEmpty()) {
-        services_.prompts.error(this, QString::fromLatin1(ProjectNotValidMessage));
-    } else if (sender == Btn_Prm_Gen) {
+bool TFVelmarixFirmWare::configurationIsActive() {
+    if (!state_.Project_Dir.isEmpty())
+        return true;
+    services_.prompts.error(this, QString::fromLatin1(ProjectNotValidMessage));
+    return false;
+}
+
+void TFVelmarixFirmWare::Set_Communication() {
+    if (configurationIsActive())
         parGen_->exec();
-    } else if (sender == Btn_PROFIBUS_GSD) {
-        Save_GSD_File();
-    } else if (sender == Btn_CreateBin) {
-        Update_Device();
-    }
 }
 
 void TFVelmarixFirmWare::Save_GSD_File() {
+    if (!configurationIsActive())
+        return;
     Prompts& prompts = services_.prompts;
     const GsdLengthsRead read = readParGenForGsd(state_.File_ParGen);
     if (!read.fileExists || !read.status.ok()) {
@@ -289,6 +261,8 @@ void TFVelmarixFirmWare::Save_GSD_File() {
 }
 
 void TFVelmarixFirmWare::Update_Device() {
+    if (!configurationIsActive())
+        return;
     Prompts& prompts = services_.prompts;
     if (const Status built = deviceImage_.Make_Bin(state_.File_ParGen); !built.ok()) {
         prompts.error(this, built.error());

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <chrono>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -40,16 +41,21 @@ struct MainWindowServices {
 class TFVelmarixFirmWare : public QWidget {
     Q_OBJECT
 public:
-    // Runs the whole start-up for the program folder `dirProgram`, then creates the dialogs.
-    TFVelmarixFirmWare(ProgramState& state, MainWindowServices services, const QString& dirProgram);
+    // Lays out the window for a started `state` (see openSession), creates the dialogs and tells
+    // `startupNotice` once the window is up.
+    TFVelmarixFirmWare(ProgramState& state, MainWindowServices services,
+                       std::optional<QString> startupNotice);
     ~TFVelmarixFirmWare() override;
 
     void Set_Lang();
+    // Re-applies the texts in every window that joined the language switch.
     void Change_Language();
     Status Save_Setting();
 
     void Create_New_Project();
     void Open_Project();
+    // Step 2: the Set Communication dialog for the active configuration.
+    void Set_Communication();
     // Step 3: the GSD file for the active configuration's byte counts.
     void Save_GSD_File();
     // Step 4: builds and writes the configuration image, then hands over to the update.
@@ -95,21 +101,28 @@ public:
     QFrame* Shape1;
     QTimer* Timer_Update;
 
+signals:
+    void languageChanged();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void layOut();
-    void FormCreate(const QString& dirProgram);
-    void Btn_Click(TLbButton* sender);
+    void FormCreate();
+    // Steps 2 to 4 need a configuration; without one the user is told and this is false.
+    bool configurationIsActive();
+    // A window joins the language switch with its Set_Lang.
+    template <typename Window> void joinLanguageSwitch(Window* window) {
+        connect(this, &TFVelmarixFirmWare::languageChanged, window, &Window::Set_Lang);
+    }
     void showActiveConfiguration();
     void L_OvreltaClick();
 
     ProgramState& state_;
     MainWindowServices services_;
     std::chrono::milliseconds startProgramLimit_{150000};
-    QString startupNotice_;
 
     TFNew_Project* newProject_ = nullptr;
     TFOpenConf* openConf_ = nullptr;

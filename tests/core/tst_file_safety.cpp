@@ -5,14 +5,14 @@
 
 #include "appsettings/SettingsFile.h"
 #include "common/AtomicFile.h"
-#include "common/ProgramState.h"
 #include "common/RegularFile.h"
 #include "gsd/GsdWriter.h"
 #include "image/DeviceImage.h"
 #include "localisation/LangExport.h"
 #include "localisation/LangFile.h"
-#include "localisation/Language.h"
 #include "pargen/ParGenFile.h"
+#include "session/ProgramState.h"
+#include "session/Session.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "common/ProgramState.h"
 #include "localisation/LangExport.h"
 #include "localisation/LangFile.h"
-#include "localisation/Language.h"
+#include "session/ProgramState.h"
+#include "session/Session.h"
 
 #include <QDir>
 #include <QFile>

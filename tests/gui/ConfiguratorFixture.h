@@ -2,8 +2,8 @@
 
 #include "FakeServices.h"
 
-#include "common/ProgramState.h"
 #include "gui/TFVelmarixFirmWare.h"
+#include "session/Session.h"
 
 #include <QDialog>
 #include <QDir>
@@ -24,8 +24,9 @@ public:
             write("Velmarix.xml", settings);
     }
     void start() {
+        const velmarix::Startup startup = velmarix::openSession(state, folder.path());
         window = std::make_unique<velmarix::gui::TFVelmarixFirmWare>(
-            state, velmarix::gui::MainWindowServices{prompts, urls, checker}, folder.path());
+            state, velmarix::gui::MainWindowServices{prompts, urls, checker}, startup.notice);
     }
     void write(const QString& relative, const QByteArray& bytes) {
         const QString path = folder.path() + "/" + relative;

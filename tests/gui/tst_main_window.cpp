@@ -1,6 +1,5 @@
 #include "ConfiguratorFixture.h"
 
-#include "common/ProgramState.h"
 #include "gui/ClickableLabel.h"
 #include "gui/TFAbout.h"
 #include "gui/TFNew_Project.h"
@@ -8,7 +7,8 @@
 #include "gui/TFParGen.h"
 #include "gui/TFVelmarixFirmWare.h"
 #include "gui/TLbButton.h"
-#include "localisation/Language.h"
+#include "session/ProgramState.h"
+#include "session/Session.h"
 
 #include <QDir>
 #include <QFile>

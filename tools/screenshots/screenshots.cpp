@@ -1,6 +1,5 @@
 // Renders the configurator's windows to PNG files, each in a typical state, for review.
 
-#include "common/ProgramState.h"
 #include "gui/Prompts.h"
 #include "gui/TFAbout.h"
 #include "gui/TFNew_Project.h"
@@ -13,6 +12,7 @@
 #include "pargen/ParGenFile.h"
 #include "platform/UrlOpener.h"
 #include "projects/ProjectFolders.h"
+#include "session/Session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,7 +72,8 @@ int main(int argc, char* argv[]) {
     SilentPrompts prompts;
     NoUrls urls;
     NoUpdateChecker checker;
-    TFVelmarixFirmWare window(state, {prompts, urls, checker}, root.path());
+    const Startup startup = openSession(state, root.path());
+    TFVelmarixFirmWare window(state, {prompts, urls, checker}, startup.notice);
     save(&window, out, "main_no_configuration");
 
     for (const char* name : {"Line 4 Packaging", "Boiler House", "Test Bench"})

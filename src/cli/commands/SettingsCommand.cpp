@@ -28,8 +28,8 @@ int runSettings(CliContext& context, const QStringList& arguments) {
     json[QStringLiteral("enable_update")] = read.settings.Enable_Update;
     context.out << QJsonDocument(json).toJson(QJsonDocument::Indented);
     context.out.flush();
-    if (const std::optional<QString> notice = read.notice())
-        return context.refuse(*notice);
+    if (context.startupNotice)
+        return context.refuse(*context.startupNotice);
     return Success;
 }
 

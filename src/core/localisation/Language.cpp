@@ -11,17 +11,17 @@ bool isLanguageName(const QString& name) {
     return isSingleFileName(name);
 }
 
-void Load_Language(ProgramState& state) {
-    state.Lang_Strings.Load_Default_Lang();
-    const QString path = joinPath(state.Dir_Language, state.Language_Name + QStringLiteral(".lng"));
-    if (isLanguageName(state.Language_Name) && QFileInfo(path).isFile()) {
-        Read_Lang_File(state.Lang_Strings, path);
+void loadLanguage(LangStrings& table, const QString& dirLanguage, QString& languageName) {
+    table.Load_Default_Lang();
+    const QString path = joinPath(dirLanguage, languageName + QStringLiteral(".lng"));
+    if (isLanguageName(languageName) && QFileInfo(path).isFile()) {
+        Read_Lang_File(table, path);
         return;
     }
-    state.Language_Name = QStringLiteral("English");
-    const QString english = joinPath(state.Dir_Language, QStringLiteral("English.lng"));
+    languageName = QStringLiteral("English");
+    const QString english = joinPath(dirLanguage, QStringLiteral("English.lng"));
     if (QFileInfo(english).isFile())
-        Read_Lang_File(state.Lang_Strings, english);
+        Read_Lang_File(table, english);
 }
 
 } // namespace velmarix

@@ -1,4 +1,4 @@
-#include "common/ProgramState.h"
+#include "session/ProgramState.h"
 
 #include "common/BuildSettings.h"
 #include "common/Paths.h"
@@ -7,19 +7,19 @@
 
 namespace velmarix {
 
-void ProgramState::setProgramFolder(const QString& dirProgram) {
+void WorkingFolders::setProgramFolder(const QString& dirProgram) {
     Dir_Program = dirProgram;
     Dir_Master = joinPath(Dir_Program, QStringLiteral("MASTER"));
     Dir_Projects = joinPath(Dir_Program, QStringLiteral("PROJECTS"));
     Dir_Language = joinPath(Dir_Program, QStringLiteral("LANGUAGE"));
 }
 
-void ProgramState::createWorkingFolders() const {
+void WorkingFolders::createWorkingFolders() const {
     for (const QString& folder : {Dir_Master, Dir_Projects, Dir_Language})
         QDir().mkdir(folder);
 }
 
-void ProgramState::Set_Files() {
+void ActiveConfiguration::Set_Files() {
     File_ParGen =
         Project_Dir.isEmpty() ? QString() : joinPath(Project_Dir, QStringLiteral("ParGen.xml"));
 }
@@ -34,6 +34,18 @@ void ProgramState::setIdentity() {
     Caption_Main = QString::fromUtf8(build::Caption_Main);
     SW_Code = QString::fromUtf8(build::SW_Code);
     SW_Desc = QString::fromUtf8(build::SW_Desc);
+}
+
+AppSettings ProgramState::rememberedSettings() const {
+    return AppSettings{Project_Name, Last_IP, Language_Name, Enable_Internet, Enable_Update};
+}
+
+void ProgramState::takeSettings(const AppSettings& settings) {
+    Project_Name = settings.Project_Name;
+    Last_IP = settings.Last_IP;
+    Language_Name = settings.Language_Name;
+    Enable_Internet = settings.Enable_Internet;
+    Enable_Update = settings.Enable_Update;
 }
 
 } // namespace velmarix
