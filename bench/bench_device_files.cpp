@@ -1,5 +1,5 @@
 #include "gsd/GsdWriter.h"
-#include "image/DeviceImage.h"
+#include "steps/DeviceImageUnit.h"
 #include "pargen/ParGenFile.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // ParGen.xml into the dialog's fields, the checks, the GSD lengths and the 2048-byte image.
 #include "FuzzInput.h"
-#include "image/ConfigRecord.h"
+#include "pargen/ParGenRecord.h"
 #include "image/DeviceImage.h"
 #include "image/ImageInspect.h"
 #include "pargen/ParGenChecks.h"

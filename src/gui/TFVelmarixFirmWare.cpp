@@ -4,6 +4,7 @@
 #include "common/BuildSettings.h"
 #include "common/Paths.h"
 #include "gsd/GsdWriter.h"
+#include "steps/DeviceImageUnit.h"
 #include "gui/ButtonPictures.h"
 #include "gui/ClickableLabel.h"
 #include "gui/Look.h"
@@ -264,12 +265,13 @@ void TFVelmarixFirmWare::Update_Device() {
     if (!configurationIsActive())
         return;
     Prompts& prompts = services_.prompts;
-    if (const Status built = deviceImage_.Make_Bin(state_.File_ParGen); !built.ok()) {
+    DeviceImage deviceImage;
+    if (const Status built = deviceImage.Make_Bin(state_.File_ParGen); !built.ok()) {
         prompts.error(this, built.error());
         return;
     }
     // A stale image must never reach the device: when bank.bin cannot be written, stop here.
-    if (const Status saved = deviceImage_.Save_Bin(state_.Project_Dir); !saved.ok()) {
+    if (const Status saved = deviceImage.Save_Bin(state_.Project_Dir); !saved.ok()) {
         prompts.error(this, saved.error());
         return;
     }

@@ -2,7 +2,6 @@
 
 #include "common/Status.h"
 #include "gui/ProgramWait.h"
-#include "image/DeviceImage.h"
 
 #include <QWidget>
 #include <chrono>
@@ -128,7 +127,6 @@ private:
     TFOpenConf* openConf_ = nullptr;
     TFAbout* about_ = nullptr;
     TFParGen* parGen_ = nullptr;
-    DeviceImage deviceImage_;
 };
 
 } // namespace velmarix::gui

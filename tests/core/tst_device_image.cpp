@@ -1,4 +1,4 @@
-#include "image/DeviceImage.h"
+#include "steps/DeviceImageUnit.h"
 #include "image/ImageInspect.h"
 #include "pargen/ParGenFile.h"
 

@@ -7,7 +7,7 @@
 #include "common/AtomicFile.h"
 #include "common/RegularFile.h"
 #include "gsd/GsdWriter.h"
-#include "image/DeviceImage.h"
+#include "steps/DeviceImageUnit.h"
 #include "localisation/LangExport.h"
 #include "localisation/LangFile.h"
 #include "pargen/ParGenFile.h"

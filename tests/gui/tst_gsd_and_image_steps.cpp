@@ -2,7 +2,7 @@
 
 #include "gsd/GsdWriter.h"
 #include "gui/TLbButton.h"
-#include "image/DeviceImage.h"
+#include "steps/DeviceImageUnit.h"
 
 using namespace velmarix;
 using namespace velmarix::gui;

@@ -6,7 +6,7 @@
 #include "appsettings/SettingsFile.h"
 #include "common/AtomicFile.h"
 #include "gsd/GsdWriter.h"
-#include "image/DeviceImage.h"
+#include "steps/DeviceImageUnit.h"
 #include "localisation/LangExport.h"
 #include "pargen/ParGenFile.h"
 

@@ -3,7 +3,7 @@
 #include "Commands.h"
 
 #include "common/RegularFile.h"
-#include "image/DeviceImage.h"
+#include "steps/DeviceImageUnit.h"
 #include "image/ImageInspect.h"
 
 #include <QDir>

@@ -1,14 +1,9 @@
 #pragma once
 
-#include "common/Status.h"
-
-#include <QString>
 #include <array>
 #include <cstdint>
 
 namespace velmarix {
-
-class ParGenDocument;
 
 // The converter's whole configuration, in image order. Seven fields take user values
 // (IP_Address, Subnet_Mask, Gateway, Station_Name, Slave_ID, Bytes_Out, Bytes_In); the rest
@@ -64,13 +59,5 @@ struct ConfigRecord {
 
 // Puts every field to its reset value.
 void Reset_Config(ConfigRecord& record);
-
-// Overwrites the seven settable fields from a parsed `ParGen.xml`; each missing or unreadable
-// value takes its default.
-void applyParGen(ConfigRecord& record, const ParGenDocument& doc);
-
-// Overwrites the settable fields from the file at `fileParGen`. No file leaves the record as it
-// is; a file that is not well-formed is an error and leaves it as it is too.
-Status Load_Config(ConfigRecord& record, const QString& fileParGen);
 
 } // namespace velmarix

@@ -1,6 +1,5 @@
 #include "image/DeviceImage.h"
 
-#include "common/AtomicFile.h"
 #include "common/Paths.h"
 
 #include <type_traits>
@@ -15,24 +14,20 @@ public:
     ImageWriter(QByteArray& buffer, std::uint32_t start)
         : out_(reinterpret_cast<std::uint8_t*>(buffer.data()) + start), position_(start) {}
 
-    template <typename T> void number(T value) {
-        auto bits = static_cast<std::make_unsigned_t<T>>(value);
-        for (std::size_t i = 0; i < sizeof(T); ++i) {
-            byte(static_cast<std::uint8_t>(bits & 0xFF));
-            bits = static_cast<std::make_unsigned_t<T>>(bits >> 8);
+    template <typename T> void put(const T& value) {
+        if constexpr (std::is_integral_v<T>) {
+            auto bits = static_cast<std::make_unsigned_t<T>>(value);
+            for (std::size_t i = 0; i < sizeof(T); ++i) {
+                byte(static_cast<std::uint8_t>(bits & 0xFF));
+                bits = static_cast<std::make_unsigned_t<T>>(bits >> 8);
+            }
+        } else {
+            for (const auto& element : value)
+                put(element);
         }
     }
-    template <typename T, std::size_t N> void numbers(const std::array<T, N>& values) {
-        for (T v : values)
-            number(v);
-    }
-    void byte(std::uint8_t b) {
-        *out_++ = b;
-        sum_ += b;
-        ++position_;
-    }
-    void zeros(int count) {
-        for (int i = 0; i < count; ++i)
+    void zeros(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
             byte(0);
     }
     // The checksum itself is not part of the sum.
@@ -47,67 +42,90 @@ public:
     }
 
 private:
+    void byte(std::uint8_t b) {
+        *out_++ = b;
+        sum_ += b;
+        ++position_;
+    }
+
     std::uint8_t* out_;
     std::uint32_t position_;
     std::uint32_t sum_ = 0;
 };
 
+// Reads values little-endian, the mirror of ImageWriter.
+class ImageReader {
+public:
+    explicit ImageReader(QByteArrayView image)
+        : in_(reinterpret_cast<const std::uint8_t*>(image.data())) {}
+
+    template <typename T> void get(T& value) {
+        if constexpr (std::is_integral_v<T>) {
+            std::make_unsigned_t<T> bits = 0;
+            for (std::size_t i = 0; i < sizeof(T); ++i)
+                bits = static_cast<std::make_unsigned_t<T>>(bits | std::make_unsigned_t<T>(*in_++)
+                                                                       << (8 * i));
+            value = static_cast<T>(bits);
+        } else {
+            for (auto& element : value)
+                get(element);
+        }
+    }
+    void skip(std::size_t count) { in_ += count; }
+
+private:
+    const std::uint8_t* in_;
+};
+
+template <typename T> const auto& memberOf(const ConfigRecord& r, const layout::Whole<T>& f) {
+    return r.*f.member;
+}
+template <typename T, std::size_t N>
+const auto& memberOf(const ConfigRecord& r, const layout::Series<T, N>& f) {
+    return r.*f.member;
+}
+template <typename T> auto& memberOf(ConfigRecord& r, const layout::Whole<T>& f) {
+    return r.*f.member;
+}
+template <typename T, std::size_t N>
+auto& memberOf(ConfigRecord& r, const layout::Series<T, N>& f) {
+    return r.*f.member;
+}
+
 } // namespace
 
-std::uint32_t Fill_Image(const ConfigRecord& r, QByteArray& buffer, std::uint32_t start) {
+std::uint32_t Fill_Image(const ConfigRecord& record, QByteArray& buffer, std::uint32_t start) {
     const qsizetype needed = qsizetype(start) + Image_Size;
     if (buffer.size() < needed)
         buffer.resize(needed);
     ImageWriter w(buffer, start);
-    w.number(r.Field_A1);
-    w.number(r.Field_A2);
-    w.number(r.Field_A3);
-    w.number(r.Field_A4);
-    w.number(r.Field_A5);
-    w.number(r.Field_A6);
-    w.numbers(r.Field_A7_A11);
-    w.numbers(r.IP_Address);
-    w.numbers(r.Subnet_Mask);
-    w.numbers(r.Gateway);
-    w.number(r.Field_B1);
-    w.number(r.Field_B2);
-    w.number(r.Field_B3);
-    w.number(r.Field_B4);
-    w.number(r.Field_B5);
-    w.number(r.Field_B6);
-    w.number(r.Field_B7);
-    w.numbers(r.Field_B8_B10);
-    w.numbers(r.Station_Name);
-    w.numbers(r.Field_C1_C4);
-    w.numbers(r.Field_C5);
-    w.number(r.Field_C6);
-    w.number(r.Field_C7);
-    w.number(r.Field_C8);
-    w.number(r.Field_C9);
-    w.number(r.Bytes_Out);
-    w.number(r.Bytes_In);
-    w.number(r.Field_C10);
-    w.number(r.Field_C11);
-    w.number(r.Slave_ID);
-    w.number(r.Field_C12);
-    w.number(r.Field_C13);
-    w.numbers(r.Field_D1_D31);
-    w.numbers(r.Field_E1_E4);
-    w.numbers(r.Field_E5_E15);
-    w.numbers(r.Field_F1);
-    w.numbers(r.Field_F2);
-    w.numbers(r.Field_F3);
-    w.number(r.Field_F4);
-    w.number(r.Field_F5);
-    w.number(r.Field_F6);
-    w.numbers(r.Field_G);
-    w.numbers(r.Field_H1_H16);
-    for (const auto& array : r.Field_J)
-        w.numbers(array);
-    w.zeros(1476);
-    w.numbers(r.Field_K);
-    w.number(r.Field_L);
+    layout::forEachField([&](const auto& field) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(field)>, layout::Fill>)
+            w.zeros(field.size);
+        else
+            w.put(memberOf(record, field));
+    });
     return w.finish();
+}
+
+QByteArray imageOf(const ConfigRecord& record) {
+    QByteArray image;
+    Fill_Image(record, image, 0);
+    return image;
+}
+
+ConfigRecord recordOf(QByteArrayView image) {
+    ConfigRecord record;
+    if (image.size() < Image_Size)
+        return record;
+    ImageReader r(image);
+    layout::forEachField([&](const auto& field) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(field)>, layout::Fill>)
+            r.skip(field.size);
+        else
+            r.get(memberOf(record, field));
+    });
+    return record;
 }
 
 std::uint32_t imageChecksum(QByteArrayView image) {
@@ -120,24 +138,6 @@ std::uint32_t imageChecksum(QByteArrayView image) {
 
 QString bankBinPath(const QString& projectDir) {
     return joinPath(joinPath(projectDir, QStringLiteral("bin")), QStringLiteral("bank.bin"));
-}
-
-Status DeviceImage::Make_Bin(const QString& fileParGen) {
-    Reset_Config(Config_Record);
-    const Status loaded = Load_Config(Config_Record, fileParGen);
-    if (!loaded.ok())
-        return loaded;
-    Fill_Image(Config_Record, Image_Buffer, 0);
-    Image_Length = Image_Size;
-    return Status::success();
-}
-
-Status DeviceImage::Save_Bin(const QString& projectDir) const {
-    return saveTo(bankBinPath(projectDir));
-}
-
-Status DeviceImage::saveTo(const QString& path) const {
-    return writeFileAtomically(path, image());
 }
 
 } // namespace velmarix

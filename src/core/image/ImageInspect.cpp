@@ -7,51 +7,27 @@ namespace velmarix {
 namespace {
 
 std::vector<ImageField> buildLayout() {
-    std::vector<ImageField> layout;
+    std::vector<ImageField> fields;
     int offset = 0;
-    auto add = [&](const QString& name, int length, bool settable = false) {
-        layout.push_back(ImageField{name, offset, length, settable});
-        offset += length;
+    auto add = [&](const QString& name, std::size_t length, bool settable) {
+        fields.push_back(ImageField{name, offset, static_cast<int>(length), settable});
+        offset += static_cast<int>(length);
     };
-    auto series = [&](char group, int first, int last, int length) {
-        for (int n = first; n <= last; ++n)
-            add(QStringLiteral("Field_%1%2").arg(QChar(group)).arg(n), length);
-    };
-    series('A', 1, 4, 4);
-    series('A', 5, 6, 2);
-    series('A', 7, 11, 4);
-    add(QStringLiteral("IP_Address"), 4, true);
-    add(QStringLiteral("Subnet_Mask"), 4, true);
-    add(QStringLiteral("Gateway"), 4, true);
-    series('B', 1, 4, 2);
-    series('B', 5, 5, 4);
-    series('B', 6, 7, 2);
-    series('B', 8, 10, 4);
-    add(QStringLiteral("Station_Name"), 16, true);
-    series('C', 1, 4, 1);
-    series('C', 5, 5, 4);
-    series('C', 6, 7, 2);
-    series('C', 8, 9, 4);
-    add(QStringLiteral("Bytes_Out"), 4, true);
-    add(QStringLiteral("Bytes_In"), 4, true);
-    series('C', 10, 10, 4);
-    series('C', 11, 11, 1);
-    add(QStringLiteral("Slave_ID"), 1, true);
-    series('C', 12, 13, 1);
-    series('D', 1, 31, 4);
-    series('E', 1, 4, 1);
-    series('E', 5, 15, 4);
-    series('F', 1, 3, 4);
-    series('F', 4, 5, 2);
-    series('F', 6, 6, 4);
-    add(QStringLiteral("Field_G"), 28);
-    series('H', 1, 16, 4);
-    add(QStringLiteral("Field_J"), 20);
-    add(QStringLiteral("zero fill"), 1476);
-    add(QStringLiteral("Field_K"), 128);
-    add(QStringLiteral("Field_L"), 4);
-    add(QStringLiteral("Image_Checksum"), 4);
-    return layout;
+    layout::forEachField([&](const auto& field) {
+        using Field = std::decay_t<decltype(field)>;
+        if constexpr (std::is_same_v<Field, layout::Fill>) {
+            add(QString::fromLatin1(field.name), field.size, false);
+        } else if constexpr (requires { field.prefix; }) {
+            const auto& series = ConfigRecord{}.*field.member;
+            for (std::size_t i = 0; i < series.size(); ++i)
+                add(QStringLiteral("%1%2").arg(QLatin1String(field.prefix)).arg(field.first + int(i)),
+                    sizeOf(field) / series.size(), false);
+        } else {
+            add(QString::fromLatin1(field.name), sizeOf(field), field.settable);
+        }
+    });
+    add(QStringLiteral("Image_Checksum"), 4, false);
+    return fields;
 }
 
 std::uint32_t readU32(const QByteArray& b, int at) {
@@ -59,20 +35,6 @@ std::uint32_t readU32(const QByteArray& b, int at) {
     for (int i = 3; i >= 0; --i)
         v = (v << 8) | static_cast<std::uint8_t>(b[at + i]);
     return v;
-}
-
-std::array<std::uint8_t, 4> readOctets(const QByteArray& b, int at) {
-    std::array<std::uint8_t, 4> out{};
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<std::uint8_t>(b[at + i]);
-    return out;
-}
-
-int offsetOf(const char* name) {
-    for (const ImageField& field : imageLayout())
-        if (field.name == QLatin1String(name))
-            return field.offset;
-    Q_UNREACHABLE();
 }
 
 } // namespace
@@ -92,19 +54,22 @@ ImageReport inspectImage(const QByteArray& image) {
 
     report.storedChecksum = readU32(image, Image_Checksum_Offset);
     report.checksumOk = report.storedChecksum == report.computedChecksum;
-    report.ipAddress = readOctets(image, offsetOf("IP_Address"));
-    report.subnetMask = readOctets(image, offsetOf("Subnet_Mask"));
-    report.gateway = readOctets(image, offsetOf("Gateway"));
-    const QByteArray name = image.mid(offsetOf("Station_Name"), 16);
-    report.stationName = name.left(name.indexOf('\0') < 0 ? name.size() : name.indexOf('\0'));
-    report.bytesOut = static_cast<std::int32_t>(readU32(image, offsetOf("Bytes_Out")));
-    report.bytesIn = static_cast<std::int32_t>(readU32(image, offsetOf("Bytes_In")));
-    report.slaveId = static_cast<std::uint8_t>(image[offsetOf("Slave_ID")]);
+    const ConfigRecord record = recordOf(image);
+    report.ipAddress = record.IP_Address;
+    report.subnetMask = record.Subnet_Mask;
+    report.gateway = record.Gateway;
+    for (const std::uint8_t c : record.Station_Name) {
+        if (c == 0)
+            break;
+        report.stationName.append(static_cast<char>(c));
+    }
+    report.bytesOut = record.Bytes_Out;
+    report.bytesIn = record.Bytes_In;
+    report.slaveId = record.Slave_ID;
 
     ConfigRecord reset;
     Reset_Config(reset);
-    QByteArray resetImage;
-    Fill_Image(reset, resetImage, 0);
+    const QByteArray resetImage = imageOf(reset);
     for (const ImageField& field : imageLayout()) {
         if (field.settable || field.name == QLatin1String("Image_Checksum"))
             continue;
