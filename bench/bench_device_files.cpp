@@ -1,6 +1,6 @@
 #include "gsd/GsdWriter.h"
-#include "steps/DeviceImageUnit.h"
 #include "pargen/ParGenFile.h"
+#include "steps/DeviceImageUnit.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -12,7 +12,7 @@ namespace {
 void BM_MakeBin(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.path() + "/ParGen.xml";
-    writeParGen(path, parGenDefaultFields());
+    (void)writeParGen(path, parGenDefaultFields());
     DeviceImage image;
     for (auto _ : state)
         benchmark::DoNotOptimize(image.Make_Bin(path));

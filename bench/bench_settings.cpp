@@ -18,7 +18,7 @@ void BM_SettingsParse(benchmark::State& state) {
 
 void BM_SettingsReadFile(benchmark::State& state) {
     QTemporaryDir dir;
-    Save_Setting(dir.path(), kSettings);
+    (void)Save_Setting(dir.path(), kSettings);
     for (auto _ : state)
         benchmark::DoNotOptimize(readAppSettings(dir.path()));
 }

@@ -1,10 +1,10 @@
 // ParGen.xml into the dialog's fields, the checks, the GSD lengths and the 2048-byte image.
 #include "FuzzInput.h"
-#include "pargen/ParGenRecord.h"
 #include "image/DeviceImage.h"
 #include "image/ImageInspect.h"
 #include "pargen/ParGenChecks.h"
 #include "pargen/ParGenFile.h"
+#include "pargen/ParGenRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velmarix;
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!doc.parse(fuzz::bytesOf(data, size)).ok())
         return 0;
     const ParGenFields fields = dialogFieldsFrom(doc);
-    (void)Controllo_Dati(fields);
+    (void)Controllo_Dati(fields).ok();
     (void)gsdLengthsFrom(doc);
     (void)doc.valuesIgnored();
 

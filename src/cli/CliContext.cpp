@@ -19,6 +19,10 @@ int CliContext::refuse(int number) {
     return refuse(state.Lang_Strings.text(number));
 }
 
+int CliContext::refuse(const Status& failure) {
+    return refuse(messageOf(failure, state.Lang_Strings));
+}
+
 int CliContext::refuse(const QString& message) {
     err << message << Qt::endl;
     return Refused;
@@ -76,15 +80,15 @@ std::optional<int> CliContext::openProjectArgument(const QCommandLineParser& par
 namespace velmarix::cli {
 
 std::optional<int> CliContext::checkParGenBeforeBuild(bool force) {
-    const ParGenFieldsRead read = readParGenForDialog(state.File_ParGen);
-    if (!read.status.ok())
-        return refuse(read.status.error());
-    if (read.valuesIgnored)
+    const Result<ParGenReading> read = readParGenForDialog(state.File_ParGen);
+    if (!read.ok())
+        return refuse(read.status());
+    if (read->valuesIgnored)
         warn(valuesIgnoredReason(state.File_ParGen));
     if (force)
         return std::nullopt;
-    if (const std::optional<int> failure = Controllo_Dati(read.fields)) {
-        err << state.Lang_Strings.text(*failure) << Qt::endl;
+    if (const Status checked = Controllo_Dati(read->fields); !checked.ok()) {
+        err << messageOf(checked, state.Lang_Strings) << Qt::endl;
         return refuse(QStringLiteral("ParGen.xml holds values the Set Communication dialog "
                                      "refuses; use --force to build from them anyway."));
     }

@@ -27,6 +27,8 @@ public:
     // Prints text `number` of the string table and returns Refused.
     int refuse(int number);
     int refuse(const QString& message);
+    // Prints what `failure` says, in the active language, and returns Refused.
+    int refuse(const Status& failure);
     int usage(const QString& message);
 
     // Parses a command's arguments; on a usage error prints it and returns false with `exitCode`

@@ -70,8 +70,8 @@ bool TFNew_Project::eventFilter(QObject* watched, QEvent* event) {
 
 void TFNew_Project::Btn_OKClick() {
     const QString name = E_New_Proj->text();
-    if (const std::optional<int> refusal = createProjectFolder(state_.Dir_Projects, name)) {
-        prompts_.error(this, state_.Lang_Strings.text(*refusal));
+    if (const Status created = createProjectFolder(state_.Dir_Projects, name); !created.ok()) {
+        prompts_.error(this, messageOf(created, state_.Lang_Strings));
         return;
     }
     state_.setActiveProject(name);

@@ -238,15 +238,15 @@ ParGenFields TFParGen::fields() const {
 }
 
 void TFParGen::FormShow() {
-    const ParGenFieldsRead read = readParGenForDialog(state_.File_ParGen);
-    if (!read.status.ok()) {
+    const Result<ParGenReading> read = readParGenForDialog(state_.File_ParGen);
+    if (!read.ok()) {
         // The fields and the change flag stay as they were.
-        prompts_.error(this, read.status.error());
+        prompts_.error(this, messageOf(read.status(), state_.Lang_Strings));
         return;
     }
-    setFields(read.fields);
+    setFields(read->fields);
     Is_Change = false;
-    if (read.valuesIgnored)
+    if (read->valuesIgnored)
         prompts_.error(this, valuesIgnoredReason(state_.File_ParGen) +
                                  QStringLiteral(" The defaults are shown; OK will replace the file "
                                                 "with the values shown."));
@@ -291,8 +291,8 @@ void TFParGen::keyPressEvent(QKeyEvent* event) {
 
 void TFParGen::Btn_OK_Click() {
     const ParGenFields current = fields();
-    if (const std::optional<int> failure = Controllo_Dati(current)) {
-        prompts_.error(this, state_.Lang_Strings.text(*failure));
+    if (const Status checked = Controllo_Dati(current); !checked.ok()) {
+        prompts_.error(this, messageOf(checked, state_.Lang_Strings));
         return;
     }
     const Status written = writeParGen(state_.File_ParGen, current);

@@ -4,7 +4,6 @@
 #include "common/BuildSettings.h"
 #include "common/Paths.h"
 #include "gsd/GsdWriter.h"
-#include "steps/DeviceImageUnit.h"
 #include "gui/ButtonPictures.h"
 #include "gui/ClickableLabel.h"
 #include "gui/Look.h"
@@ -21,6 +20,8 @@
 #include "projects/ProjectFolders.h"
 #include "session/ProgramState.h"
 #include "session/Session.h"
+#include "steps/DeviceImageUnit.h"
+#include "steps/GsdFileStep.h"
 #include "versioncheck/VersionCheck.h"
 
 #include <QCloseEvent>
@@ -241,24 +242,21 @@ void TFVelmarixFirmWare::Save_GSD_File() {
     if (!configurationIsActive())
         return;
     Prompts& prompts = services_.prompts;
-    const GsdLengthsRead read = readParGenForGsd(state_.File_ParGen);
-    if (!read.fileExists || !read.status.ok()) {
-        prompts.error(this, read.fileExists ? read.status.error()
-                                            : state_.Lang_Strings.text(text::GsdNeedsParGen));
+    const Result<GsdFileStep> step = GsdFileStep::prepare(state_.File_ParGen);
+    if (!step.ok()) {
+        prompts.error(this, messageOf(step.status(), state_.Lang_Strings));
         return;
     }
     const std::optional<QString> chosen = prompts.saveFileName(
         this, state_.Project_Dir, QStringLiteral("Generic Station Description (*.gsd)"));
     if (!chosen)
         return;
-    const QString path = gsdFileName(*chosen);
-    if (QFileInfo::exists(path) &&
-        !prompts.question(this, state_.Lang_Strings.text(text::GsdOverwrite)))
-        return;
-    if (const Status written =
-            Write_GSD_File(path, read.lengths.inputLength, read.lengths.outputLength);
-        !written.ok())
-        prompts.error(this, written.error());
+    const Result<QString> written = step->write(*chosen, [&] {
+        return prompts.question(this, state_.Lang_Strings.text(text::GsdOverwrite));
+    });
+    // A "no" to the overwrite question is the user's answer, not an error.
+    if (!written.ok() && written.status().textNumber() != text::GsdOverwrite)
+        prompts.error(this, messageOf(written.status(), state_.Lang_Strings));
 }
 
 void TFVelmarixFirmWare::Update_Device() {

@@ -1,6 +1,6 @@
-#include "steps/DeviceImageUnit.h"
 #include "image/ImageInspect.h"
 #include "pargen/ParGenFile.h"
+#include "steps/DeviceImageUnit.h"
 
 #include <QDir>
 #include <QFile>

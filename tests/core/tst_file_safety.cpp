@@ -7,12 +7,12 @@
 #include "common/AtomicFile.h"
 #include "common/RegularFile.h"
 #include "gsd/GsdWriter.h"
-#include "steps/DeviceImageUnit.h"
 #include "localisation/LangExport.h"
 #include "localisation/LangFile.h"
 #include "pargen/ParGenFile.h"
 #include "session/ProgramState.h"
 #include "session/Session.h"
+#include "steps/DeviceImageUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -289,14 +289,14 @@ void TestFileSafety::readersRefuseSpecialAndHugeFiles() {
     }
     case Reader::ParGenForDialog: {
         place(intruder, parGen, MaxParGenFileBytes);
-        const ParGenFieldsRead read = readParGenForDialog(parGen);
-        QVERIFY(!read.status.ok());
-        QVERIFY2(read.status.error().contains("ParGen.xml"), qPrintable(read.status.error()));
+        const Result<ParGenReading> read = readParGenForDialog(parGen);
+        QVERIFY(!read.ok());
+        QVERIFY2(read.error().contains("ParGen.xml"), qPrintable(read.error()));
         break;
     }
     case Reader::ParGenForGsd:
         place(intruder, parGen, MaxParGenFileBytes);
-        QVERIFY(!readParGenForGsd(parGen).status.ok());
+        QVERIFY(!readParGenForGsd(parGen).ok());
         break;
     case Reader::ImageBuild: {
         place(intruder, parGen, MaxParGenFileBytes);
@@ -308,7 +308,7 @@ void TestFileSafety::readersRefuseSpecialAndHugeFiles() {
         place(intruder, language, MaxLangFileBytes);
         LangStrings table;
         table.Load_Default_Lang();
-        QVERIFY(!Read_Lang_File(table, language));
+        QVERIFY(!Read_Lang_File(table, language).ok());
         // The configurator starts in the built-in texts, as with any file it cannot read.
         state.Language_Name = QStringLiteral("Klingon");
         Load_Language(state);

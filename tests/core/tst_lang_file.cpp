@@ -247,8 +247,8 @@ void TestLangFile::switchingShowsEnglishForMissingTexts() {
 void TestLangFile::unreadableFileKeepsBuiltins() {
     QTemporaryDir dir;
     LangStrings table = builtin();
-    Read_Lang_File(table, dir.path()); // a folder cannot be read as a file
-    Read_Lang_File(table, dir.path() + "/missing.lng");
+    (void)Read_Lang_File(table, dir.path()); // a folder cannot be read as a file
+    (void)Read_Lang_File(table, dir.path() + "/missing.lng");
     QCOMPARE(table.all(), builtin().all());
 }
 

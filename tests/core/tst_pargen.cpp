@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,10 +102,10 @@ void TestParGen::roundTripKeepsTextsAsTyped() {
     QTemporaryDir dir;
     const QString path = dir.path() + "/ParGen.xml";
     QVERIFY(writeParGen(path, fields).ok());
-    const ParGenFieldsRead read = readParGenForDialog(path);
-    QVERIFY(read.fileExists);
-    QVERIFY(read.status.ok());
-    QCOMPARE(read.fields, fields);
+    const Result<ParGenReading> read = readParGenForDialog(path);
+    QVERIFY(read.ok());
+    QVERIFY(read->fileExists);
+    QCOMPARE(read->fields, fields);
 }
 
 void TestParGen::dialogReading_data() {
@@ -174,19 +175,19 @@ void TestParGen::gsdReading() {
 void TestParGen::fileStates() {
     QTemporaryDir dir;
     const QString path = dir.path() + "/ParGen.xml";
-    ParGenFieldsRead read = readParGenForDialog(path);
-    QVERIFY(!read.fileExists);
-    QVERIFY(read.status.ok());
-    QCOMPARE(read.fields, parGenDefaultFields());
+    Result<ParGenReading> read = readParGenForDialog(path);
+    QVERIFY(read.ok());
+    QVERIFY(!read->fileExists);
+    QCOMPARE(read->fields, parGenDefaultFields());
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<Par_Gen><PROFINET_IP1>1</PROFINET_IP1>");
     file.close();
     read = readParGenForDialog(path);
-    QVERIFY(read.fileExists);
-    QVERIFY(!read.status.ok());
-    QVERIFY(read.status.error().contains(QStringLiteral("line 1")));
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(!read.ok());
+    QVERIFY(read.error().contains(QStringLiteral("line 1")));
 
     // The initial texts differ from the defaults only in the three PROFIBUS numbers.
     ParGenFields initial = parGenInitialFields();
@@ -225,14 +226,14 @@ void TestParGen::survivesNastyFiles() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     f.close();
-    const ParGenFieldsRead read = readParGenForDialog(path);
-    QVERIFY(read.fileExists);
-    if (read.status.ok()) {
+    const Result<ParGenReading> read = readParGenForDialog(path);
+    if (read.ok()) {
+        QVERIFY(read->fileExists);
         // Whatever was read, every field is a text and the file can be written back.
-        QVERIFY(writeParGen(path, read.fields).ok());
-        QCOMPARE(readParGenForDialog(path).fields, read.fields);
+        QVERIFY(writeParGen(path, read->fields).ok());
+        QCOMPARE(readParGenForDialog(path)->fields, read->fields);
     } else {
-        QVERIFY(!read.status.error().isEmpty());
+        QVERIFY(!read.error().isEmpty());
     }
 }
 
@@ -251,40 +252,40 @@ void TestParGen::checks_data() {
         f.ip = {" 10", "$FF", "0x0", "x1"};
     }) << ok;
     QTest::newRow("ip1 256") << with([](ParGenFields& f) { f.ip[0] = "256"; })
-                             << std::optional(text::ErrorIp1);
+                             << std::optional<int>(text::ErrorIp1);
     QTest::newRow("ip4 empty") << with([](ParGenFields& f) { f.ip[3] = ""; })
-                               << std::optional(text::ErrorIp1 + 3);
+                               << std::optional<int>(text::ErrorIp1 + 3);
     QTest::newRow("ip3 trailing blank")
-        << with([](ParGenFields& f) { f.ip[2] = "1 "; }) << std::optional(text::ErrorIp1 + 2);
-    QTest::newRow("mask2 negative")
-        << with([](ParGenFields& f) { f.mask[1] = "-1"; }) << std::optional(text::ErrorMask1 + 1);
+        << with([](ParGenFields& f) { f.ip[2] = "1 "; }) << std::optional<int>(text::ErrorIp1 + 2);
+    QTest::newRow("mask2 negative") << with([](ParGenFields& f) { f.mask[1] = "-1"; })
+                                    << std::optional<int>(text::ErrorMask1 + 1);
     QTest::newRow("first failure wins") << with([](ParGenFields& f) {
         f.ip[1] = "x";
         f.mask[0] = "x";
         f.slaveId = "0";
-    }) << std::optional(text::ErrorIp1 + 1);
+    }) << std::optional<int>(text::ErrorIp1 + 1);
     QTest::newRow("gateway ticked and empty")
         << with([](ParGenFields& f) { f.gatewayEnabled = true; })
-        << std::optional(text::ErrorGateway1);
+        << std::optional<int>(text::ErrorGateway1);
     QTest::newRow("gateway4 ticked 300") << with([](ParGenFields& f) {
         f.gatewayEnabled = true;
         f.gateway = {"1", "2", "3", "300"};
-    }) << std::optional(text::ErrorGateway1 + 3);
+    }) << std::optional<int>(text::ErrorGateway1 + 3);
     QTest::newRow("station name not checked")
         << with([](ParGenFields& f) { f.stationName = "Anything At All, even long"; }) << ok;
     QTest::newRow("id 0") << with([](ParGenFields& f) { f.slaveId = "0"; })
-                          << std::optional(text::ErrorSlaveId);
+                          << std::optional<int>(text::ErrorSlaveId);
     QTest::newRow("id 126") << with([](ParGenFields& f) { f.slaveId = "126"; })
-                            << std::optional(text::ErrorSlaveId);
+                            << std::optional<int>(text::ErrorSlaveId);
     QTest::newRow("id 1") << with([](ParGenFields& f) { f.slaveId = "1"; }) << ok;
     QTest::newRow("id 125 and bytes in 0") << with([](ParGenFields& f) {
         f.slaveId = "125";
         f.bytesIn = "0";
     }) << ok;
     QTest::newRow("bytes in 245") << with([](ParGenFields& f) { f.bytesIn = "245"; })
-                                  << std::optional(text::ErrorBytesIn);
-    QTest::newRow("bytes out 245")
-        << with([](ParGenFields& f) { f.bytesOut = "245"; }) << std::optional(text::ErrorBytesOut);
+                                  << std::optional<int>(text::ErrorBytesIn);
+    QTest::newRow("bytes out 245") << with([](ParGenFields& f) { f.bytesOut = "245"; })
+                                   << std::optional<int>(text::ErrorBytesOut);
     QTest::newRow("bytes 0 and 244") << with([](ParGenFields& f) {
         f.bytesIn = "0";
         f.bytesOut = "244";
@@ -294,7 +295,7 @@ void TestParGen::checks_data() {
 void TestParGen::checks() {
     QFETCH(ParGenFields, fields);
     QFETCH(std::optional<int>, failure);
-    QCOMPARE(Controllo_Dati(fields), failure);
+    QCOMPARE(Controllo_Dati(fields).textNumber(), failure);
 }
 
 QTEST_GUILESS_MAIN(TestParGen)
@@ -322,10 +323,10 @@ void TestParGen::firstNodeDecidesWhetherValuesAreRead() {
     file.close();
 
     // The reading rule stands: ignored values read as defaults. The caller is told.
-    const ParGenFieldsRead read = readParGenForDialog(path);
-    QVERIFY(read.status.ok());
-    QCOMPARE(read.valuesIgnored, ignored);
-    QCOMPARE(read.fields.slaveId, ignored ? QStringLiteral("10") : QStringLiteral("42"));
+    const Result<ParGenReading> read = readParGenForDialog(path);
+    QVERIFY(read.ok());
+    QCOMPARE(read->valuesIgnored, ignored);
+    QCOMPARE(read->fields.slaveId, ignored ? QStringLiteral("10") : QStringLiteral("42"));
     if (ignored)
         QVERIFY(valuesIgnoredReason(path).contains(QDir::toNativeSeparators(path)));
 }

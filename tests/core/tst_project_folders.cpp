@@ -37,18 +37,18 @@ void TestProjectFolders::init() {
 void TestProjectFolders::refusals_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("text");
-    QTest::newRow("empty") << "" << text::NameEmpty;
-    QTest::newRow("existing") << "Existing" << text::NameExists;
+    QTest::newRow("empty") << "" << int(text::NameEmpty);
+    QTest::newRow("existing") << "Existing" << int(text::NameExists);
     // Only a folder is an existing configuration; a file in the way stops the creation.
-    QTest::newRow("a file of that name") << "Plain" << text::NameNotValid;
-    QTest::newRow("question mark") << "a?b" << text::NameNotValid;
-    QTest::newRow("star") << "a*" << text::NameNotValid;
-    QTest::newRow("dot") << "." << text::NameNotValid;
-    QTest::newRow("dot dot") << ".." << text::NameNotValid;
-    QTest::newRow("slash") << "../escape" << text::NameNotValid;
-    QTest::newRow("backslash") << "a\\b" << text::NameNotValid;
-    QTest::newRow("control character") << "a\tb" << text::NameNotValid;
-    QTest::newRow("10000 characters") << QString(10000, u'n') << text::NameNotValid;
+    QTest::newRow("a file of that name") << "Plain" << int(text::NameNotValid);
+    QTest::newRow("question mark") << "a?b" << int(text::NameNotValid);
+    QTest::newRow("star") << "a*" << int(text::NameNotValid);
+    QTest::newRow("dot") << "." << int(text::NameNotValid);
+    QTest::newRow("dot dot") << ".." << int(text::NameNotValid);
+    QTest::newRow("slash") << "../escape" << int(text::NameNotValid);
+    QTest::newRow("backslash") << "a\\b" << int(text::NameNotValid);
+    QTest::newRow("control character") << "a\tb" << int(text::NameNotValid);
+    QTest::newRow("10000 characters") << QString(10000, u'n') << int(text::NameNotValid);
 }
 
 void TestProjectFolders::refusals() {
@@ -56,18 +56,18 @@ void TestProjectFolders::refusals() {
     QFETCH(int, text);
     const QStringList before =
         QDir(root_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    QCOMPARE(createProjectFolder(projects_, name), std::optional<int>(text));
+    QCOMPARE(createProjectFolder(projects_, name).textNumber(), std::optional<int>(text));
     QCOMPARE(Load_Existing_Configuration(projects_), QStringList{"Existing"});
     QCOMPARE(QDir(root_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              before);
 }
 
 void TestProjectFolders::createsFolderAndBin() {
-    QCOMPARE(createProjectFolder(projects_, QStringLiteral(" Plant 7 ")), std::nullopt);
+    QVERIFY(createProjectFolder(projects_, QStringLiteral(" Plant 7 ")).ok());
     QVERIFY(QFileInfo(projects_ + "/ Plant 7 /bin").isDir());
     QVERIFY(QDir(projects_ + "/ Plant 7 /bin").isEmpty());
     // Without the PROJECTS folder nothing can be created.
-    QCOMPARE(createProjectFolder(root_->path() + "/missing", QStringLiteral("P")),
+    QCOMPARE(createProjectFolder(root_->path() + "/missing", QStringLiteral("P")).textNumber(),
              std::optional<int>(text::NameNotValid));
 }
 

@@ -77,7 +77,7 @@ int main(int argc, char* argv[]) {
     save(&window, out, "main_no_configuration");
 
     for (const char* name : {"Line 4 Packaging", "Boiler House", "Test Bench"})
-        createProjectFolder(state.Dir_Projects, QString::fromLatin1(name));
+        (void)createProjectFolder(state.Dir_Projects, QString::fromLatin1(name));
     state.setActiveProject(QStringLiteral("Boiler House"));
     window.Set_Lang();
     save(&window, out, "main_configuration_active");
@@ -104,7 +104,7 @@ int main(int argc, char* argv[]) {
     parGen->hide();
 
     // Markup in a configuration's name is shown as typed.
-    createProjectFolder(state.Dir_Projects, QStringLiteral("<b>Bold</b> & <i>odd</i>"));
+    (void)createProjectFolder(state.Dir_Projects, QStringLiteral("<b>Bold</b> & <i>odd</i>"));
     state.setActiveProject(QStringLiteral("<b>Bold</b> & <i>odd</i>"));
     window.Set_Lang();
     save(&window, out, "main_markup_in_name_as_text");

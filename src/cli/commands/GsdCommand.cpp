@@ -2,12 +2,10 @@
 
 #include "Commands.h"
 
-#include "gsd/GsdWriter.h"
 #include "localisation/TextIds.h"
-#include "pargen/ParGenFile.h"
+#include "steps/GsdFileStep.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace velmarix::cli {
 
@@ -33,22 +31,21 @@ int runGsd(CliContext& context, const QStringList& arguments) {
     if (const std::optional<int> stop = context.openProjectArgument(parser, QStringLiteral("gsd")))
         return *stop;
 
-    const GsdLengthsRead read = readParGenForGsd(context.state.File_ParGen);
-    if (!read.fileExists)
-        return context.refuse(text::GsdNeedsParGen);
-    if (!read.status.ok())
-        return context.refuse(read.status.error());
+    const Result<GsdFileStep> step = GsdFileStep::prepare(context.state.File_ParGen);
+    if (!step.ok())
+        return context.refuse(step.status());
     if (const std::optional<int> stop = context.checkParGenBeforeBuild(parser.isSet(force)))
         return *stop;
 
-    const QString path = gsdFileName(parser.value(output));
-    if (QFileInfo::exists(path) && !parser.isSet(force))
+    const bool replace = parser.isSet(force);
+    const Result<QString> written =
+        step->write(parser.value(output), [replace] { return replace; });
+    if (!written.ok() && written.status().textNumber() == text::GsdOverwrite)
         return context.refuse(context.state.Lang_Strings.text(text::GsdOverwrite) +
                               QStringLiteral(" (use --force)"));
-    const Status written =
-        Write_GSD_File(path, read.lengths.inputLength, read.lengths.outputLength);
     if (!written.ok())
-        return context.refuse(written.error());
+        return context.refuse(written.status());
+    const QString& path = written.value();
     context.out << QDir::toNativeSeparators(path) << Qt::endl;
     return Success;
 }

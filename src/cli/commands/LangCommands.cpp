@@ -3,7 +3,6 @@
 #include "Commands.h"
 
 #include "common/AtomicFile.h"
-#include "common/RegularFile.h"
 #include "localisation/LangExport.h"
 #include "localisation/LangFile.h"
 
@@ -29,12 +28,9 @@ int runTable(CliContext& context, const QStringList& arguments) {
     LangStrings table;
     table.Load_Default_Lang();
     if (!parser.positionalArguments().isEmpty()) {
-        QByteArray bytes;
-        const Status read =
-            readRegularFile(parser.positionalArguments().front(), MaxLangFileBytes, bytes);
-        if (!read.ok())
-            return context.refuse(read.error());
-        applyLangFileText(table, decodeLangFileText(bytes));
+        if (const Status read = Read_Lang_File(table, parser.positionalArguments().front());
+            !read.ok())
+            return context.refuse(read);
     }
     context.writeOut(
         QJsonDocument(QJsonArray::fromStringList(table.all())).toJson(QJsonDocument::Compact) +

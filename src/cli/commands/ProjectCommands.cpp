@@ -39,8 +39,8 @@ int runNew(CliContext& context, const QStringList& arguments) {
     // The configurator makes its working folders at start; so does the tool before it creates one.
     context.state.createWorkingFolders();
     const QString name = parser.positionalArguments().front();
-    if (const std::optional<int> refusal = createProjectFolder(context.state.Dir_Projects, name))
-        return context.refuse(*refusal);
+    if (const Status created = createProjectFolder(context.state.Dir_Projects, name); !created.ok())
+        return context.refuse(created);
     context.out << name << Qt::endl;
     return Success;
 }
@@ -100,14 +100,14 @@ int runSet(CliContext& context, const QStringList& arguments) {
     if (const std::optional<int> stop = context.openProjectArgument(parser, QStringLiteral("set")))
         return *stop;
 
-    const ParGenFieldsRead stored = readParGenForDialog(context.state.File_ParGen);
-    if (!stored.status.ok())
-        return context.refuse(stored.status.error());
+    const Result<ParGenReading> stored = readParGenForDialog(context.state.File_ParGen);
+    if (!stored.ok())
+        return context.refuse(stored.status());
     // Writing would put defaults over whatever the file holds.
-    if (stored.valuesIgnored && !parser.isSet(force))
+    if (stored->valuesIgnored && !parser.isSet(force))
         return context.refuse(valuesIgnoredReason(context.state.File_ParGen) +
                               QStringLiteral(" Use --force to replace it."));
-    ParGenFields fields = stored.fields;
+    ParGenFields fields = stored->fields;
 
     const std::pair<const QCommandLineOption*, std::array<QString, 4>*> addresses[] = {
         {&ip, &fields.ip}, {&mask, &fields.mask}, {&gateway, &fields.gateway}};
@@ -133,8 +133,8 @@ int runSet(CliContext& context, const QStringList& arguments) {
     if (parser.isSet(bytesOut))
         fields.bytesOut = parser.value(bytesOut);
 
-    if (const std::optional<int> failure = Controllo_Dati(fields))
-        return context.refuse(*failure);
+    if (const Status checked = Controllo_Dati(fields); !checked.ok())
+        return context.refuse(checked);
     const Status written = writeParGen(context.state.File_ParGen, fields);
     if (!written.ok())
         return context.refuse(written.error());

@@ -1,25 +1,55 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <utility>
 
 namespace velmarix {
 
-// Success, or a failure with the text to show the user.
-class Status {
+// The one shape of an outcome in the core: success, or a failure that is either a text of the
+// string table (a refusal, shown in the user's language) or a system message (a file or system
+// error, shown as it stands). Nothing in the core shows either; callers turn a failure into a
+// message with messageOf (localisation/LangStrings.h).
+class [[nodiscard]] Status {
 public:
     static Status success() { return Status{}; }
-    static Status failure(QString message) { return Status{std::move(message)}; }
+    // A file or system error, with the system's own words.
+    static Status failure(QString message) { return Status{std::move(message), std::nullopt}; }
+    // A refusal worded by text `number` of the string table.
+    static Status refusal(int number) { return Status{QString(), number}; }
 
     bool ok() const { return !failed_; }
+    // The system message of a failure; empty for a refusal.
     const QString& error() const { return error_; }
+    // The text number of a refusal.
+    std::optional<int> textNumber() const { return textNumber_; }
 
 private:
     Status() = default;
-    explicit Status(QString message) : failed_(true), error_(std::move(message)) {}
+    Status(QString message, std::optional<int> number)
+        : failed_(true), error_(std::move(message)), textNumber_(number) {}
 
     bool failed_ = false;
     QString error_;
+    std::optional<int> textNumber_;
+};
+
+// A value, or the failure that kept it from being made.
+template <typename T> class [[nodiscard]] Result {
+public:
+    Result(T value) : value_(std::move(value)) {} // NOLINT: implicit
+    Result(Status failure) : status_(std::move(failure)) { Q_ASSERT(!status_.ok()); } // NOLINT
+
+    bool ok() const { return status_.ok(); }
+    const Status& status() const { return status_; }
+    const QString& error() const { return status_.error(); }
+    const T& value() const { return *value_; }
+    T& value() { return *value_; }
+    const T* operator->() const { return &*value_; }
+
+private:
+    Status status_ = Status::success();
+    std::optional<T> value_;
 };
 
 } // namespace velmarix

@@ -128,12 +128,12 @@ void applyLangFileText(LangStrings& table, QStringView text) {
     }
 }
 
-bool Read_Lang_File(LangStrings& table, const QString& path) {
+Status Read_Lang_File(LangStrings& table, const QString& path) {
     QByteArray bytes;
-    if (!readRegularFile(path, MaxLangFileBytes, bytes).ok())
-        return false;
+    if (const Status read = readRegularFile(path, MaxLangFileBytes, bytes); !read.ok())
+        return read;
     applyLangFileText(table, decodeLangFileText(bytes));
-    return true;
+    return Status::success();
 }
 
 } // namespace velmarix

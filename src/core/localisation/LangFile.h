@@ -16,7 +16,7 @@ QString decodeLangFileText(const QByteArray& bytes);
 void applyLangFileText(LangStrings& table, QStringView text);
 
 // Applies the language file at `path`; a file that cannot be read (not a regular file, or one
-// too large to be a language file) changes nothing and gives false.
-bool Read_Lang_File(LangStrings& table, const QString& path);
+// too large to be a language file) changes nothing and gives its error.
+Status Read_Lang_File(LangStrings& table, const QString& path);
 
 } // namespace velmarix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Status.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,5 +25,13 @@ public:
 private:
     QStringList texts_;
 };
+
+// What to show for a failure: the text of a refusal in the table's language, or the system's
+// message as it stands. Empty for success.
+inline QString messageOf(const Status& status, const LangStrings& texts) {
+    if (const std::optional<int> number = status.textNumber())
+        return texts.text(*number);
+    return status.error();
+}
 
 } // namespace velmarix

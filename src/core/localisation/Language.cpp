@@ -15,13 +15,14 @@ void loadLanguage(LangStrings& table, const QString& dirLanguage, QString& langu
     table.Load_Default_Lang();
     const QString path = joinPath(dirLanguage, languageName + QStringLiteral(".lng"));
     if (isLanguageName(languageName) && QFileInfo(path).isFile()) {
-        Read_Lang_File(table, path);
+        // A file that cannot be read leaves the built-in texts, as a missing text would.
+        (void)Read_Lang_File(table, path);
         return;
     }
     languageName = QStringLiteral("English");
     const QString english = joinPath(dirLanguage, QStringLiteral("English.lng"));
     if (QFileInfo(english).isFile())
-        Read_Lang_File(table, english);
+        (void)Read_Lang_File(table, english);
 }
 
 } // namespace velmarix

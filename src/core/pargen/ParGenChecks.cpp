@@ -14,24 +14,24 @@ bool inRange(const QString& field, int low, int high) {
 
 } // namespace
 
-std::optional<int> Controllo_Dati(const ParGenFields& fields) {
+Status Controllo_Dati(const ParGenFields& fields) {
     for (int i = 0; i < 4; ++i)
         if (!inRange(fields.ip[i], 0, 255))
-            return text::ErrorIp1 + i;
+            return Status::refusal(text::ErrorIp1 + i);
     for (int i = 0; i < 4; ++i)
         if (!inRange(fields.mask[i], 0, 255))
-            return text::ErrorMask1 + i;
+            return Status::refusal(text::ErrorMask1 + i);
     if (fields.gatewayEnabled)
         for (int i = 0; i < 4; ++i)
             if (!inRange(fields.gateway[i], 0, 255))
-                return text::ErrorGateway1 + i;
+                return Status::refusal(text::ErrorGateway1 + i);
     if (!inRange(fields.slaveId, 1, 125))
-        return text::ErrorSlaveId;
+        return Status::refusal(text::ErrorSlaveId);
     if (!inRange(fields.bytesIn, 0, 244))
-        return text::ErrorBytesIn;
+        return Status::refusal(text::ErrorBytesIn);
     if (!inRange(fields.bytesOut, 0, 244))
-        return text::ErrorBytesOut;
-    return std::nullopt;
+        return Status::refusal(text::ErrorBytesOut);
+    return Status::success();
 }
 
 } // namespace velmarix

@@ -2,12 +2,10 @@
 
 #include "pargen/ParGenFile.h"
 
-#include <optional>
-
 namespace velmarix {
 
-// The Set Communication dialog's checks, in their order. Returns the number of the message of
-// the first failing check, or nothing when every value is valid.
-std::optional<int> Controllo_Dati(const ParGenFields& fields);
+// The Set Communication dialog's checks, in their order: the refusal of the first failing
+// check (worded by its text), or success when every value is valid.
+Status Controllo_Dati(const ParGenFields& fields);
 
 } // namespace velmarix

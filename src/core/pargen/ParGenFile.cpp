@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/ParseInt.h"
 #include "common/RegularFile.h"
+#include "localisation/TextIds.h"
 #include "xml/XmlDocument.h"
 
 #include <QDir>
@@ -146,20 +147,19 @@ ParGenFields dialogFieldsFrom(const ParGenDocument& doc) {
     return fieldsFrom(t);
 }
 
-ParGenFieldsRead readParGenForDialog(const QString& path) {
-    ParGenFieldsRead read;
-    read.fileExists = QFileInfo::exists(path);
-    if (!read.fileExists) {
-        read.fields = parGenDefaultFields();
-        return read;
+Result<ParGenReading> readParGenForDialog(const QString& path) {
+    ParGenReading reading;
+    reading.fileExists = QFileInfo::exists(path);
+    if (!reading.fileExists) {
+        reading.fields = parGenDefaultFields();
+        return reading;
     }
     ParGenDocument doc;
-    read.status = doc.load(path);
-    if (read.status.ok()) {
-        read.fields = dialogFieldsFrom(doc);
-        read.valuesIgnored = doc.valuesIgnored();
-    }
-    return read;
+    if (const Status loaded = doc.load(path); !loaded.ok())
+        return loaded;
+    reading.fields = dialogFieldsFrom(doc);
+    reading.valuesIgnored = doc.valuesIgnored();
+    return reading;
 }
 
 QString valuesIgnoredReason(const QString& path) {
@@ -176,16 +176,13 @@ GsdLengths gsdLengthsFrom(const ParGenDocument& doc) {
     return GsdLengths{number(ParGenKey::SLAVE_NB_OUT), number(ParGenKey::SLAVE_NB_IN)};
 }
 
-GsdLengthsRead readParGenForGsd(const QString& path) {
-    GsdLengthsRead read;
-    read.fileExists = QFileInfo::exists(path);
-    if (!read.fileExists)
-        return read;
+Result<GsdLengths> readParGenForGsd(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return Status::refusal(text::GsdNeedsParGen);
     ParGenDocument doc;
-    read.status = doc.load(path);
-    if (read.status.ok())
-        read.lengths = gsdLengthsFrom(doc);
-    return read;
+    if (const Status loaded = doc.load(path); !loaded.ok())
+        return loaded;
+    return gsdLengthsFrom(doc);
 }
 
 } // namespace velmarix

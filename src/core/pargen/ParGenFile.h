@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Status.h"
+#include "gsd/GsdLengths.h"
 #include "xml/XmlDocument.h"
 
 #include <QByteArray>
@@ -40,7 +41,6 @@ const char* parGenElementName(ParGenKey key);
 // dialog shows texts, the image loader needs numbers, and the GSD generator counts 0 bytes.
 QString dialogDefault(ParGenKey key);
 int loaderDefault(ParGenKey key);
-inline constexpr int GsdDefaultLength = 0;
 
 // The texts of the Set Communication dialog's fields, as typed.
 struct ParGenFields {
@@ -85,34 +85,23 @@ private:
 // The dialog's reading: element texts verbatim, defaults for missing ones.
 ParGenFields dialogFieldsFrom(const ParGenDocument& doc);
 
-struct ParGenFieldsRead {
+// What the dialog reads from a configuration.
+struct ParGenReading {
+    ParGenFields fields;
     bool fileExists = false;
-    Status status = Status::success();
-    ParGenFields fields;        // only meaningful when the status is ok
     bool valuesIgnored = false; // the file read as defaults; replacing it loses what it holds
 };
-// Reads the file as the dialog does: no file gives the defaults, a file that is not
-// well-formed gives its error.
-ParGenFieldsRead readParGenForDialog(const QString& path);
+// Reads the file as the dialog does: no file gives the defaults, a file that cannot be read or
+// is not well-formed gives its error.
+Result<ParGenReading> readParGenForDialog(const QString& path);
 
-// The GSD file's two lengths, seen from the PROFIBUS master: the converter's "Number Byte Out"
-// is the master's input, its "Number Byte IN" the master's output.
-struct GsdLengths {
-    int inputLength = GsdDefaultLength;
-    int outputLength = GsdDefaultLength;
-};
 // The two byte counts as the GSD generator reads them (0 when missing or not a number).
 GsdLengths gsdLengthsFrom(const ParGenDocument& doc);
 
-struct GsdLengthsRead {
-    bool fileExists = false; // without ParGen.xml there is no GSD file to make
-    Status status = Status::success();
-    GsdLengths lengths; // only meaningful when the file exists and the status is ok
-};
-
 // Why a file's values were all read as defaults; callers add what follows from it.
 QString valuesIgnoredReason(const QString& path);
-// Reads the file as the GSD generator does.
-GsdLengthsRead readParGenForGsd(const QString& path);
+// Reads the file as the GSD generator does; without the file there is no GSD file to make
+// (text 336).
+Result<GsdLengths> readParGenForGsd(const QString& path);
 
 } // namespace velmarix

@@ -38,20 +38,20 @@ bool projectFolderExists(const QString& dirProjects, const QString& name) {
     return isProjectFolderName(name) && QFileInfo(joinPath(dirProjects, name)).isDir();
 }
 
-std::optional<int> createProjectFolder(const QString& dirProjects, const QString& name) {
+Status createProjectFolder(const QString& dirProjects, const QString& name) {
     if (name.isEmpty())
-        return text::NameEmpty;
+        return Status::refusal(text::NameEmpty);
     if (!isValidNewProjectName(name))
-        return text::NameNotValid;
+        return Status::refusal(text::NameNotValid);
     const QString folder = joinPath(dirProjects, name);
     // Only a folder of that name is an existing configuration; a file there makes the folder
     // impossible to create, which is the refusal below.
     if (QFileInfo(folder).isDir())
-        return text::NameExists;
+        return Status::refusal(text::NameExists);
     if (!QDir(dirProjects).mkdir(name))
-        return text::NameNotValid;
+        return Status::refusal(text::NameNotValid);
     QDir().mkpath(joinPath(folder, QStringLiteral("bin")));
-    return std::nullopt;
+    return Status::success();
 }
 
 QStringList Load_Existing_Configuration(const QString& dirProjects) {

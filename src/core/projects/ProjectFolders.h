@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Status.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -21,10 +23,9 @@ bool isValidNewProjectName(const QString& name);
 // Whether `name` is a folder name and that folder exists in `dirProjects`.
 bool projectFolderExists(const QString& dirProjects, const QString& name);
 
-// Creates `dirProjects`/`name` and its `bin` folder. Returns the number of the text that refuses
-// the name (45 empty, 43 not a folder name or refused by the file system, 44 already there), or
-// nothing when the configuration was created.
-std::optional<int> createProjectFolder(const QString& dirProjects, const QString& name);
+// Creates `dirProjects`/`name` and its `bin` folder, or refuses the name with text 45 (empty),
+// 43 (not a folder name, or refused by the file system) or 44 (that folder exists).
+Status createProjectFolder(const QString& dirProjects, const QString& name);
 
 // The configuration folders in `dirProjects`, in the file system's order; hidden and system
 // entries, files, "." and ".." are left out.

@@ -1,0 +1,29 @@
+#include "steps/GsdFileStep.h"
+
+#include "gsd/GsdWriter.h"
+#include "localisation/TextIds.h"
+#include "pargen/ParGenFile.h"
+
+#include <QFileInfo>
+
+namespace velmarix {
+
+Result<GsdFileStep> GsdFileStep::prepare(const QString& fileParGen) {
+    const Result<GsdLengths> lengths = readParGenForGsd(fileParGen);
+    if (!lengths.ok())
+        return lengths.status();
+    return GsdFileStep(lengths.value());
+}
+
+Result<QString> GsdFileStep::write(const QString& chosen,
+                                   const std::function<bool()>& replaceExisting) const {
+    const QString path = gsdFileName(chosen);
+    if (QFileInfo::exists(path) && !replaceExisting())
+        return Status::refusal(text::GsdOverwrite);
+    if (const Status written = Write_GSD_File(path, lengths_.inputLength, lengths_.outputLength);
+        !written.ok())
+        return written;
+    return path;
+}
+
+} // namespace velmarix
