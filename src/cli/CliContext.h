@@ -1,16 +1,15 @@
 #pragma once
 
+#include "Command.h"
+#include "common/Status.h"
 #include "session/ProgramState.h"
 
 #include <QCommandLineParser>
 #include <QString>
-#include <QStringList>
 #include <QTextStream>
 #include <optional>
 
 namespace velmarix::cli {
-
-enum ExitCode { Success = 0, Refused = 1, UsageError = 2 };
 
 // What every command works with: the program folder's state in the active language, and the
 // two output streams.
@@ -25,33 +24,26 @@ public:
     QTextStream err{stderr};
 
     // Prints text `number` of the string table and returns Refused.
-    int refuse(int number);
-    int refuse(const QString& message);
+    ExitCode refuse(int number);
+    ExitCode refuse(const QString& message);
     // Prints what `failure` says, in the active language, and returns Refused.
-    int refuse(const Status& failure);
-    int usage(const QString& message);
+    ExitCode refuse(const Status& failure);
+    ExitCode usage(const QString& message);
+    // Prints a warning on standard error.
+    void warn(const QString& message);
 
-    // Parses a command's arguments; on a usage error prints it and returns false with `exitCode`
-    // set, on --help prints the help and returns false with `exitCode` Success.
-    bool parse(QCommandLineParser& parser, const QString& command, const QStringList& arguments,
-               int& exitCode);
-
-    // Makes the one NAME argument of `command` the active configuration. Returns the exit code
-    // to stop with when there is not exactly one NAME or it names no configuration.
-    std::optional<int> openProjectArgument(const QCommandLineParser& parser,
-                                           const QString& command);
+    // Makes the NAME argument the active configuration. Returns the exit code to stop with when
+    // it names no configuration.
+    std::optional<ExitCode> openProjectArgument(const QCommandLineParser& parser);
 
     // Before building from the active configuration's ParGen.xml: a file read as defaults is
     // warned about, and values the Set Communication dialog would refuse stop the build with its
     // message unless `force`. Returns the exit code to stop with.
-    std::optional<int> checkParGenBeforeBuild(bool force);
+    std::optional<ExitCode> checkParGenBeforeBuild(bool force);
 
     // Writes bytes to standard output as they are, after any text printed through `out`. The
     // driver checks at the end that everything arrived.
     void writeOut(const QByteArray& bytes);
-
-    // Prints a warning on standard error.
-    void warn(const QString& message);
 };
 
 } // namespace velmarix::cli

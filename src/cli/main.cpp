@@ -1,52 +1,99 @@
 // velmarix-cli: the configurator's core for scripts and batch work.
 
-#include "Commands.h"
+#include "CliContext.h"
+#include "Command.h"
 
 #include <QCoreApplication>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <functional>
-#include <map>
 
 using namespace velmarix::cli;
 
 namespace {
 
-struct Command {
-    std::function<int(CliContext&, const QStringList&)> run;
-    const char* summary;
-};
+const QString kTool = QStringLiteral("velmarix-cli");
 
-const std::map<QString, Command>& commands() {
-    static const std::map<QString, Command> all = {
-        {QStringLiteral("new"), {runNew, "new NAME                 create a configuration"}},
-        {QStringLiteral("list"), {runList, "list                     list the configurations"}},
-        {QStringLiteral("set"),
-         {runSet, "set NAME [options]       change a configuration's communication settings"}},
-        {QStringLiteral("image"),
-         {runImage, "image NAME [-o FILE]     build the configuration image (bank.bin)"}},
-        {QStringLiteral("gsd"), {runGsd, "gsd NAME -o FILE         write the PROFIBUS GSD file"}},
-        {QStringLiteral("inspect"),
-         {runInspect, "inspect FILE [--json]    decode a configuration image"}},
-        {QStringLiteral("lang"), {runLang, "lang table [FILE] | lang export [-o FILE]"}},
-        {QStringLiteral("settings"),
-         {runSettings, "settings                 show the remembered settings as JSON"}},
-    };
-    return all;
-}
-
-void printHelp(QTextStream& out) {
+void printOverview(QTextStream& out) {
     out << "Usage: velmarix-cli [--root DIR] COMMAND [ARGS]\n\n"
            "Configures KT40853 converters: the same files and checks as the configurator.\n\n"
            "  --root DIR   the program folder holding PROJECTS, LANGUAGE and Velmarix.xml\n"
            "               (default: the folder of this executable)\n"
            "  -h, --help   show this help; COMMAND --help shows a command's help\n\n"
            "Commands:\n";
-    for (const auto& [name, command] : commands())
-        out << "  " << command.summary << "\n";
+    for (const Command& command : allCommands()) {
+        const QString call = (command.name + QLatin1Char(' ') + command.synopsis).trimmed();
+        out << "  " << call.leftJustified(25) << " " << command.summary << "\n";
+    }
     out << "\nExit codes: 0 success, 1 input refused, 2 usage error.\n";
+}
+
+int code(ExitCode exit) {
+    return static_cast<int>(exit);
+}
+
+ExitCode usageError(QTextStream& err, const QString& message) {
+    err << kTool << ": " << message << "\nTry 'velmarix-cli --help'.\n";
+    return ExitCode::UsageError;
+}
+
+// The command the arguments name (one word, or a group and one word), taken off `args`.
+const Command* takeCommand(QStringList& args) {
+    for (const Command& command : allCommands()) {
+        const QStringList words = command.name.split(u' ');
+        if (args.mid(0, words.size()) == words) {
+            args.remove(0, words.size());
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+// The commands of a group such as "lang", for its help and its usage error.
+QStringList groupMembers(const QString& group) {
+    QStringList members;
+    for (const Command& command : allCommands())
+        if (command.name.startsWith(group + QLatin1Char(' ')))
+            members << command.name;
+    return members;
+}
+
+// Parses the command's own arguments, answers --help and checks the positional count. Returns
+// the exit code to stop with, or nothing to run the command.
+std::optional<ExitCode> parseArguments(const Command& command, QCommandLineParser& parser,
+                                       const QStringList& args, QTextStream& out,
+                                       QTextStream& err) {
+    parser.setApplicationDescription(command.description);
+    for (const Argument& argument : command.arguments)
+        parser.addPositionalArgument(argument.name, argument.description);
+    parser.addOptions(command.options);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    parser.addOption(help);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    if (!parser.parse(QStringList{kTool} + args))
+        return usageError(err, parser.errorText());
+    if (parser.isSet(help)) {
+        QString text = parser.helpText();
+        const qsizetype options = text.indexOf(QLatin1String(" [options]"));
+        if (text.startsWith(QLatin1String("Usage: ")) && options > 0)
+            text.replace(7, options - 7, kTool + QStringLiteral(" [--root DIR] ") + command.name);
+        out << text;
+        return ExitCode::Success;
+    }
+    const qsizetype count = parser.positionalArguments().size();
+    if (count < command.minArguments || count > command.maxArguments) {
+        const QString what = command.arguments.value(0).name;
+        if (command.maxArguments == 0)
+            return usageError(err, QStringLiteral("%1 takes no arguments").arg(command.name));
+        if (command.minArguments == command.maxArguments)
+            return usageError(err,
+                              QStringLiteral("%1 takes exactly one %2").arg(command.name, what));
+        return usageError(err, QStringLiteral("%1 takes at most one %2")
+                                   .arg(command.name, QString(what).remove(u'[').remove(u']')));
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -61,37 +108,54 @@ int main(int argc, char* argv[]) {
     while (!args.isEmpty() && args.front().startsWith(u'-')) {
         const QString option = args.takeFirst();
         if (option == QLatin1String("-h") || option == QLatin1String("--help")) {
-            printHelp(out);
-            return Success;
+            printOverview(out);
+            return code(ExitCode::Success);
         }
         if (option == QLatin1String("--root")) {
-            if (args.isEmpty()) {
-                err << "velmarix-cli: --root needs DIR\nTry 'velmarix-cli --help'.\n";
-                return UsageError;
-            }
+            if (args.isEmpty())
+                return code(usageError(err, QStringLiteral("--root needs DIR")));
             root = args.takeFirst();
         } else if (option.startsWith(QLatin1String("--root="))) {
             root = option.mid(7);
         } else {
-            err << "velmarix-cli: unknown option " << option << "\nTry 'velmarix-cli --help'.\n";
-            return UsageError;
+            return code(usageError(err, QStringLiteral("unknown option ") + option));
         }
     }
     if (args.isEmpty()) {
-        printHelp(err);
-        return UsageError;
+        printOverview(err);
+        return code(ExitCode::UsageError);
     }
-    const QString name = args.takeFirst();
-    const auto found = commands().find(name);
-    if (found == commands().end()) {
-        err << "velmarix-cli: unknown command " << name << "\nTry 'velmarix-cli --help'.\n";
-        return UsageError;
+    const QString first = args.front();
+    const Command* command = takeCommand(args);
+    if (!command) {
+        QStringList members = groupMembers(first);
+        if (members.isEmpty())
+            return code(usageError(err, QStringLiteral("unknown command ") + first));
+        const QString next = args.value(1);
+        if (next == QLatin1String("-h") || next == QLatin1String("--help")) {
+            for (const QString& member : members)
+                out << "Usage: velmarix-cli [--root DIR] " << member << " --help\n";
+            return code(ExitCode::Success);
+        }
+        return code(usageError(
+            err, QStringLiteral("%1 needs one of: %2")
+                     .arg(first, members.replaceInStrings(first + QLatin1Char(' '), QString())
+                                     .join(QStringLiteral(", ")))));
     }
+
     CliContext context(root);
-    // The settings command reports the file itself; the others mention it in passing.
-    if (context.startupNotice && name != QLatin1String("settings"))
-        context.warn(*context.startupNotice);
-    const int exitCode = found->second.run(context, args);
+    QCommandLineParser parser;
+    ExitCode exit = ExitCode::Success;
+    if (const std::optional<ExitCode> stop =
+            parseArguments(*command, parser, args, context.out, context.err)) {
+        exit = *stop;
+    } else {
+        // The settings command reports the file itself; the others mention it in passing.
+        if (context.startupNotice && command->name != QLatin1String("settings"))
+            context.warn(*context.startupNotice);
+        exit = command->run(context, parser);
+    }
+
     // Output that did not arrive (a full disk, a closed pipe) is a failure, whatever the command
     // thought.
     context.out.flush();
@@ -100,7 +164,7 @@ int main(int argc, char* argv[]) {
     if (!delivered) {
         context.err << "velmarix-cli: cannot write to standard output: "
                     << QString::fromLocal8Bit(std::strerror(errno)) << Qt::endl;
-        return exitCode == Success ? Refused : exitCode;
+        return code(exit == ExitCode::Success ? ExitCode::Refused : exit);
     }
-    return exitCode;
+    return code(exit);
 }

@@ -1,7 +1,6 @@
 // gsd: the PROFIBUS device description of a configuration.
 
-#include "Commands.h"
-
+#include "CliContext.h"
 #include "localisation/TextIds.h"
 #include "steps/GsdFileStep.h"
 
@@ -9,32 +8,24 @@
 
 namespace velmarix::cli {
 
-int runGsd(CliContext& context, const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Writes the GSD file of NAME for its two byte counts. \".gsd\" is appended unless FILE\n"
-        "ends so already. Without --force an existing file is kept, and values the Set\n"
-        "Communication dialog refuses stop it."));
-    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("the configuration"));
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("the GSD file to write"),
-                                    QStringLiteral("FILE"));
-    const QCommandLineOption force(QStringLiteral("force"),
-                                   QStringLiteral("overwrite an existing file, and write even "
-                                                  "from values the dialog refuses"));
-    parser.addOptions({output, force});
-    int code = Success;
-    if (!context.parse(parser, QStringLiteral("gsd"), arguments, code))
-        return code;
+namespace {
+
+const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                QStringLiteral("the GSD file to write"), QStringLiteral("FILE"));
+const QCommandLineOption force(QStringLiteral("force"),
+                               QStringLiteral("overwrite an existing file, and write even from "
+                                              "values the dialog refuses"));
+
+ExitCode runGsd(CliContext& context, const QCommandLineParser& parser) {
     if (!parser.isSet(output))
         return context.usage(QStringLiteral("gsd needs -o FILE"));
-    if (const std::optional<int> stop = context.openProjectArgument(parser, QStringLiteral("gsd")))
+    if (const std::optional<ExitCode> stop = context.openProjectArgument(parser))
         return *stop;
 
     const Result<GsdFileStep> step = GsdFileStep::prepare(context.state.File_ParGen);
     if (!step.ok())
         return context.refuse(step.status());
-    if (const std::optional<int> stop = context.checkParGenBeforeBuild(parser.isSet(force)))
+    if (const std::optional<ExitCode> stop = context.checkParGenBeforeBuild(parser.isSet(force)))
         return *stop;
 
     const bool replace = parser.isSet(force);
@@ -47,7 +38,24 @@ int runGsd(CliContext& context, const QStringList& arguments) {
         return context.refuse(written.status());
     const QString& path = written.value();
     context.out << QDir::toNativeSeparators(path) << Qt::endl;
-    return Success;
+    return ExitCode::Success;
+}
+
+} // namespace
+
+std::vector<Command> gsdCommands() {
+    return {{QStringLiteral("gsd"),
+             QStringLiteral("NAME -o FILE"),
+             QStringLiteral("write the PROFIBUS GSD file"),
+             QStringLiteral("Writes the GSD file of NAME for its two byte counts. \".gsd\" is "
+                            "appended unless FILE\nends so already. Without --force an existing "
+                            "file is kept, and values the Set\nCommunication dialog refuses stop "
+                            "it."),
+             {{QStringLiteral("NAME"), QStringLiteral("the configuration")}},
+             1,
+             1,
+             {output, force},
+             runGsd}};
 }
 
 } // namespace velmarix::cli

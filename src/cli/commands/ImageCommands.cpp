@@ -1,10 +1,10 @@
 // image and inspect: the configuration image bank.bin.
 
-#include "Commands.h"
+#include "CliContext.h"
 
 #include "common/RegularFile.h"
-#include "steps/DeviceImageUnit.h"
 #include "image/ImageInspect.h"
+#include "steps/DeviceImageUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,63 +80,35 @@ void printText(QTextStream& out, const ImageReport& r) {
         << "\n";
 }
 
-} // namespace
+const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                QStringLiteral("where to write the image"), QStringLiteral("FILE"));
+const QCommandLineOption
+    force(QStringLiteral("force"),
+          QStringLiteral("build even from values the Set Communication dialog refuses"));
+const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("print JSON"));
 
-int runImage(CliContext& context, const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Builds the 2048-byte configuration image of NAME from its ParGen.xml and writes it to\n"
-        "FILE, or to the configuration's bin/bank.bin."));
-    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("the configuration"));
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("where to write the image"),
-                                    QStringLiteral("FILE"));
-    const QCommandLineOption force(
-        QStringLiteral("force"),
-        QStringLiteral("build even from values the Set Communication dialog refuses"));
-    parser.addOptions({output, force});
-    int code = Success;
-    if (!context.parse(parser, QStringLiteral("image"), arguments, code))
-        return code;
-    if (const std::optional<int> stop =
-            context.openProjectArgument(parser, QStringLiteral("image")))
+ExitCode runImage(CliContext& context, const QCommandLineParser& parser) {
+    if (const std::optional<ExitCode> stop = context.openProjectArgument(parser))
         return *stop;
-    if (const std::optional<int> stop = context.checkParGenBeforeBuild(parser.isSet(force)))
+    if (const std::optional<ExitCode> stop = context.checkParGenBeforeBuild(parser.isSet(force)))
         return *stop;
 
     DeviceImage image;
-    const Status built = image.Make_Bin(context.state.File_ParGen);
-    if (!built.ok())
-        return context.refuse(built.error());
+    if (const Status built = image.Make_Bin(context.state.File_ParGen); !built.ok())
+        return context.refuse(built);
     const QString path =
         parser.isSet(output) ? parser.value(output) : bankBinPath(context.state.Project_Dir);
-    const Status saved = image.saveTo(path);
-    if (!saved.ok())
-        return context.refuse(saved.error());
+    if (const Status saved = image.saveTo(path); !saved.ok())
+        return context.refuse(saved);
     context.out << QDir::toNativeSeparators(path) << Qt::endl;
-    return Success;
+    return ExitCode::Success;
 }
 
-int runInspect(CliContext& context, const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Decodes a configuration image: length, checksums, the settable fields and any fixed "
-        "field\n"
-        "that differs from its reset value. Exit code 1 when the length or checksum is wrong."));
-    parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("the image, for example bank.bin"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("print JSON"));
-    parser.addOption(json);
-    int code = Success;
-    if (!context.parse(parser, QStringLiteral("inspect"), arguments, code))
-        return code;
-    if (parser.positionalArguments().size() != 1)
-        return context.usage(QStringLiteral("inspect takes exactly one FILE"));
-
+ExitCode runInspect(CliContext& context, const QCommandLineParser& parser) {
     QFile file;
     if (const Status opened = openRegularFile(file, parser.positionalArguments().front());
         !opened.ok())
-        return context.refuse(opened.error());
+        return context.refuse(opened);
     // Nothing valid is longer than an image; read one byte more to tell a longer file.
     const QByteArray bytes = file.read(Image_Size + 1);
     ImageReport report = inspectImage(bytes);
@@ -146,8 +118,36 @@ int runInspect(CliContext& context, const QStringList& arguments) {
         context.out << QJsonDocument(toJson(report)).toJson(QJsonDocument::Indented);
     else
         printText(context.out, report);
-    context.out.flush();
-    return report.lengthOk && report.checksumOk ? Success : Refused;
+    return report.lengthOk && report.checksumOk ? ExitCode::Success : ExitCode::Refused;
+}
+
+} // namespace
+
+std::vector<Command> imageCommands() {
+    return {
+        {QStringLiteral("image"),
+         QStringLiteral("NAME [-o FILE]"),
+         QStringLiteral("build the configuration image (bank.bin)"),
+         QStringLiteral(
+             "Builds the 2048-byte configuration image of NAME from its ParGen.xml and writes it "
+             "to\nFILE, or to the configuration's bin/bank.bin."),
+         {{QStringLiteral("NAME"), QStringLiteral("the configuration")}},
+         1,
+         1,
+         {output, force},
+         runImage},
+        {QStringLiteral("inspect"),
+         QStringLiteral("FILE [--json]"),
+         QStringLiteral("decode a configuration image"),
+         QStringLiteral("Decodes a configuration image: length, checksums, the settable fields and "
+                        "any fixed field\nthat differs from its reset value. Exit code 1 when the "
+                        "length or checksum is wrong."),
+         {{QStringLiteral("FILE"), QStringLiteral("the image, for example bank.bin")}},
+         1,
+         1,
+         {json},
+         runInspect},
+    };
 }
 
 } // namespace velmarix::cli

@@ -1,7 +1,6 @@
 // lang table and lang export: the string table and language files.
 
-#include "Commands.h"
-
+#include "CliContext.h"
 #include "common/AtomicFile.h"
 #include "localisation/LangExport.h"
 #include "localisation/LangFile.h"
@@ -13,18 +12,11 @@ namespace velmarix::cli {
 
 namespace {
 
-int runTable(CliContext& context, const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Prints the 950 texts as one JSON array (UTF-8): the built-in texts with FILE applied."));
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("a language file (.lng)"),
-                                 QStringLiteral("[FILE]"));
-    int code = Success;
-    if (!context.parse(parser, QStringLiteral("lang table"), arguments, code))
-        return code;
-    if (parser.positionalArguments().size() > 1)
-        return context.usage(QStringLiteral("lang table takes at most one FILE"));
+const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                QStringLiteral("the file to write (default: standard output)"),
+                                QStringLiteral("FILE"));
 
+ExitCode runTable(CliContext& context, const QCommandLineParser& parser) {
     LangStrings table;
     table.Load_Default_Lang();
     if (!parser.positionalArguments().isEmpty()) {
@@ -35,49 +27,46 @@ int runTable(CliContext& context, const QStringList& arguments) {
     context.writeOut(
         QJsonDocument(QJsonArray::fromStringList(table.all())).toJson(QJsonDocument::Compact) +
         '\n');
-    return Success;
+    return ExitCode::Success;
 }
 
-int runExport(CliContext& context, const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Writes the built-in texts as a UTF-8 language file that reads back to the same table."));
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("the file to write (default: standard output)"),
-                                    QStringLiteral("FILE"));
-    parser.addOption(output);
-    int code = Success;
-    if (!context.parse(parser, QStringLiteral("lang export"), arguments, code))
-        return code;
-    if (!parser.positionalArguments().isEmpty())
-        return context.usage(QStringLiteral("lang export takes no arguments"));
-
+ExitCode runExport(CliContext& context, const QCommandLineParser& parser) {
     LangStrings table;
     table.Load_Default_Lang();
     const QByteArray bytes = exportLangFile(table);
     if (parser.isSet(output)) {
         const Status written = writeFileAtomically(parser.value(output), bytes);
-        return written.ok() ? Success : context.refuse(written.error());
+        return written.ok() ? ExitCode::Success : context.refuse(written);
     }
     context.writeOut(bytes);
-    return Success;
+    return ExitCode::Success;
 }
 
 } // namespace
 
-int runLang(CliContext& context, const QStringList& arguments) {
-    const QString sub = arguments.value(0);
-    if (sub == QLatin1String("table"))
-        return runTable(context, arguments.mid(1));
-    if (sub == QLatin1String("export"))
-        return runExport(context, arguments.mid(1));
-    if (sub == QLatin1String("-h") || sub == QLatin1String("--help")) {
-        context.out << "Usage: velmarix-cli [--root DIR] lang table [FILE]\n"
-                       "       velmarix-cli [--root DIR] lang export [-o FILE]\n"
-                    << Qt::endl;
-        return Success;
-    }
-    return context.usage(QStringLiteral("lang needs 'table' or 'export'"));
+std::vector<Command> langCommands() {
+    return {
+        {QStringLiteral("lang table"),
+         QStringLiteral("[FILE]"),
+         QStringLiteral("the 950 texts as JSON, with FILE applied"),
+         QStringLiteral("Prints the 950 texts as one JSON array (UTF-8): the built-in texts with "
+                        "FILE applied."),
+         {{QStringLiteral("[FILE]"), QStringLiteral("a language file (.lng)")}},
+         0,
+         1,
+         {},
+         runTable},
+        {QStringLiteral("lang export"),
+         QStringLiteral("[-o FILE]"),
+         QStringLiteral("the built-in texts as a language file"),
+         QStringLiteral("Writes the built-in texts as a UTF-8 language file that reads back to the "
+                        "same table."),
+         {},
+         0,
+         0,
+         {output},
+         runExport},
+    };
 }
 
 } // namespace velmarix::cli

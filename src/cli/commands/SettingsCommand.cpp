@@ -1,7 +1,6 @@
 // settings: the values remembered in Velmarix.xml.
 
-#include "Commands.h"
-
+#include "CliContext.h"
 #include "appsettings/SettingsFile.h"
 
 #include <QJsonDocument>
@@ -9,16 +8,9 @@
 
 namespace velmarix::cli {
 
-int runSettings(CliContext& context, const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Prints the five values remembered in Velmarix.xml as JSON (defaults for missing ones)."));
-    int code = Success;
-    if (!context.parse(parser, QStringLiteral("settings"), arguments, code))
-        return code;
-    if (!parser.positionalArguments().isEmpty())
-        return context.usage(QStringLiteral("settings takes no arguments"));
+namespace {
 
+ExitCode runSettings(CliContext& context, const QCommandLineParser&) {
     const AppSettingsRead read = readAppSettings(context.state.Dir_Program);
     QJsonObject json;
     json[QStringLiteral("project_name")] = read.settings.Project_Name;
@@ -27,10 +19,24 @@ int runSettings(CliContext& context, const QStringList& arguments) {
     json[QStringLiteral("enable_internet")] = read.settings.Enable_Internet;
     json[QStringLiteral("enable_update")] = read.settings.Enable_Update;
     context.out << QJsonDocument(json).toJson(QJsonDocument::Indented);
-    context.out.flush();
     if (context.startupNotice)
         return context.refuse(*context.startupNotice);
-    return Success;
+    return ExitCode::Success;
+}
+
+} // namespace
+
+std::vector<Command> settingsCommands() {
+    return {{QStringLiteral("settings"),
+             QString(),
+             QStringLiteral("show the remembered settings as JSON"),
+             QStringLiteral("Prints the five values remembered in Velmarix.xml as JSON (defaults "
+                            "for missing ones)."),
+             {},
+             0,
+             0,
+             {},
+             runSettings}};
 }
 
 } // namespace velmarix::cli
