@@ -24,7 +24,7 @@ QFont baseFont();
 QFont boldFont();
 QFont codeFont(); // the software code in the headings: Verdana 32 pixels
 
-// Background colour and font of a window; fixed size unless `resizable`.
+// Background colour, text colour and font of a window.
 void applyWindowLook(QWidget* window);
 // A title bar with only the close box: no minimise or maximise box.
 void closeBoxOnly(QWidget* window);

@@ -70,7 +70,7 @@ TFAbout::TFAbout(QWidget* parent, const ProgramState& state, platform::UrlOpener
 
 void TFAbout::FormShow() {
     look::setLabelText(Label2, state_.SW_Desc);
-    look::setLabelText(Label9, QString::fromLatin1(build::SW_Code));
+    look::setLabelText(Label9, state_.SW_Code);
     look::setLabelText(Label10, QString::fromLatin1(build::Version_Text));
     look::setLabelText(Label12, QString::fromLatin1(build::Document_Code));
     setFixedSize(406, 148);

@@ -21,7 +21,7 @@ public:
     void setHint(const QString& hint);
     QString hint() const { return hint_; }
     void setModalResult(int result) { modalResult_ = result; }
-    std::optional<int> modalResult() const { return modalResult_; }
+    // Whether the hover colour shows: exactly while the pointer is over the button.
     bool isHovered() const { return hovered_; }
 
     QSize sizeHint() const override { return size(); }

@@ -197,7 +197,7 @@ void TestLangFile::exportReadsBack() {
 }
 
 void TestLangFile::shippedEnglishFileMatchesBuiltins() {
-    QFile file(QStringLiteral(VELMARIX_TEST_DATA "/../../lang/English.lng"));
+    QFile file(QStringLiteral(VELMARIX_SHIPPED_ENGLISH));
     QVERIFY(file.open(QIODevice::ReadOnly));
     // The shipped file is the export of the built-in texts, so it reads back to them.
     QCOMPARE(file.readAll(), exportLangFile(builtin()));

@@ -13,7 +13,6 @@ inline constexpr const char* Caption_Main =
 inline constexpr const char* Order_Code = "KH40853";
 inline constexpr const char* Document_Code = "KM40853";
 inline constexpr const char* Version_Text = "1.000";
-inline constexpr int Version_Number = 1000;
 
 // The maker's web site (home page and download page) and update server.
 inline constexpr const char* Maker_Web_Host = "ovrelta.example";

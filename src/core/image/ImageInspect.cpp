@@ -18,10 +18,12 @@ std::vector<ImageField> buildLayout() {
         if constexpr (std::is_same_v<Field, layout::Fill>) {
             add(QString::fromLatin1(field.name), field.size, false);
         } else if constexpr (requires { field.prefix; }) {
-            const auto& series = ConfigRecord{}.*field.member;
-            for (std::size_t i = 0; i < series.size(); ++i)
-                add(QStringLiteral("%1%2").arg(QLatin1String(field.prefix)).arg(field.first + int(i)),
-                    sizeOf(field) / series.size(), false);
+            const std::size_t count = layout::elementsOf(field);
+            for (std::size_t i = 0; i < count; ++i)
+                add(QStringLiteral("%1%2")
+                        .arg(QLatin1String(field.prefix))
+                        .arg(field.first + int(i)),
+                    sizeOf(field) / count, false);
         } else {
             add(QString::fromLatin1(field.name), sizeOf(field), field.settable);
         }

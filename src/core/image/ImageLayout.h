@@ -52,6 +52,9 @@ template <typename T, std::size_t N> constexpr std::size_t sizeOf(const Series<T
 constexpr std::size_t sizeOf(const Fill& fill) {
     return fill.size;
 }
+template <typename T, std::size_t N> constexpr std::size_t elementsOf(const Series<T, N>&) {
+    return N;
+}
 
 inline constexpr auto Fields = std::make_tuple(
     Whole{"Field_A1", &ConfigRecord::Field_A1}, Whole{"Field_A2", &ConfigRecord::Field_A2},

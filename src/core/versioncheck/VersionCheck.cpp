@@ -30,11 +30,6 @@ bool replyOffersNewerVersion(const QString& reply) {
     return own != -1 && server != -1 && server > own;
 }
 
-QString versionQueryUrl() {
-    return QStringLiteral("http://%1/home/download/GetversionSW.asp?nomesw=%2")
-        .arg(QLatin1String(build::Update_Server_Host), QLatin1String(build::SW_Code));
-}
-
 QString downloadPageUrl() {
     return QStringLiteral("http://%1/Home/download/download.asp#%2")
         .arg(QLatin1String(build::Maker_Web_Host), QLatin1String(build::Order_Code));

@@ -11,8 +11,6 @@ int Conv_Version(const QString& Ver_str);
 // Whether the update server's reply names a version newer than our own.
 bool replyOffersNewerVersion(const QString& reply);
 
-// http://<update host>/home/download/GetversionSW.asp?nomesw=KT40853
-QString versionQueryUrl();
 // http://<web host>/Home/download/download.asp#KH40853
 QString downloadPageUrl();
 // http://<web host>/HOME/default.asp?frompg=KT40853
