@@ -1,15 +1,14 @@
 #pragma once
 
+#include "platform/UrlOpener.h"
+
 #include <QDialog>
 
 class QLabel;
 
 namespace velmarix {
 struct ProgramState;
-namespace platform {
-class UrlOpener;
 }
-} // namespace velmarix
 
 namespace velmarix::gui {
 
