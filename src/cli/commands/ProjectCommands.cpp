@@ -85,11 +85,10 @@ ExitCode runSet(CliContext& context, const QCommandLineParser& parser) {
     if (parser.isSet(noGateway))
         fields.gatewayEnabled = false;
     if (parser.isSet(station)) {
-        const QString name = stationNameLowerCase(parser.value(station));
-        if (name.size() > StationNameTypedLimit)
-            return context.refuse(QStringLiteral("The station name takes at most %1 characters.")
-                                      .arg(StationNameTypedLimit));
-        fields.stationName = name;
+        const Result<QString> name = enteredStationName(parser.value(station));
+        if (!name.ok())
+            return context.refuse(name.status());
+        fields.stationName = name.value();
     }
     if (parser.isSet(id))
         fields.slaveId = parser.value(id);

@@ -33,4 +33,12 @@ QString stationNameLowerCase(QStringView typed) {
     return out;
 }
 
+Result<QString> enteredStationName(QStringView entered) {
+    QString name = stationNameLowerCase(entered);
+    if (name.size() > StationNameTypedLimit)
+        return Status::failure(QStringLiteral("The station name takes at most %1 characters.")
+                                   .arg(StationNameTypedLimit));
+    return name;
+}
+
 } // namespace velmarix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Status.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -12,5 +14,9 @@ inline constexpr int StationNameTypedLimit = 15;
 // Lower case one character for one character, so the length a user typed is the length stored
 // (full case mapping would turn "İ" into two characters).
 QString stationNameLowerCase(QStringView typed);
+
+// A whole name as a user enters it (the command line): lower-cased, or refused when it holds
+// more than StationNameTypedLimit characters.
+Result<QString> enteredStationName(QStringView entered);
 
 } // namespace velmarix
