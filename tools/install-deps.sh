@@ -10,6 +10,7 @@ packages=(
     fonts-dejavu-core
     xvfb xauth
     clang libclang-rt-14-dev
+    g++-mingw-w64-x86-64 wine64
 )
 
 missing=()

@@ -7,8 +7,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <QRegularExpression>
-#include <windows.h>
+#include "windows/ProcessStart.h"
 #else
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,73 +19,33 @@ namespace velmarix::platform {
 
 #ifdef _WIN32
 
-namespace {
-
-// Quotes one argument by the rules the C runtime uses to split a command line.
-QString quoteArgument(const QString& argument) {
-    if (!argument.isEmpty() && !argument.contains(QRegularExpression(QStringLiteral("[\\s\"]"))))
-        return argument;
-    QString quoted = QStringLiteral("\"");
-    int backslashes = 0;
-    for (QChar c : argument) {
-        if (c == u'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == u'"')
-            quoted += QString(backslashes * 2 + 1, u'\\');
-        else
-            quoted += QString(backslashes, u'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted += QString(backslashes * 2, u'\\');
-    quoted += u'"';
-    return quoted;
-}
-
-} // namespace
-
+// The Windows side lives in plain C++ (windows/ProcessStart.cpp), checked under Wine; here only
+// the strings are converted.
 struct ProgramRunner::Handle {
-    HANDLE process = nullptr;
-    DWORD id = 0;
-    bool ended = false;
-    ~Handle() {
-        if (process)
-            CloseHandle(process);
-    }
+    std::unique_ptr<windows::StartedProcess> process;
 };
 
 std::optional<ProgramRunner> ProgramRunner::start(const QString& program,
                                                   const QStringList& arguments, bool hidden) {
-    QString commandLine = quoteArgument(QDir::toNativeSeparators(program));
+    std::vector<std::wstring> wide;
+    wide.reserve(arguments.size());
     for (const QString& argument : arguments)
-        commandLine += u' ' + quoteArgument(argument);
-    std::wstring command = commandLine.toStdWString();
-    std::wstring application = QDir::toNativeSeparators(program).toStdWString();
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = hidden ? SW_HIDE : SW_SHOWNORMAL;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &info))
+        wide.push_back(argument.toStdWString());
+    auto process = windows::StartedProcess::start(
+        QDir::toNativeSeparators(program).toStdWString(), wide, hidden);
+    if (!process)
         return std::nullopt;
-    CloseHandle(info.hThread);
     auto handle = std::make_unique<Handle>();
-    handle->process = info.hProcess;
-    handle->id = info.dwProcessId;
+    handle->process = std::move(process);
     return ProgramRunner(std::move(handle));
 }
 
 bool ProgramRunner::hasEnded() {
-    if (!handle_->ended)
-        handle_->ended = WaitForSingleObject(handle_->process, 0) == WAIT_OBJECT_0;
-    return handle_->ended;
+    return handle_->process->hasEnded();
 }
 
 long long ProgramRunner::processId() const {
-    return handle_->id;
+    return handle_->process->processId();
 }
 
 #else
