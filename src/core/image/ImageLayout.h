@@ -30,6 +30,12 @@ template <typename T, std::size_t N> struct Series {
     std::array<T, N> ConfigRecord::*member;
 };
 
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <typename T> Whole(const char*, T ConfigRecord::*) -> Whole<T>;
+template <typename T> Whole(const char*, T ConfigRecord::*, bool) -> Whole<T>;
+template <typename T, std::size_t N>
+Series(const char*, int, std::array<T, N> ConfigRecord::*) -> Series<T, N>;
+
 // Bytes that belong to no field and are always zero.
 struct Fill {
     const char* name;
