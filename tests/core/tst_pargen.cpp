@@ -25,6 +25,15 @@ ParGenDocument parsed(const QByteArray& xml) {
     return doc;
 }
 
+// `bytes` as the ParGen.xml of a fresh folder; gives its path.
+QString parGenFileIn(const QTemporaryDir& dir, const QByteArray& bytes) {
+    const QString path = dir.path() + "/ParGen.xml";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture");
+    return path;
+}
+
 ParGenFields valid() {
     ParGenFields f = parGenDefaultFields();
     f.gateway = {"", "", "", ""};
@@ -221,11 +230,7 @@ void TestParGen::survivesNastyFiles_data() {
 void TestParGen::survivesNastyFiles() {
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
-    const QString path = dir.path() + "/ParGen.xml";
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
+    const QString path = parGenFileIn(dir, bytes);
     const Result<ParGenReading> read = readParGenForDialog(path);
     if (read.ok()) {
         QVERIFY(read->fileExists);
@@ -316,11 +321,7 @@ void TestParGen::firstNodeDecidesWhetherValuesAreRead() {
     QFETCH(QByteArray, xml);
     QFETCH(bool, ignored);
     QTemporaryDir dir;
-    const QString path = dir.path() + "/ParGen.xml";
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(xml);
-    file.close();
+    const QString path = parGenFileIn(dir, xml);
 
     // The reading rule stands: ignored values read as defaults. The caller is told.
     const Result<ParGenReading> read = readParGenForDialog(path);
