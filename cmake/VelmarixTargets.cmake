@@ -19,6 +19,13 @@ endfunction()
 function(velmarix_include_root target name)
     set(root ${CMAKE_CURRENT_BINARY_DIR}/include-root)
     file(MAKE_DIRECTORY ${root})
-    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${name} SYMBOLIC COPY_ON_ERROR)
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${name} RESULT linked SYMBOLIC)
+    if(NOT linked EQUAL 0)
+        # No right to make links (Windows without developer mode): a copy of the headers, made
+        # again at each configure.
+        file(REMOVE_RECURSE ${root}/${name})
+        file(COPY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION ${root}/${name}
+             FILES_MATCHING PATTERN "*.h")
+    endif()
     target_include_directories(${target} PUBLIC ${root})
 endfunction()

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -96,51 +97,45 @@ std::optional<ExitCode> parseArguments(const Command& command, QCommandLineParse
     return std::nullopt;
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-
+// Everything but the final check that the output arrived.
+ExitCode runTool(QStringList args, QTextStream& out, QTextStream& err) {
     QString root = QCoreApplication::applicationDirPath();
     while (!args.isEmpty() && args.front().startsWith(u'-')) {
         const QString option = args.takeFirst();
         if (option == QLatin1String("-h") || option == QLatin1String("--help")) {
             printOverview(out);
-            return code(ExitCode::Success);
+            return ExitCode::Success;
         }
         if (option == QLatin1String("--root")) {
             if (args.isEmpty())
-                return code(usageError(err, QStringLiteral("--root needs DIR")));
+                return usageError(err, QStringLiteral("--root needs DIR"));
             root = args.takeFirst();
         } else if (option.startsWith(QLatin1String("--root="))) {
             root = option.mid(7);
         } else {
-            return code(usageError(err, QStringLiteral("unknown option ") + option));
+            return usageError(err, QStringLiteral("unknown option ") + option);
         }
     }
     if (args.isEmpty()) {
         printOverview(err);
-        return code(ExitCode::UsageError);
+        return ExitCode::UsageError;
     }
     const QString first = args.front();
     const Command* command = takeCommand(args);
     if (!command) {
         QStringList members = groupMembers(first);
         if (members.isEmpty())
-            return code(usageError(err, QStringLiteral("unknown command ") + first));
+            return usageError(err, QStringLiteral("unknown command ") + first);
         const QString next = args.value(1);
         if (next == QLatin1String("-h") || next == QLatin1String("--help")) {
             for (const QString& member : members)
                 out << "Usage: velmarix-cli [--root DIR] " << member << " --help\n";
-            return code(ExitCode::Success);
+            return ExitCode::Success;
         }
-        return code(usageError(
+        return usageError(
             err, QStringLiteral("%1 needs one of: %2")
                      .arg(first, members.replaceInStrings(first + QLatin1Char(' '), QString())
-                                     .join(QStringLiteral(", ")))));
+                                     .join(QStringLiteral(", "))));
     }
 
     CliContext context(root);
@@ -155,15 +150,32 @@ int main(int argc, char* argv[]) {
             context.warn(*context.startupNotice);
         exit = command->run(context, parser);
     }
+    context.out.flush();
+    if (context.out.status() != QTextStream::Ok) {
+        context.err << "velmarix-cli: cannot write to standard output" << Qt::endl;
+        return exit == ExitCode::Success ? ExitCode::Refused : exit;
+    }
+    return exit;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+#ifdef Q_OS_UNIX
+    // A reader that went away is an error to report, not a reason to die without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const ExitCode exit = runTool(app.arguments().mid(1), out, err);
 
     // Output that did not arrive (a full disk, a closed pipe) is a failure, whatever the command
     // thought.
-    context.out.flush();
-    const bool delivered =
-        context.out.status() == QTextStream::Ok && std::fflush(stdout) == 0 && !std::ferror(stdout);
-    if (!delivered) {
-        context.err << "velmarix-cli: cannot write to standard output: "
-                    << QString::fromLocal8Bit(std::strerror(errno)) << Qt::endl;
+    out.flush();
+    if (out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        err << "velmarix-cli: cannot write to standard output: "
+            << QString::fromLocal8Bit(std::strerror(errno)) << Qt::endl;
         return code(exit == ExitCode::Success ? ExitCode::Refused : exit);
     }
     return code(exit);

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QValidator>
 
 namespace velmarix::gui {
@@ -32,6 +33,7 @@ public:
             allowance_ = std::min(allowance_, std::max<qsizetype>(limit_, text.size()));
             previous_ = text;
         });
+        edit->installEventFilter(this);
     }
     // Called before a loaded name is set: it is taken as it stands.
     void load(const QString& name) {
@@ -40,15 +42,29 @@ public:
     }
     void loaded() { loading_ = false; }
 
-    State validate(QString& input, int&) const override {
-        if (!loading_)
-            lowerCaseEntered(input);
+    State validate(QString& input, int& cursor) const override {
+        if (!loading_ && !restoring_)
+            lowerCaseEntered(input, cursor);
         return input.size() > allowance_ ? Invalid : Acceptable;
     }
 
+protected:
+    // Undo and redo bring back texts as they were, capitals of a loaded name included.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+                restoring_ = true;
+                QTimer::singleShot(0, this, [this] { restoring_ = false; });
+            }
+        }
+        return QValidator::eventFilter(watched, event);
+    }
+
 private:
-    // What differs from the text before the edit is what the user entered.
-    void lowerCaseEntered(QString& input) const {
+    // What the edit added to the text is what the user entered: as many characters as the
+    // texts differ by, ending at the cursor.
+    void lowerCaseEntered(QString& input, int cursor) const {
         qsizetype head = 0;
         const qsizetype shorter = std::min(input.size(), previous_.size());
         while (head < shorter && input[head] == previous_[head])
@@ -58,14 +74,19 @@ private:
                input[input.size() - 1 - tail] == previous_[previous_.size() - 1 - tail])
             ++tail;
         const qsizetype entered = input.size() - head - tail;
-        if (entered > 0)
-            input.replace(head, entered,
-                          stationNameLowerCase(QStringView(input).sliced(head, entered)));
+        if (entered <= 0)
+            return;
+        // "P" typed before "Pump" differs from it at the second character, but was typed at the
+        // first: the cursor tells where.
+        const qsizetype end = std::clamp<qsizetype>(cursor, entered, input.size());
+        input.replace(end - entered, entered,
+                      stationNameLowerCase(QStringView(input).sliced(end - entered, entered)));
     }
 
     int limit_;
     qsizetype allowance_ = 0;
     bool loading_ = false;
+    bool restoring_ = false;
     QString previous_;
 };
 

@@ -67,6 +67,8 @@ private slots:
     void settingsAsJson();
     void failedOutputIsAFailure_data();
     void failedOutputIsAFailure();
+    void closedPipeIsAFailure_data();
+    void closedPipeIsAFailure();
     void specialFilesNeverHang_data();
     void specialFilesNeverHang();
     void unreadValuesAreNotReplacedSilently();
@@ -267,6 +269,7 @@ void TestCli::failedOutputIsAFailure_data() {
     QTest::newRow("inspect") << QStringList{"inspect", "IMAGE"};
     QTest::newRow("inspect --json") << QStringList{"inspect", "--json", "IMAGE"};
     QTest::newRow("image") << QStringList{"image", "P"};
+    QTest::newRow("overview") << QStringList{"--help"};
 }
 
 void TestCli::failedOutputIsAFailure() {
@@ -279,6 +282,31 @@ void TestCli::failedOutputIsAFailure() {
     const Run r = cli(arguments, QStringLiteral("/dev/full"));
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains("cannot write to standard output"), r.err.constData());
+}
+
+void TestCli::closedPipeIsAFailure_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("lang export") << QStringList{"lang", "export"};
+    QTest::newRow("list") << QStringList{"list"};
+    QTest::newRow("overview") << QStringList{"--help"};
+}
+
+void TestCli::closedPipeIsAFailure() {
+    QFETCH(QStringList, arguments);
+    CliFixture cli;
+    QCOMPARE(cli({"new", "P"}).exitCode, 0);
+    // Standard output is a pipe whose reader has gone before the first byte.
+    int fds[2];
+    QCOMPARE(::pipe(fds), 0);
+    ::close(fds[0]);
+    QProcess p;
+    p.setChildProcessModifier([writeEnd = fds[1]] { ::dup2(writeEnd, STDOUT_FILENO); });
+    p.start(QStringLiteral(VELMARIX_CLI), QStringList{"--root", cli.root.path()} + arguments);
+    QVERIFY(p.waitForFinished(20000));
+    ::close(fds[1]);
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit); // not killed by SIGPIPE
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(p.readAllStandardError().contains("cannot write to standard output"), "no message");
 }
 
 void TestCli::specialFilesNeverHang_data() {

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -134,6 +135,8 @@ private slots:
     void writeAllBytes();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
+    void readOnlyFileIsNotReplaced_data();
+    void readOnlyFileIsNotReplaced();
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
     void readersRefuseSpecialAndHugeFiles_data();
@@ -201,6 +204,25 @@ void TestFileSafety::failedWriteKeepsTheOldFile() {
     // With room again the same writer succeeds and replaces the file.
     QVERIFY(write(writer, folder.path(), 3).ok());
     QVERIFY(contents(target) != before);
+}
+
+void TestFileSafety::readOnlyFileIsNotReplaced_data() {
+    addWriterRows();
+}
+
+void TestFileSafety::readOnlyFileIsNotReplaced() {
+    QFETCH(Writer, writer);
+    if (::geteuid() == 0)
+        QSKIP("Root may write any file; run as another user to see a read-only file kept.");
+    QTemporaryDir folder;
+    QVERIFY(write(writer, folder.path(), 1).ok());
+    const QString target = targetOf(writer, folder.path());
+    const QByteArray before = contents(target);
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup));
+    const Status second = write(writer, folder.path(), 2);
+    QVERIFY(!second.ok());
+    QCOMPARE(contents(target), before);
+    QCOMPARE(QFileInfo(target).permissions() & QFile::WriteOwner, QFile::Permissions());
 }
 
 void TestFileSafety::fullDiskKeepsTheOldFile_data() {

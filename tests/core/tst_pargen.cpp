@@ -104,6 +104,10 @@ void TestParGen::roundTripKeepsTextsAsTyped_data() {
     ParGenFields empty = parGenDefaultFields();
     empty.stationName.clear();
     QTest::newRow("empty station name stays empty") << empty;
+    ParGenFields breaks = parGenDefaultFields();
+    breaks.stationName = QStringLiteral("a\rb");
+    breaks.gateway = {"\r", "\r\n", "\n", "x"};
+    QTest::newRow("carriage returns survive") << breaks;
 }
 
 void TestParGen::roundTripKeepsTextsAsTyped() {

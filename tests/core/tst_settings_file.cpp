@@ -157,6 +157,8 @@ void TestSettingsFile::roundTripAndStableRewrite_data() {
     QTest::newRow("defaults") << AppSettings{};
     QTest::newRow("all set") << make("Plant <A> & \"B\"", "10.0.0.7", "Deutsch", true, true);
     QTest::newRow("blanks and unicode") << make(" Größe ", "  ", "日本語", false, true);
+    // XML's end-of-line rule would turn a raw CR into LF on reading.
+    QTest::newRow("line breaks") << make("a\rb", "1\r\n2", "x\ny", false, false);
 }
 
 void TestSettingsFile::roundTripAndStableRewrite() {

@@ -404,6 +404,16 @@ void TestSetCommunication::stationNameLettersBecomeLowerCaseHoweverEntered() {
     QApplication::clipboard()->setText(QStringLiteral("-X"));
     QTest::keySequence(name, QKeySequence::Paste);
     QCOMPARE(name->text(), QStringLiteral("Hand-MADE-x"));
+    // Typed before a letter of the same kind: the typed one is lowered, not its neighbour.
+    name->home(false);
+    QTest::keyClick(name, Qt::Key_H, Qt::ShiftModifier);
+    QCOMPARE(name->text(), QStringLiteral("hHand-MADE-x"));
+    // Undo brings the loaded capitals back as they were.
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Z, Qt::ShiftModifier);
+    QCOMPARE(name->text(), QStringLiteral("z"));
+    QTest::keySequence(name, QKeySequence::Undo);
+    QCOMPARE(name->text(), QStringLiteral("hHand-MADE-x"));
 }
 
 void TestSetCommunication::pictureButtonIsLitOnlyUnderThePointer() {

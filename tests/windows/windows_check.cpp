@@ -8,8 +8,11 @@
 #include "IcmpEcho.h"
 #include "ProcessStart.h"
 
+// windows.h before the shell's header.
+// clang-format off
 #include <windows.h>
 #include <shellapi.h>
+// clang-format on
 
 #include <chrono>
 #include <cstdio>
@@ -134,8 +137,8 @@ const ArgumentCase kArgumentCases[] = {
     {"trailing backslashes", {L"C:\\dir\\", L"C:\\dir with space\\", L"\\\\server\\share\\"}},
     {"backslashes before a quote", {L"a\\\"b", L"a\\\\\"b", L"\\\"", L"x\\\\"}},
     {"empty arguments", {L"", L"x", L""}},
-    {"non-ASCII names", {L"\u00dcberpr\u00fcfung", L"\u00f1and\u00fa", L"\u65e5\u672c\u8a9e",
-                         L"Linea 7 \u2013 Nord"}},
+    {"non-ASCII names",
+     {L"\u00dcberpr\u00fcfung", L"\u00f1and\u00fa", L"\u65e5\u672c\u8a9e", L"Linea 7 \u2013 Nord"}},
     {"tab and newline", {L"a\tb", L"line\nnext"}},
     {"an address that is no address", {L"1.2.3.4 & calc", L"$(x) `y` %PATH% | more"}},
 };
@@ -161,7 +164,8 @@ void argumentsComeBackUnchanged(const std::wstring& child) {
 void startingAndEnding(const std::wstring& child) {
     SetEnvironmentVariableW(L"VELMARIX_CHILD_SLEEP_MS", L"0");
     auto quick = StartedProcess::start(child, {}, true);
-    report("a child that ends at once is seen to end", quick && waitForEnd(*quick, std::chrono::seconds(30)));
+    report("a child that ends at once is seen to end",
+           quick && waitForEnd(*quick, std::chrono::seconds(30)));
 
     SetEnvironmentVariableW(L"VELMARIX_CHILD_SLEEP_MS", L"4000");
     auto slow = StartedProcess::start(child, {}, false);
@@ -190,7 +194,12 @@ void updaterParameters(const std::wstring& child) {
         report("the updater's nine parameters", false, "could not copy the child");
         return;
     }
-    const Args args{L"192.168.2.205", L"2007", L"FW", L"FR", L"PW", L"PR",
+    const Args args{L"192.168.2.205",
+                    L"2007",
+                    L"FW",
+                    L"FR",
+                    L"PW",
+                    L"PR",
                     folder + L"MASTER\\sim40853.sim",
                     folder + L"PROJECTS\\Linea 7 \u2013 Nord\\bin\\bank.bin"};
     Args expected{updater};
@@ -210,7 +219,10 @@ void icmpEcho() {
     case EchoResult::Answered:
         report("ICMP echo to 127.0.0.1", true);
         break;
-    case EchoResult::TimedOut:
+    case EchoResult::NotOurs:
+        report("ICMP echo to 127.0.0.1", false, "a reply that is not ours was taken as one");
+        break;
+    case EchoResult::NotAnswered:
         skip("ICMP echo to 127.0.0.1", "no reply under Wine on this machine (no ICMP socket)");
         break;
     case EchoResult::Unavailable:

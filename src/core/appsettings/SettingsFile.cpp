@@ -70,7 +70,7 @@ std::optional<QString> AppSettingsRead::notice() const {
         return QStringLiteral(
             "The values in Velmarix.xml could not be read: something other than its root element "
             "comes first (an XML declaration, a comment or a processing instruction). The "
-            "defaults apply, and the file will be replaced when the program closes.");
+            "defaults apply.");
     return std::nullopt;
 }
 

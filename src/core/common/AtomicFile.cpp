@@ -92,6 +92,9 @@ std::optional<Status> replaceThroughUnnamedFile(const QString& path, const QByte
     const bool exists = ::lstat(targetName.constData(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode))
         return std::nullopt; // links and the like: QSaveFile's rules apply
+    // A rename needs only the folder's permission; a file its owner made read-only stays so.
+    if (exists && ::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0)
+        return failure("write", path, systemError(errno));
 
     const FileDescriptor fd(::open(QFile::encodeName(target.absolutePath()).constData(),
                                    O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));

@@ -15,7 +15,10 @@ void Load_Language(ProgramState& state) {
 Startup openSession(ProgramState& state, const QString& dirProgram, SessionOptions options) {
     Startup startup;
     state.Lang_Strings = LangStrings();
-    state.setProgramFolder(QDir::cleanPath(QDir(dirProgram).absolutePath()));
+    // Native separators from the start, so that every path built from it (and handed to the
+    // updater) is one kind of path on Windows too.
+    state.setProgramFolder(
+        QDir::toNativeSeparators(QDir::cleanPath(QDir(dirProgram).absolutePath())));
     if (options.createWorkingFolders)
         state.createWorkingFolders();
 

@@ -99,6 +99,9 @@ void appendTextElement(pugi::xml_node parent, const char* name, const QString& t
 QByteArray serializeXml(const pugi::xml_document& doc) {
     ByteWriter writer;
     doc.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    // A reader turns a raw carriage return into a line feed (XML's end-of-line rule); as a
+    // character reference it reads back as itself. Only text holds one: the layout uses "\n".
+    writer.bytes.replace("\r", "&#13;");
     return writer.bytes;
 }
 

@@ -15,6 +15,7 @@ namespace velmarix::platform::windows {
 std::wstring quoteArgument(std::wstring_view argument);
 
 // The program and its arguments as one command line.
-std::wstring buildCommandLine(std::wstring_view program, const std::vector<std::wstring>& arguments);
+std::wstring buildCommandLine(std::wstring_view program,
+                              const std::vector<std::wstring>& arguments);
 
 } // namespace velmarix::platform::windows

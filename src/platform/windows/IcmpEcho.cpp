@@ -1,6 +1,7 @@
 #include "IcmpEcho.h"
 
-// clang-format off: winsock2 must come before windows.h, and the ICMP headers after both.
+// winsock2 must come before windows.h, and the ICMP headers after both.
+// clang-format off
 #include <winsock2.h>
 #include <windows.h>
 #include <iphlpapi.h>
@@ -25,13 +26,15 @@ EchoResult sendEcho(std::uint32_t address, std::string_view payload, unsigned ti
     const DWORD error = count == 0 ? GetLastError() : 0;
     IcmpCloseHandle(icmp);
     if (count == 0)
-        return error == IP_REQ_TIMED_OUT ? EchoResult::TimedOut : EchoResult::Unavailable;
+        return error == IP_REQ_TIMED_OUT ? EchoResult::NotAnswered : EchoResult::Unavailable;
     const auto* echo = reinterpret_cast<const ICMP_ECHO_REPLY*>(reply.data());
+    if (echo->Status != IP_SUCCESS)
+        return EchoResult::NotAnswered; // unreachable, TTL expired and the like
     // Only a reply from the address we asked, with our own data, counts.
-    const bool ours = echo->Status == IP_SUCCESS && echo->Address == address &&
-                      echo->DataSize == payload.size() &&
-                      (payload.empty() || std::memcmp(echo->Data, payload.data(), payload.size()) == 0);
-    return ours ? EchoResult::Answered : EchoResult::TimedOut;
+    const bool ours =
+        echo->Address == address && echo->DataSize == payload.size() &&
+        (payload.empty() || std::memcmp(echo->Data, payload.data(), payload.size()) == 0);
+    return ours ? EchoResult::Answered : EchoResult::NotOurs;
 }
 
 } // namespace velmarix::platform::windows

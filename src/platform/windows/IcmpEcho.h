@@ -10,7 +10,8 @@ namespace velmarix::platform::windows {
 
 enum class EchoResult {
     Answered,    // a reply from the address, carrying our data
-    TimedOut,    // no reply within the time
+    NotAnswered, // no reply within the time, or the address was reported unreachable
+    NotOurs,     // a reply, but from another address or with other data: not an answer
     Unavailable, // the system could not send it (no ICMP helper, no route)
 };
 

@@ -14,9 +14,8 @@ class StartedProcess {
 public:
     // Starts `program` with `arguments` (each one argument, whatever it holds); nothing when it
     // cannot be started. `hidden` gives it no window, else a normal one.
-    static std::unique_ptr<StartedProcess> start(const std::wstring& program,
-                                                 const std::vector<std::wstring>& arguments,
-                                                 bool hidden);
+    static std::unique_ptr<StartedProcess>
+    start(const std::wstring& program, const std::vector<std::wstring>& arguments, bool hidden);
     ~StartedProcess();
     StartedProcess(const StartedProcess&) = delete;
     StartedProcess& operator=(const StartedProcess&) = delete;
