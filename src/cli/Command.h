@@ -17,6 +17,7 @@ enum class ExitCode { Success = 0, Refused = 1, UsageError = 2 };
 struct Argument {
     QString name;
     QString description;
+    QString syntax = QString(); // how the usage line shows it, when not as its name ("[FILE]")
 };
 
 // One command of the tool: what the overview and its --help say, what it takes and what it does.

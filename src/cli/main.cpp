@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -23,9 +24,15 @@ void printOverview(QTextStream& out) {
            "               (default: the folder of this executable)\n"
            "  -h, --help   show this help; COMMAND --help shows a command's help\n\n"
            "Commands:\n";
-    for (const Command& command : allCommands()) {
-        const QString call = (command.name + QLatin1Char(' ') + command.synopsis).trimmed();
-        out << "  " << call.leftJustified(25) << " " << command.summary << "\n";
+    // In the order of their names, as the tool has always listed them.
+    std::vector<const Command*> sorted;
+    for (const Command& command : allCommands())
+        sorted.push_back(&command);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Command* a, const Command* b) { return a->name < b->name; });
+    for (const Command* command : sorted) {
+        const QString call = (command->name + QLatin1Char(' ') + command->synopsis).trimmed();
+        out << "  " << call.leftJustified(24) << " " << command->summary << "\n";
     }
     out << "\nExit codes: 0 success, 1 input refused, 2 usage error.\n";
 }
@@ -67,7 +74,7 @@ std::optional<ExitCode> parseArguments(const Command& command, QCommandLineParse
                                        QTextStream& err) {
     parser.setApplicationDescription(command.description);
     for (const Argument& argument : command.arguments)
-        parser.addPositionalArgument(argument.name, argument.description);
+        parser.addPositionalArgument(argument.name, argument.description, argument.syntax);
     parser.addOptions(command.options);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
@@ -97,8 +104,9 @@ std::optional<ExitCode> parseArguments(const Command& command, QCommandLineParse
     return std::nullopt;
 }
 
-// Everything but the final check that the output arrived.
-ExitCode runTool(QStringList args, QTextStream& out, QTextStream& err) {
+// Everything but the final check that the output arrived; `outputFailed` says whether the
+// command's own stream could not write.
+ExitCode runTool(QStringList args, QTextStream& out, QTextStream& err, bool& outputFailed) {
     QString root = QCoreApplication::applicationDirPath();
     while (!args.isEmpty() && args.front().startsWith(u'-')) {
         const QString option = args.takeFirst();
@@ -128,14 +136,25 @@ ExitCode runTool(QStringList args, QTextStream& out, QTextStream& err) {
             return usageError(err, QStringLiteral("unknown command ") + first);
         const QString next = args.value(1);
         if (next == QLatin1String("-h") || next == QLatin1String("--help")) {
-            for (const QString& member : members)
-                out << "Usage: velmarix-cli [--root DIR] " << member << " --help\n";
+            QString lead = QStringLiteral("Usage: ");
+            for (const Command& member : allCommands()) {
+                if (!members.contains(member.name))
+                    continue;
+                out << lead << "velmarix-cli [--root DIR] " << member.name << " " << member.synopsis
+                    << "\n";
+                lead = QStringLiteral("       ");
+            }
+            out << "\n";
             return ExitCode::Success;
         }
-        return usageError(
-            err, QStringLiteral("%1 needs one of: %2")
-                     .arg(first, members.replaceInStrings(first + QLatin1Char(' '), QString())
-                                     .join(QStringLiteral(", "))));
+        QStringList words;
+        for (const QString& member : members)
+            words << QLatin1Char('\'') + member.mid(first.size() + 1) + QLatin1Char('\'');
+        const QString last = words.takeLast();
+        const QString choices =
+            words.isEmpty() ? last
+                            : words.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+        return usageError(err, QStringLiteral("%1 needs %2").arg(first, choices));
     }
 
     CliContext context(root);
@@ -151,10 +170,7 @@ ExitCode runTool(QStringList args, QTextStream& out, QTextStream& err) {
         exit = command->run(context, parser);
     }
     context.out.flush();
-    if (context.out.status() != QTextStream::Ok) {
-        context.err << "velmarix-cli: cannot write to standard output" << Qt::endl;
-        return exit == ExitCode::Success ? ExitCode::Refused : exit;
-    }
+    outputFailed = context.out.status() != QTextStream::Ok;
     return exit;
 }
 
@@ -168,12 +184,14 @@ int main(int argc, char* argv[]) {
 #endif
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const ExitCode exit = runTool(app.arguments().mid(1), out, err);
+    bool outputFailed = false;
+    const ExitCode exit = runTool(app.arguments().mid(1), out, err, outputFailed);
 
     // Output that did not arrive (a full disk, a closed pipe) is a failure, whatever the command
     // thought.
     out.flush();
-    if (out.status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (outputFailed || out.status() != QTextStream::Ok || std::fflush(stdout) != 0 ||
+        std::ferror(stdout)) {
         err << "velmarix-cli: cannot write to standard output: "
             << QString::fromLocal8Bit(std::strerror(errno)) << Qt::endl;
         return code(exit == ExitCode::Success ? ExitCode::Refused : exit);

@@ -51,7 +51,8 @@ std::vector<Command> langCommands() {
          QStringLiteral("the 950 texts as JSON, with FILE applied"),
          QStringLiteral("Prints the 950 texts as one JSON array (UTF-8): the built-in texts with "
                         "FILE applied."),
-         {{QStringLiteral("[FILE]"), QStringLiteral("a language file (.lng)")}},
+         {{QStringLiteral("FILE"), QStringLiteral("a language file (.lng)"),
+           QStringLiteral("[FILE]")}},
          0,
          1,
          {},

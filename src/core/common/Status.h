@@ -38,7 +38,10 @@ private:
 template <typename T> class [[nodiscard]] Result {
 public:
     Result(T value) : value_(std::move(value)) {} // NOLINT: implicit
-    Result(Status failure) : status_(std::move(failure)) { Q_ASSERT(!status_.ok()); } // NOLINT
+    // A success without a value would leave nothing to read: it is made a failure.
+    Result(Status failure) // NOLINT: implicit
+        : status_(failure.ok() ? Status::failure(QStringLiteral("no value was made"))
+                               : std::move(failure)) {}
 
     bool ok() const { return status_.ok(); }
     const Status& status() const { return status_; }
