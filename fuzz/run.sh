@@ -27,7 +27,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 run_target() {
     local t="$1"
     local corpus="$build/corpus/$t" # grows as the fuzzer learns; the committed seeds stay as they are
-    local findings="$build/findings/$t"
+    local findings="$build/findings/$t" # this run's findings only
+    rm -rf "$findings"
     mkdir -p "$corpus" "$findings"
     local max_len=4096
     [ "$t" = fuzz_lang_file ] && max_len=65536
