@@ -2,6 +2,7 @@
 
 #include "CliContext.h"
 #include "Command.h"
+#include "common/FileFailure.h"
 
 #include <QCoreApplication>
 
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
 using namespace velmarix::cli;
 
@@ -192,8 +192,8 @@ int main(int argc, char* argv[]) {
     out.flush();
     if (outputFailed || out.status() != QTextStream::Ok || std::fflush(stdout) != 0 ||
         std::ferror(stdout)) {
-        err << "velmarix-cli: cannot write to standard output: "
-            << QString::fromLocal8Bit(std::strerror(errno)) << Qt::endl;
+        err << "velmarix-cli: cannot write to standard output: " << velmarix::systemErrorText(errno)
+            << Qt::endl;
         return code(exit == ExitCode::Success ? ExitCode::Refused : exit);
     }
     return code(exit);

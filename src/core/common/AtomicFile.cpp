@@ -1,5 +1,7 @@
 #include "common/AtomicFile.h"
 
+#include "common/FileFailure.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,6 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,20 +21,6 @@
 namespace velmarix {
 
 namespace {
-
-QString systemError(int error) {
-#ifdef Q_OS_UNIX
-    return QString::fromLocal8Bit(std::strerror(error));
-#else
-    Q_UNUSED(error);
-    return QString();
-#endif
-}
-
-Status failure(const char* what, const QString& path, const QString& reason) {
-    return Status::failure(QStringLiteral("Cannot %1 \"%2\": %3")
-                               .arg(QLatin1String(what), QDir::toNativeSeparators(path), reason));
-}
 
 #ifdef Q_OS_UNIX
 
@@ -94,14 +81,14 @@ std::optional<Status> replaceThroughUnnamedFile(const QString& path, const QByte
         return std::nullopt; // links and the like: QSaveFile's rules apply
     // A rename needs only the folder's permission; a file its owner made read-only stays so.
     if (exists && ::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0)
-        return failure("write", path, systemError(errno));
+        return fileFailure("write", path, systemErrorText(errno));
 
     const FileDescriptor fd(::open(QFile::encodeName(target.absolutePath()).constData(),
                                    O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (fd.get() < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
             return std::nullopt;
-        return failure("create", path, systemError(errno));
+        return fileFailure("create", path, systemErrorText(errno));
     }
     if (exists)
         ::fchmod(fd.get(), existing.st_mode & 07777);
@@ -109,11 +96,11 @@ std::optional<Status> replaceThroughUnnamedFile(const QString& path, const QByte
     QFile file;
     if (!file.open(fd.get(), QIODevice::WriteOnly | QIODevice::Unbuffered,
                    QFileDevice::DontCloseHandle))
-        return failure("write", path, file.errorString());
+        return fileFailure("write", path, file.errorString());
     if (const Status written = writeAllBytes(file, bytes); !written.ok())
-        return failure("write", path, written.error());
+        return fileFailure("write", path, written.error());
     if (!syncToDisk(fd.get()))
-        return failure("write", path, systemError(errno));
+        return fileFailure("write", path, systemErrorText(errno));
 
     removeLeftTemporaries(target);
     const QByteArray temporary = QFile::encodeName(target.absoluteDir().filePath(
@@ -126,12 +113,12 @@ std::optional<Status> replaceThroughUnnamedFile(const QString& path, const QByte
         0) {
         if (errno == ENOENT) // no /proc here
             return std::nullopt;
-        return failure("write", path, systemError(errno));
+        return fileFailure("write", path, systemErrorText(errno));
     }
     if (::rename(temporary.constData(), targetName.constData()) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
-        return failure("write", path, systemError(error));
+        return fileFailure("write", path, systemErrorText(error));
     }
     // The rename itself lasts once the folder is on disk.
     const FileDescriptor folder(::open(QFile::encodeName(target.absolutePath()).constData(),
@@ -147,17 +134,17 @@ Status replaceThroughSaveFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     // Unbuffered: each write reaches the system at once, so a refusal carries its own reason.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failure("create", path, file.errorString());
+        return fileFailure("create", path, file.errorString());
     // Any return before commit() leaves the old file untouched: QSaveFile's destructor removes
     // the temporary file.
     if (const Status written = writeAllBytes(file, bytes); !written.ok())
-        return failure("write", path, written.error());
+        return fileFailure("write", path, written.error());
 #ifdef Q_OS_UNIX
     if (!syncToDisk(file.handle()))
-        return failure("write", path, systemError(errno));
+        return fileFailure("write", path, systemErrorText(errno));
 #endif
     if (!file.commit())
-        return failure("write", path, file.errorString());
+        return fileFailure("write", path, file.errorString());
     return Status::success();
 }
 

@@ -1,11 +1,11 @@
 #include "common/RegularFile.h"
 
-#include <QDir>
+#include "common/FileFailure.h"
+
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,13 +15,8 @@ namespace velmarix {
 
 namespace {
 
-QString shown(const QString& path) {
-    return QDir::toNativeSeparators(path);
-}
-
 Status notRegular(const QString& path) {
-    return Status::failure(
-        QStringLiteral("Cannot read \"%1\": it is not a regular file").arg(shown(path)));
+    return fileFailure("read", path, QStringLiteral("it is not a regular file"));
 }
 
 } // namespace
@@ -32,8 +27,7 @@ Status openRegularFile(QFile& file, const QString& path) {
     // checked on the opened descriptor, so the name cannot be swapped in between.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return Status::failure(QStringLiteral("Cannot open \"%1\": %2")
-                                   .arg(shown(path), QString::fromLocal8Bit(std::strerror(errno))));
+        return fileFailure("open", path, systemErrorText(errno));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
@@ -43,8 +37,7 @@ Status openRegularFile(QFile& file, const QString& path) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return Status::failure(
-            QStringLiteral("Cannot open \"%1\": %2").arg(shown(path), file.errorString()));
+        return fileFailure("open", path, file.errorString());
     }
     return Status::success();
 #else
@@ -52,8 +45,7 @@ Status openRegularFile(QFile& file, const QString& path) {
         return notRegular(path);
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Status::failure(
-            QStringLiteral("Cannot open \"%1\": %2").arg(shown(path), file.errorString()));
+        return fileFailure("open", path, file.errorString());
     return Status::success();
 #endif
 }
@@ -63,17 +55,15 @@ Status readRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes) 
     if (const Status opened = openRegularFile(file, path); !opened.ok())
         return opened;
     const auto tooLarge = [&] {
-        return Status::failure(QStringLiteral("Cannot read \"%1\": it is larger than %2 bytes")
-                                   .arg(shown(path))
-                                   .arg(maxBytes));
+        return fileFailure("read", path,
+                           QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
     };
     if (file.size() > maxBytes)
         return tooLarge();
     // The size may change while reading; never take more than the bound.
     bytes = file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError)
-        return Status::failure(
-            QStringLiteral("Cannot read \"%1\": %2").arg(shown(path), file.errorString()));
+        return fileFailure("read", path, file.errorString());
     if (bytes.size() > maxBytes) {
         bytes.clear();
         return tooLarge();
