@@ -136,6 +136,13 @@ std::uint32_t imageChecksum(QByteArrayView image) {
     return sum;
 }
 
+std::uint32_t storedChecksum(QByteArrayView image) {
+    std::uint32_t stored = 0;
+    if (image.size() >= Image_Size)
+        ImageReader(image.sliced(Image_Checksum_Offset)).get(stored);
+    return stored;
+}
+
 QString bankBinPath(const QString& projectDir) {
     return joinPath(joinPath(projectDir, QStringLiteral("bin")), QStringLiteral("bank.bin"));
 }

@@ -25,6 +25,8 @@ ConfigRecord recordOf(QByteArrayView image);
 
 // The plain byte sum of the image's first 2044 bytes.
 std::uint32_t imageChecksum(QByteArrayView image);
+// The checksum an image of Image_Size bytes carries at its end.
+std::uint32_t storedChecksum(QByteArrayView image);
 
 // `Project_Dir`/bin/bank.bin
 QString bankBinPath(const QString& projectDir);

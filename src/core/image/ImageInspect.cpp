@@ -32,13 +32,6 @@ std::vector<ImageField> buildLayout() {
     return fields;
 }
 
-std::uint32_t readU32(const QByteArray& b, int at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | static_cast<std::uint8_t>(b[at + i]);
-    return v;
-}
-
 } // namespace
 
 const std::vector<ImageField>& imageLayout() {
@@ -54,7 +47,7 @@ ImageReport inspectImage(const QByteArray& image) {
     if (!report.lengthOk)
         return report;
 
-    report.storedChecksum = readU32(image, Image_Checksum_Offset);
+    report.storedChecksum = storedChecksum(image);
     report.checksumOk = report.storedChecksum == report.computedChecksum;
     const ConfigRecord record = recordOf(image);
     report.ipAddress = record.IP_Address;
