@@ -23,7 +23,7 @@ AppSettingsRead settingsFrom(const pugi::xml_document& doc, const Status& loaded
     read.status = loaded;
     if (!loaded.ok())
         return read;
-    read.valuesIgnored = !rootIsElement(doc);
+    read.valuesIgnored = valuesIgnored(doc);
 
     const AppSettings defaults;
     const pugi::xml_node root = documentRoot(doc);

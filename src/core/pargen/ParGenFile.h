@@ -76,7 +76,7 @@ public:
     // The element's text; nothing when missing or holding anything but text.
     std::optional<QString> text(ParGenKey key) const;
     // Whether something other than an element comes first, so every value reads as missing.
-    bool valuesIgnored() const { return doc_.first_child() && !rootIsElement(doc_); }
+    bool valuesIgnored() const { return velmarix::valuesIgnored(doc_); }
 
 private:
     pugi::xml_document doc_;

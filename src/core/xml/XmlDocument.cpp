@@ -64,8 +64,9 @@ pugi::xml_node documentRoot(const pugi::xml_document& doc) {
     return doc.first_child();
 }
 
-bool rootIsElement(const pugi::xml_document& doc) {
-    return documentRoot(doc).type() == pugi::node_element;
+bool valuesIgnored(const pugi::xml_document& doc) {
+    const pugi::xml_node root = documentRoot(doc);
+    return root && root.type() != pugi::node_element;
 }
 
 pugi::xml_node firstChildElement(pugi::xml_node parent, const char* name) {

@@ -21,9 +21,9 @@ Status loadXmlFile(pugi::xml_document& doc, const QString& path, qint64 maxBytes
 // The document's first top-level node, whatever it is.
 pugi::xml_node documentRoot(const pugi::xml_document& doc);
 
-// Whether the first top-level node is an element. When it is a declaration, a comment or a
-// processing instruction, the readers find none of their values there and use the defaults.
-bool rootIsElement(const pugi::xml_document& doc);
+// Whether a parsed document's values all read as defaults: its first top-level node is a
+// declaration, a comment or a processing instruction, so no reader finds its elements there.
+bool valuesIgnored(const pugi::xml_document& doc);
 
 // The first child element `name` of `parent` (other node kinds with that name do not count).
 pugi::xml_node firstChildElement(pugi::xml_node parent, const char* name);
