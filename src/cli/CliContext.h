@@ -2,7 +2,7 @@
 
 #include "Command.h"
 #include "common/Status.h"
-#include "session/ProgramState.h"
+#include "session/Session.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -18,8 +18,8 @@ public:
     explicit CliContext(const QString& root);
 
     ProgramState state;
-    // What the start-up found wrong with Velmarix.xml, if anything.
-    std::optional<QString> startupNotice;
+    // What the start-up read from Velmarix.xml and found wrong with it, if anything.
+    Startup startup;
     QTextStream out{stdout};
     QTextStream err{stderr};
 

@@ -165,8 +165,8 @@ ExitCode runTool(QStringList args, QTextStream& out, QTextStream& err, bool& out
         exit = *stop;
     } else {
         // The settings command reports the file itself; the others mention it in passing.
-        if (context.startupNotice && command->name != QLatin1String("settings"))
-            context.warn(*context.startupNotice);
+        if (context.startup.notice && command->name != QLatin1String("settings"))
+            context.warn(*context.startup.notice);
         exit = command->run(context, parser);
     }
     context.out.flush();

@@ -1,7 +1,6 @@
 // settings: the values remembered in Velmarix.xml.
 
 #include "CliContext.h"
-#include "appsettings/SettingsFile.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,16 +10,16 @@ namespace velmarix::cli {
 namespace {
 
 ExitCode runSettings(CliContext& context, const QCommandLineParser&) {
-    const AppSettingsRead read = readAppSettings(context.state.Dir_Program);
+    const AppSettings& stored = context.startup.stored;
     QJsonObject json;
-    json[QStringLiteral("project_name")] = read.settings.Project_Name;
-    json[QStringLiteral("last_ip")] = read.settings.Last_IP;
-    json[QStringLiteral("language")] = read.settings.Language_Name;
-    json[QStringLiteral("enable_internet")] = read.settings.Enable_Internet;
-    json[QStringLiteral("enable_update")] = read.settings.Enable_Update;
+    json[QStringLiteral("project_name")] = stored.Project_Name;
+    json[QStringLiteral("last_ip")] = stored.Last_IP;
+    json[QStringLiteral("language")] = stored.Language_Name;
+    json[QStringLiteral("enable_internet")] = stored.Enable_Internet;
+    json[QStringLiteral("enable_update")] = stored.Enable_Update;
     context.out << QJsonDocument(json).toJson(QJsonDocument::Indented);
-    if (context.startupNotice)
-        return context.refuse(*context.startupNotice);
+    if (context.startup.notice)
+        return context.refuse(*context.startup.notice);
     return ExitCode::Success;
 }
 

@@ -24,8 +24,7 @@ Startup openSession(ProgramState& state, const QString& dirProgram, SessionOptio
 
     const AppSettingsRead read = readAppSettings(state.Dir_Program);
     state.takeSettings(read.settings);
-    if (!read.fileExists)
-        state.Project_Dir.clear();
+    startup.stored = read.settings;
     startup.notice = read.notice();
 
     state.setIdentity();

@@ -16,9 +16,13 @@ struct SessionOptions {
     bool createWorkingFolders = true;
 };
 
-// What start-up leaves to tell the user once, when the window is up (or on standard error).
+// What start-up leaves behind besides the state.
 struct Startup {
+    // To tell the user once, when the window is up (or on standard error).
     std::optional<QString> notice;
+    // The values as Velmarix.xml holds them, before a configuration whose folder is gone is
+    // dropped (defaults where the file could not be read).
+    AppSettings stored;
 };
 
 // The start-up of the configurator and the tool, in its order: an empty string table, the
