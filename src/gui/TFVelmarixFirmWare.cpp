@@ -2,8 +2,6 @@
 
 #include "appsettings/SettingsFile.h"
 #include "common/BuildSettings.h"
-#include "common/Paths.h"
-#include "gsd/GsdWriter.h"
 #include "gui/ButtonPictures.h"
 #include "gui/ClickableLabel.h"
 #include "gui/Look.h"
@@ -15,18 +13,15 @@
 #include "gui/TLbButton.h"
 #include "gui/UpdateChecker.h"
 #include "localisation/TextIds.h"
-#include "pargen/ParGenFile.h"
 #include "platform/UrlOpener.h"
 #include "projects/ProjectFolders.h"
 #include "session/ProgramState.h"
-#include "session/Session.h"
 #include "steps/DeviceImageUnit.h"
 #include "steps/GsdFileStep.h"
 #include "versioncheck/VersionCheck.h"
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
