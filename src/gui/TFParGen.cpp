@@ -28,19 +28,20 @@ namespace detail {
 // up.
 class StationNameInput : public QValidator {
 public:
-    StationNameInput(QLineEdit* edit, int limit) : QValidator(edit), limit_(limit) {
+    StationNameInput(QLineEdit* edit, int limit) : QValidator(edit), edit_(edit), limit_(limit) {
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
             allowance_ = std::min(allowance_, std::max<qsizetype>(limit_, text.size()));
             previous_ = text;
         });
         edit->installEventFilter(this);
     }
-    // Called before a loaded name is set: it is taken as it stands.
-    void load(const QString& name) {
+    // Shows a name loaded from the file as it stands, however long and in whatever case.
+    void showLoaded(const QString& name) {
         allowance_ = std::max<qsizetype>(limit_, name.size());
         loading_ = true;
+        edit_->setText(name);
+        loading_ = false;
     }
-    void loaded() { loading_ = false; }
 
     State validate(QString& input, int& cursor) const override {
         if (!loading_ && !restoring_)
@@ -83,6 +84,7 @@ private:
                       stationNameLowerCase(QStringView(input).sliced(end - entered, entered)));
     }
 
+    QLineEdit* edit_;
     int limit_;
     qsizetype allowance_ = 0;
     bool loading_ = false;
@@ -234,9 +236,7 @@ void TFParGen::setFields(const ParGenFields& f) {
     }
     CB_EN_GAT->setChecked(f.gatewayEnabled);
     E_PORT->setText(QString::fromLatin1(ParGenPort));
-    stationNameInput_->load(f.stationName);
-    E_Profinet_Name_Station->setText(f.stationName);
-    stationNameInput_->loaded();
+    stationNameInput_->showLoaded(f.stationName);
     E_ID_DEV_PROFI_Slave->setText(f.slaveId);
     CB_Baud_PROFI_Slave->setCurrentIndex(0);
     E_B_IN_PROFI_Slave->setText(f.bytesIn);
