@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "gsd/GsdWriter.h"
 
 #include <QFile>
@@ -5,11 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -433,39 +432,27 @@ void TestCli::stationNameFromSetToInspect() {
 }
 
 void TestCli::fullDiskKeepsTheFile() {
-    if (::geteuid() != 0)
-        QSKIP("Mounting a small tmpfs needs root; tst_file_safety covers the writers with a "
-              "file-size limit.");
-    QTemporaryDir scratch;
-    const QByteArray disk = QFile::encodeName(scratch.path() + "/disk");
-    QVERIFY(QDir().mkdir(scratch.path() + "/disk"));
-    if (::mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
-        QSKIP("This machine does not let the test mount a tmpfs.");
-    const auto unmount = qScopeGuard([&] { ::umount2(disk.constData(), MNT_DETACH); });
-
-    const QStringList root{"--root", scratch.path() + "/disk/R"};
-    QVERIFY(QDir().mkdir(scratch.path() + "/disk/R"));
+    // Without one, tst_file_safety covers the writers with a file-size limit.
+    const velmarix::testing::SmallDisk disk;
+    if (!disk.mounted())
+        QSKIP(disk.skipReason());
+    const QStringList root{"--root", disk.path() + "/R"};
+    QVERIFY(QDir().mkdir(disk.path() + "/R"));
     CliFixture cli;
     QCOMPARE(cli(root + QStringList{"new", "P"}).exitCode, 0);
     QCOMPARE(cli(root + QStringList{"set", "P", "--id", "42"}).exitCode, 0);
-    const QString parGen = scratch.path() + "/disk/R/PROJECTS/P/ParGen.xml";
+    const QString parGen = disk.path() + "/R/PROJECTS/P/ParGen.xml";
     QFile file(parGen);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
-    {
-        QFile filler(scratch.path() + "/disk/filler");
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(1024, 'x');
-        while (filler.write(block) > 0) {
-        }
-    }
+    disk.fill();
     const Run r = cli(root + QStringList{"set", "P", "--id", "7"});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains("No space left on device"), r.err.constData());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
-    QCOMPARE(QDir(scratch.path() + "/disk/R/PROJECTS/P").entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(disk.path() + "/R/PROJECTS/P").entryList(QDir::Files | QDir::Hidden),
              QStringList{"ParGen.xml"});
 }
 

@@ -2,6 +2,7 @@
 // and every reader refuses what is not a regular file of a sensible size without waiting on it.
 
 #include "FileWriters.h"
+#include "SmallDisk.h"
 
 #include "appsettings/SettingsFile.h"
 #include "common/AtomicFile.h"
@@ -21,12 +22,12 @@
 #include <QTest>
 
 #include <csignal>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace velmarix;
+using velmarix::testing::SmallDisk;
 using velmarix::testing::targetOf;
 using velmarix::testing::write;
 using velmarix::testing::Writer;
@@ -231,33 +232,18 @@ void TestFileSafety::fullDiskKeepsTheOldFile_data() {
 
 void TestFileSafety::fullDiskKeepsTheOldFile() {
     QFETCH(Writer, writer);
-    if (::geteuid() != 0)
-        QSKIP("Mounting a small tmpfs needs root; failedWriteKeepsTheOldFile covers the same "
-              "path with a file-size limit.");
-    QTemporaryDir scratch;
-    const QString mountPoint = scratch.path() + "/disk";
-    QVERIFY(QDir().mkdir(mountPoint));
-    if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k") != 0)
-        QSKIP("This machine does not let the test mount a tmpfs.");
-    const auto unmount =
-        qScopeGuard([&] { ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH); });
+    // Without one, failedWriteKeepsTheOldFile covers the same path with a file-size limit.
+    const SmallDisk disk;
+    if (!disk.mounted())
+        QSKIP(disk.skipReason());
+    const QString& mountPoint = disk.path();
 
     QVERIFY(write(writer, mountPoint, 1).ok());
     const QString target = targetOf(writer, mountPoint);
     const QByteArray before = contents(target);
     const QStringList entriesBefore = entries(mountPoint);
 
-    // Fill the disk to the last byte.
-    {
-        QFile filler(mountPoint + "/filler");
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) > 0) {
-        }
-        const QByteArray byte(1, 'x');
-        while (filler.write(byte) > 0) {
-        }
-    }
+    disk.fill();
 
     const Status second = write(writer, mountPoint, 2);
     QVERIFY(!second.ok());
