@@ -15,7 +15,7 @@ CliContext::CliContext(const QString& root)
     : startup(openSession(state, root, SessionOptions{false})) {}
 
 ExitCode CliContext::refuse(int number) {
-    return refuse(state.Lang_Strings.text(number));
+    return refuse(Status::refusal(number));
 }
 
 ExitCode CliContext::refuse(const Status& failure) {

@@ -6,6 +6,7 @@
 
 #include "appsettings/SettingsFile.h"
 #include "common/AtomicFile.h"
+#include "common/FileFailure.h"
 #include "common/RegularFile.h"
 #include "gsd/GsdWriter.h"
 #include "localisation/LangExport.h"
@@ -196,8 +197,7 @@ void TestFileSafety::failedWriteKeepsTheOldFile() {
     }
     QVERIFY(!second.ok());
     // The system's own words, naming the file.
-    QVERIFY2(second.error().contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
-             qPrintable(second.error()));
+    QVERIFY2(second.error().contains(systemErrorText(EFBIG)), qPrintable(second.error()));
     QVERIFY2(second.error().contains(QDir::toNativeSeparators(target)), qPrintable(second.error()));
     QCOMPARE(contents(target), before);
     QCOMPARE(entries(folder.path()), entriesBefore); // no temporary file left behind
@@ -247,8 +247,7 @@ void TestFileSafety::fullDiskKeepsTheOldFile() {
 
     const Status second = write(writer, mountPoint, 2);
     QVERIFY(!second.ok());
-    QVERIFY2(second.error().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
-             qPrintable(second.error()));
+    QVERIFY2(second.error().contains(systemErrorText(ENOSPC)), qPrintable(second.error()));
     QCOMPARE(contents(target), before);
     QStringList expected = entriesBefore + QStringList{"filler"};
     expected.sort();
