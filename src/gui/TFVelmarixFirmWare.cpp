@@ -7,6 +7,7 @@
 #include "gui/Look.h"
 #include "gui/Prompts.h"
 #include "gui/TFAbout.h"
+#include "gui/TFBootTCP.h"
 #include "gui/TFNew_Project.h"
 #include "gui/TFOpenConf.h"
 #include "gui/TFParGen.h"
@@ -71,6 +72,13 @@ TFVelmarixFirmWare::TFVelmarixFirmWare(ProgramState& state, MainWindowServices s
     joinLanguageSwitch(newProject_);
     joinLanguageSwitch(openConf_);
     joinLanguageSwitch(parGen_);
+    bootTcp_ = new TFBootTCP(
+        this, state_, services_.prompts,
+        [this](const QString& program, const QStringList& arguments, bool hidden) {
+            Start_Program(program, arguments, hidden);
+        },
+        services_.openPinger);
+    joinLanguageSwitch(bootTcp_);
 
     connect(Btn_New, &TLbButton::clicked, this, &TFVelmarixFirmWare::Create_New_Project);
     connect(Btn_Open, &TLbButton::clicked, this, &TFVelmarixFirmWare::Open_Project);
@@ -268,9 +276,7 @@ void TFVelmarixFirmWare::Update_Device() {
         prompts.error(this, saved.error());
         return;
     }
-    // The Update Device dialog arrives with its own change; until then, say where the image is.
-    prompts.information(this, QStringLiteral("The configuration image was written to\n%1")
-                                  .arg(QDir::toNativeSeparators(bankBinPath(state_.Project_Dir))));
+    bootTcp_->exec();
 }
 
 void TFVelmarixFirmWare::Create_New_Project() {

@@ -2,6 +2,7 @@
 
 #include "common/Status.h"
 #include "gui/ProgramWait.h"
+#include "platform/Pinger.h"
 
 #include <QWidget>
 #include <chrono>
@@ -23,6 +24,7 @@ namespace velmarix::gui {
 class ClickableLabel;
 class Prompts;
 class TFAbout;
+class TFBootTCP;
 class TFNew_Project;
 class TFOpenConf;
 class TFParGen;
@@ -34,6 +36,7 @@ struct MainWindowServices {
     Prompts& prompts;
     platform::UrlOpener& urlOpener;
     UpdateChecker& updateChecker;
+    platform::PingerFactory openPinger = platform::openSystemPinger;
 };
 
 // The main window: the start-up, the four steps and the header buttons.
@@ -57,7 +60,7 @@ public:
     void Set_Communication();
     // Step 3: the GSD file for the active configuration's byte counts.
     void Save_GSD_File();
-    // Step 4: builds and writes the configuration image, then hands over to the update.
+    // Step 4: builds and writes the configuration image, then opens Update Device.
     void Update_Device();
 
     // Runs `NomeSW` and waits until it ends or the wait limit has passed.
@@ -72,6 +75,7 @@ public:
     TFOpenConf* openConfDialog() const { return openConf_; }
     TFAbout* aboutDialog() const { return about_; }
     TFParGen* parGenDialog() const { return parGen_; }
+    TFBootTCP* bootTcpDialog() const { return bootTcp_; }
 
     static constexpr int ClientWidth = 694;
     static constexpr int Btn_CreateBin_Top = 244;
@@ -127,6 +131,7 @@ private:
     TFOpenConf* openConf_ = nullptr;
     TFAbout* about_ = nullptr;
     TFParGen* parGen_ = nullptr;
+    TFBootTCP* bootTcp_ = nullptr;
 };
 
 } // namespace velmarix::gui

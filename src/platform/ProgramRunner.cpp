@@ -31,8 +31,8 @@ std::optional<ProgramRunner> ProgramRunner::start(const QString& program,
     wide.reserve(arguments.size());
     for (const QString& argument : arguments)
         wide.push_back(argument.toStdWString());
-    auto process = windows::StartedProcess::start(
-        QDir::toNativeSeparators(program).toStdWString(), wide, hidden);
+    auto process = windows::StartedProcess::start(QDir::toNativeSeparators(program).toStdWString(),
+                                                  wide, hidden);
     if (!process)
         return std::nullopt;
     auto handle = std::make_unique<Handle>();
@@ -44,6 +44,11 @@ bool ProgramRunner::hasEnded() {
     return handle_->process->hasEnded();
 }
 
+std::optional<int> ProgramRunner::exitCode() {
+    const int code = handle_->process->exitCode();
+    return code < 0 ? std::nullopt : std::optional<int>(code);
+}
+
 long long ProgramRunner::processId() const {
     return handle_->process->processId();
 }
@@ -53,6 +58,7 @@ long long ProgramRunner::processId() const {
 struct ProgramRunner::Handle {
     pid_t pid = -1;
     bool ended = false;
+    int status = -1;
     ~Handle() {
         // A program still running is left running; a thread waits for it so that it does not
         // linger as a zombie once it ends.
@@ -94,10 +100,19 @@ std::optional<ProgramRunner> ProgramRunner::start(const QString& program,
 
 bool ProgramRunner::hasEnded() {
     if (!handle_->ended) {
-        const pid_t result = waitpid(handle_->pid, nullptr, WNOHANG);
+        int status = 0;
+        const pid_t result = waitpid(handle_->pid, &status, WNOHANG);
         handle_->ended = result == handle_->pid || result < 0;
+        if (result == handle_->pid)
+            handle_->status = status;
     }
     return handle_->ended;
+}
+
+std::optional<int> ProgramRunner::exitCode() {
+    if (!hasEnded() || handle_->status < 0 || !WIFEXITED(handle_->status))
+        return std::nullopt;
+    return WEXITSTATUS(handle_->status);
 }
 
 long long ProgramRunner::processId() const {

@@ -22,6 +22,9 @@ public:
 
     // Whether the program has ended; never blocks.
     bool hasEnded();
+    // How the ended program exited: its exit code, or nothing while it runs or when a signal
+    // ended it.
+    std::optional<int> exitCode();
     long long processId() const;
 
 private:

@@ -33,4 +33,11 @@ bool StartedProcess::hasEnded() {
     return ended_;
 }
 
+int StartedProcess::exitCode() {
+    DWORD code = 1;
+    if (!hasEnded() || !GetExitCodeProcess(static_cast<HANDLE>(process_), &code))
+        return -1;
+    return static_cast<int>(code);
+}
+
 } // namespace velmarix::platform::windows

@@ -22,6 +22,8 @@ public:
 
     // Whether the process has ended; never blocks.
     bool hasEnded();
+    // The ended process's exit code; -1 while it runs.
+    int exitCode();
     unsigned long processId() const { return id_; }
 
 private:

@@ -1,0 +1,58 @@
+#include "platform/Pinger.h"
+
+#include "update/PingAddress.h"
+
+#include <QElapsedTimer>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#endif
+
+namespace velmarix::platform {
+
+std::optional<std::uint32_t> resolveIPv4(const QString& text) {
+    if (const std::optional<std::uint32_t> direct = dottedDecimalAddress(text))
+        return direct;
+    if (!isHostName(text))
+        return std::nullopt;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(text.toLatin1().constData(), nullptr, &hints, &found) != 0 || !found)
+        return std::nullopt;
+    const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    const std::uint32_t address = ntohl(in->sin_addr.s_addr);
+    freeaddrinfo(found);
+    return address;
+}
+
+PingResult pingAddress(const QString& addressText, const PingerFactory& openPinger,
+                       const PingLimits& limits, std::stop_token stop) {
+    const std::optional<std::uint32_t> address = resolveIPv4(addressText);
+    if (stop.stop_requested())
+        return PingResult::Stopped;
+    if (!address)
+        return PingResult::AddressError;
+    const std::unique_ptr<Pinger> pinger = openPinger();
+    if (!pinger)
+        return PingResult::AddressError;
+    // The request carries the address text itself, as the device expects to see it.
+    const QByteArray payload = addressText.toLatin1();
+    QElapsedTimer clock;
+    clock.start();
+    PingSequenceTools tools;
+    tools.echo = [&](int sequenceNumber, std::chrono::milliseconds wait) {
+        return pinger->echo(*address, payload, static_cast<std::uint16_t>(sequenceNumber), wait);
+    };
+    tools.now = [&] { return std::chrono::milliseconds(clock.elapsed()); };
+    tools.stopRequested = [&] { return stop.stop_requested(); };
+    return runPingSequence(tools, limits);
+}
+
+} // namespace velmarix::platform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "update/PingSequence.h"
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace velmarix::platform {
+
+// ICMP echo requests to one IPv4 address at a time.
+class Pinger {
+public:
+    virtual ~Pinger() = default;
+    // Sends one request carrying `payload` and waits up to `wait` for its reply. Replies to other
+    // requests (another process's, an earlier one of ours) are passed over.
+    virtual EchoOutcome echo(std::uint32_t address, const QByteArray& payload,
+                             std::uint16_t sequenceNumber, std::chrono::milliseconds wait) = 0;
+};
+
+// A pinger over the system's ICMP; nothing when the system gives us no way to send echoes.
+std::unique_ptr<Pinger> openSystemPinger();
+
+using PingerFactory = std::function<std::unique_ptr<Pinger>()>;
+
+// The address for a typed text: four decimal numbers directly, a host name through the system
+// resolver (this may take a while); nothing when neither gives an IPv4 address.
+std::optional<std::uint32_t> resolveIPv4(const QString& text);
+
+// The whole sequence for the address text as typed: resolve it, open a pinger, ping. Blocks;
+// the window runs it on a thread of its own.
+PingResult pingAddress(const QString& addressText, const PingerFactory& openPinger,
+                       const PingLimits& limits, std::stop_token stop = {});
+
+} // namespace velmarix::platform
