@@ -6,6 +6,8 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev libgl-dev
     libpugixml-dev
+    libcurl4-openssl-dev
+    tftpd-hpa tftp-hpa curl
     libbenchmark-dev
     fonts-dejavu-core
     xvfb xauth

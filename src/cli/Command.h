@@ -44,5 +44,6 @@ std::vector<Command> imageCommands();
 std::vector<Command> gsdCommands();
 std::vector<Command> langCommands();
 std::vector<Command> settingsCommands();
+std::vector<Command> deviceCommands();
 
 } // namespace velmarix::cli

@@ -5,8 +5,8 @@ namespace velmarix::cli {
 const std::vector<Command>& allCommands() {
     static const std::vector<Command> all = [] {
         std::vector<Command> commands;
-        for (auto group :
-             {projectCommands, imageCommands, gsdCommands, langCommands, settingsCommands})
+        for (auto group : {projectCommands, imageCommands, gsdCommands, deviceCommands,
+                           langCommands, settingsCommands})
             for (Command& command : group())
                 commands.push_back(std::move(command));
         return commands;

@@ -12,6 +12,7 @@ namespace velmarix {
 inline constexpr qint64 MaxSettingsFileBytes = 1 << 20;
 inline constexpr qint64 MaxParGenFileBytes = 1 << 20;
 inline constexpr qint64 MaxLangFileBytes = 4 << 20;
+inline constexpr qint64 MaxFirmwareFileBytes = 16 << 20;
 
 // Opens `path` for reading only when it is a regular file. Opening never blocks: a FIFO, a
 // device or a socket under the expected name is refused, not waited on.

@@ -1,0 +1,115 @@
+// ping, update: reaching the converter on the network.
+
+#include "CliContext.h"
+#include "image/DeviceImage.h"
+#include "platform/Pinger.h"
+#include "platform/ProgramRunner.h"
+#include "steps/DeviceImageUnit.h"
+#include "update/UpdaterCall.h"
+
+#include <QDir>
+#include <QThread>
+
+namespace velmarix::cli {
+
+namespace {
+
+const QCommandLineOption noFirmware(QStringLiteral("no-firmware"),
+                                    QStringLiteral("do not send the firmware"));
+const QCommandLineOption noReadFirmware(QStringLiteral("no-read-firmware"),
+                                        QStringLiteral("do not read the firmware back"));
+const QCommandLineOption noProject(QStringLiteral("no-project"),
+                                   QStringLiteral("do not send the configuration image"));
+const QCommandLineOption noReadProject(QStringLiteral("no-read-project"),
+                                       QStringLiteral("do not read the configuration image back"));
+const QCommandLineOption force(QStringLiteral("force"),
+                               QStringLiteral("build even from values the dialog refuses"));
+
+// The dialog's sequence, waiting for its end; prints the result line as the dialog shows it.
+bool deviceAnswers(CliContext& context, const QString& address) {
+    const PingResult result =
+        platform::pingAddress(address, platform::openSystemPinger, PingLimits{});
+    const QString line = context.state.Lang_Strings.text(resultText(result));
+    if (result == PingResult::DeviceFound)
+        context.out << line << Qt::endl;
+    else
+        context.err << line << Qt::endl;
+    return result == PingResult::DeviceFound;
+}
+
+ExitCode runPing(CliContext& context, const QCommandLineParser& parser) {
+    return deviceAnswers(context, parser.positionalArguments().front()) ? ExitCode::Success
+                                                                        : ExitCode::Refused;
+}
+
+ExitCode runUpdate(CliContext& context, const QCommandLineParser& parser) {
+    if (const std::optional<ExitCode> stop = context.openProjectArgument(parser))
+        return *stop;
+    if (const std::optional<ExitCode> stop = context.checkParGenBeforeBuild(parser.isSet(force)))
+        return *stop;
+    DeviceImage image;
+    if (const Status built = image.Make_Bin(context.state.File_ParGen); !built.ok())
+        return context.refuse(built);
+    if (const Status saved = image.Save_Bin(context.state.Project_Dir); !saved.ok())
+        return context.refuse(saved);
+
+    const QString address = parser.positionalArguments().at(1);
+    if (!deviceAnswers(context, address))
+        return ExitCode::Refused;
+
+    UpdateOptions options;
+    options.firmware = !parser.isSet(noFirmware);
+    options.readFirmware = !parser.isSet(noReadFirmware);
+    options.project = !parser.isSet(noProject);
+    options.readProject = !parser.isSet(noReadProject);
+    const UpdaterCall call = updaterCall(context.state.Dir_Program, context.state.Dir_Master,
+                                         context.state.Project_Dir, address, options);
+    // The same nine parameters as from the dialog, behind the switch that keeps the updater
+    // on this terminal instead of opening its window.
+    context.out.flush();
+    context.err.flush();
+    std::optional<platform::ProgramRunner> updater = platform::ProgramRunner::start(
+        call.program, QStringList{QStringLiteral("--headless")} + call.arguments, true);
+    if (!updater)
+        return context.refuse(QStringLiteral("The updater cannot be started: %1")
+                                  .arg(QDir::toNativeSeparators(call.program)));
+    while (!updater->hasEnded())
+        QThread::msleep(20);
+    const std::optional<int> code = updater->exitCode();
+    return code == 0 ? ExitCode::Success : ExitCode::Refused;
+}
+
+} // namespace
+
+std::vector<Command> deviceCommands() {
+    return {
+        {QStringLiteral("ping"),
+         QStringLiteral("ADDRESS"),
+         QStringLiteral("check that the converter answers at ADDRESS"),
+         QStringLiteral("Pings ADDRESS as the Update Device dialog does: until two requests are "
+                        "answered or\nten seconds have passed. Prints the dialog's result line; "
+                        "exit code 0 when the\nlast request was answered, 1 when not or when "
+                        "ADDRESS is no usable address."),
+         {{QStringLiteral("ADDRESS"), QStringLiteral("an IPv4 address or a host name")}},
+         1,
+         1,
+         {},
+         runPing},
+        {QStringLiteral("update"),
+         QStringLiteral("NAME ADDRESS [options]"),
+         QStringLiteral("send a configuration to the converter at ADDRESS"),
+         QStringLiteral("Builds bank.bin of NAME, pings ADDRESS and, when the converter answers, "
+                        "runs the\nupdater TCP_40853_Update beside this program with the "
+                        "parameters the Update\nDevice dialog gives it, and waits for it. The exit "
+                        "code is the updater's (0 when\neverything was sent and read back "
+                        "equal), 1 when the converter does not answer."),
+         {{QStringLiteral("NAME"), QStringLiteral("the configuration")},
+          {QStringLiteral("ADDRESS"), QStringLiteral("where the converter answers now")}},
+         2,
+         2,
+         {noFirmware, noReadFirmware, noProject, noReadProject, force},
+         runUpdate},
+    };
+}
+
+} // namespace velmarix::cli

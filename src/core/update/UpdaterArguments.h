@@ -1,0 +1,31 @@
+#pragma once
+
+#include "common/Status.h"
+#include "update/UpdaterCall.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <cstdint>
+
+namespace velmarix {
+
+// What the Update Device dialog asks of the updater.
+struct UpdateRequest {
+    QString address; // as typed; the updater resolves it
+    std::uint16_t port = 0;
+    UpdateOptions options;
+    QString firmwarePath; // sim40853.sim in MASTER
+    QString imagePath;    // bank.bin of the configuration
+};
+
+inline constexpr int UpdaterArgumentCount = 8;
+
+// Reads the dialog's parameters: address, port, the flags FW FR PW PR (each or NO, in that
+// order), the firmware file and the image file. A failure says what is wrong, for the user.
+Result<UpdateRequest> parseUpdaterArguments(const QStringList& arguments);
+
+// Whether `bytes` is an image the converter takes: 2048 bytes with a valid checksum. A failure
+// says why not.
+Status checkImageBytes(const QByteArray& bytes);
+
+} // namespace velmarix

@@ -1,0 +1,125 @@
+#include "UpdateRun.h"
+
+#include "TftpClient.h"
+#include "common/BuildSettings.h"
+#include "common/RegularFile.h"
+#include "image/DeviceImage.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace velmarix::updater {
+
+namespace {
+
+const QString kImageName = QStringLiteral("bank.bin");
+
+class Run {
+public:
+    Run(const UpdateRequest& request, const QString& address, const UpdateReport& report,
+        std::stop_token stop)
+        : request_(request), report_(report), stop_(std::move(stop)), tftp_(address, request.port) {
+    }
+
+    UpdateOutcome operator()() {
+        const UpdateOptions& options = request_.options;
+        if (!options.firmware && !options.readFirmware && !options.project &&
+            !options.readProject) {
+            report_.step(QStringLiteral("Nothing to do: every option is off."));
+            return UpdateOutcome::Done;
+        }
+        if (options.project || options.readProject) {
+            report_.step(QStringLiteral("Checking the configuration image %1")
+                             .arg(QDir::toNativeSeparators(request_.imagePath)));
+            QByteArray image;
+            if (!ok(readRegularFile(request_.imagePath, Image_Size + 1, image)) ||
+                !ok(checkImageBytes(image)))
+                return UpdateOutcome::Failed;
+            if (options.project && !send(kImageName, image))
+                return UpdateOutcome::Failed;
+            if (options.readProject && !readBack(kImageName, image))
+                return UpdateOutcome::Failed;
+        }
+        if (options.firmware || options.readFirmware) {
+            const QString firmwareName = QString::fromLatin1(build::Updater_Sim_File);
+            const QString shown = QDir::toNativeSeparators(request_.firmwarePath);
+            if (!QFileInfo::exists(request_.firmwarePath)) {
+                report_.step(QStringLiteral("The firmware file %1 does not exist: firmware "
+                                            "skipped.")
+                                 .arg(shown));
+                return UpdateOutcome::Done;
+            }
+            report_.step(QStringLiteral("Reading the firmware file %1").arg(shown));
+            QByteArray firmware;
+            if (!ok(readRegularFile(request_.firmwarePath, MaxFirmwareFileBytes, firmware)))
+                return UpdateOutcome::Failed;
+            if (options.firmware && !send(firmwareName, firmware))
+                return UpdateOutcome::Failed;
+            if (options.readFirmware && !readBack(firmwareName, firmware))
+                return UpdateOutcome::Failed;
+        }
+        return UpdateOutcome::Done;
+    }
+
+private:
+    bool ok(const Status& status) {
+        if (!status.ok())
+            report_.step(status.error());
+        return status.ok();
+    }
+
+    TransferProgress progress() {
+        return [this](qint64 done, qint64 total) {
+            if (total > 0)
+                report_.progress(static_cast<int>(done * 100 / total));
+            return !stop_.stop_requested();
+        };
+    }
+
+    bool send(const QString& name, const QByteArray& bytes) {
+        report_.step(QStringLiteral("Sending %1 (%2 bytes) to %3")
+                         .arg(name)
+                         .arg(bytes.size())
+                         .arg(tftp_.where()));
+        report_.progress(0);
+        if (!ok(tftp_.put(name, bytes, progress())))
+            return false;
+        report_.progress(100);
+        report_.step(QStringLiteral("Sent %1.").arg(name));
+        return true;
+    }
+
+    bool readBack(const QString& name, const QByteArray& expected) {
+        report_.step(QStringLiteral("Reading %1 back from %2").arg(name, tftp_.where()));
+        report_.progress(0);
+        // A little more than expected, so a longer file on the device shows as different.
+        const Result<QByteArray> read = tftp_.get(name, expected.size() + 1, progress());
+        if (!ok(read.status()))
+            return false;
+        report_.progress(100);
+        if (read.value() != expected) {
+            report_.step(QStringLiteral("%1 on the device differs from the file sent (%2 bytes "
+                                        "read, %3 expected).")
+                             .arg(name)
+                             .arg(read.value().size())
+                             .arg(expected.size()));
+            return false;
+        }
+        report_.step(QStringLiteral("%1 on the device is equal to the file.").arg(name));
+        return true;
+    }
+
+    const UpdateRequest& request_;
+    const UpdateReport& report_;
+    std::stop_token stop_;
+    TftpClient tftp_;
+};
+
+} // namespace
+
+UpdateOutcome runUpdate(const UpdateRequest& request, const QString& address,
+                        const UpdateReport& report, std::stop_token stop) {
+    return Run(request, address, report, std::move(stop))();
+}
+
+} // namespace velmarix::updater

@@ -1,0 +1,94 @@
+// TCP_40853_Update: sends a configuration image (and firmware) to the converter over TFTP and
+// reads them back. Started by the configurator's Update Device dialog with its eight parameters;
+// "--headless" before them reports on standard output instead of opening a window.
+
+#include "UpdateRun.h"
+#include "UpdaterWindow.h"
+#include "platform/Pinger.h"
+#include "update/PingAddress.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTextStream>
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace velmarix;
+
+constexpr int kUsageError = 2;
+
+struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~CurlGlobal() { curl_global_cleanup(); }
+    CurlGlobal(const CurlGlobal&) = delete;
+    CurlGlobal& operator=(const CurlGlobal&) = delete;
+};
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+int runHeadless(const UpdateRequest& request, const QString& address) {
+    QTextStream out(stdout);
+    updater::UpdateReport report;
+    report.step = [&out](const QString& line) { out << line << Qt::endl; };
+    report.progress = [](int) {};
+    const updater::UpdateOutcome outcome = updater::runUpdate(request, address, report);
+    out << (outcome == updater::UpdateOutcome::Done ? "Update finished." : "Update failed.")
+        << Qt::endl;
+    return static_cast<int>(outcome);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QStringList arguments = argumentsOf(argc, argv);
+    const bool headless = !arguments.isEmpty() && arguments.front() == QLatin1String("--headless");
+    if (headless)
+        arguments.removeFirst();
+
+    const Result<UpdateRequest> request = parseUpdaterArguments(arguments);
+    // Only the address's resolved numeric form ever reaches the transfer's URL.
+    std::optional<std::uint32_t> address;
+    QString problem;
+    if (!request.ok())
+        problem = request.error();
+    else if (!(address = platform::resolveIPv4(request.value().address.trimmed())))
+        problem = QStringLiteral("\"%1\" is not an IPv4 address of a reachable host.")
+                      .arg(request.value().address);
+
+    const CurlGlobal curl;
+    if (headless) {
+        if (!problem.isEmpty()) {
+            QTextStream(stderr) << "TCP_40853_Update: " << problem << Qt::endl;
+            return kUsageError;
+        }
+        return runHeadless(request.value(), dottedText(*address));
+    }
+
+    QApplication application(argc, argv);
+    if (!problem.isEmpty()) {
+        // Started from the dialog, the user would not see a message on a terminal.
+        QTextStream(stderr) << "TCP_40853_Update: " << problem << Qt::endl;
+        QLabel message(problem);
+        message.setTextFormat(Qt::PlainText);
+        message.setWindowTitle(QStringLiteral("TCP_40853_Update"));
+        message.setMargin(16);
+        message.show();
+        application.exec();
+        return kUsageError;
+    }
+    updater::UpdaterWindow window(request.value(), dottedText(*address));
+    window.show();
+    application.exec();
+    return static_cast<int>(window.outcome());
+}
