@@ -13,7 +13,9 @@ namespace {
 // Larger blocks than the classic 512 bytes halve the round trips of an image; a server without
 // options answers plainly and libcurl falls back to 512.
 constexpr long kBlockSize = 1024;
-constexpr long kTransferTimeoutSeconds = 60;
+// A converter answers its first packet within milliseconds; a silent address is given up soon.
+constexpr long kFirstAnswerTimeoutSeconds = 5;
+constexpr long kTransferTimeoutSeconds = 120;
 
 struct CurlDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
@@ -72,6 +74,7 @@ CurlHandle makeHandle(const QString& url, ProgressHook& hook, char* errorText) {
     curl_easy_setopt(c, CURLOPT_URL, url.toLatin1().constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "tftp");
     curl_easy_setopt(c, CURLOPT_TFTP_BLKSIZE, kBlockSize);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kFirstAnswerTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);

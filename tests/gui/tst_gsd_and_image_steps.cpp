@@ -1,4 +1,5 @@
 #include "ConfiguratorFixture.h"
+#include "gui/TFBootTCP.h"
 
 #include "gsd/GsdWriter.h"
 #include "gui/TLbButton.h"
@@ -104,35 +105,49 @@ void TestGsdAndImageSteps::gsdWithNotWellFormedParGen() {
 
 void TestGsdAndImageSteps::updateDeviceWritesTheImageFirst() {
     ActiveProject p("<Par_Gen></Par_Gen>");
+    QByteArray imageWhenOpened;
+    // Update Device opens only once the image is on disk.
+    whenShown(p.window->bootTcpDialog(), [&] {
+        imageWhenOpened = p.read("PROJECTS/P/bin/bank.bin");
+        p.window->bootTcpDialog()->reject();
+    });
     p.window->Btn_CreateBin->click();
-    const QByteArray image = p.read("PROJECTS/P/bin/bank.bin");
-    QCOMPARE(image.size(), 2048);
-    QCOMPARE(image.right(4), QByteArray::fromHex("CC110000"));
-    QCOMPARE(p.prompts.notes.size(), 1);
-    QVERIFY(p.prompts.notes.front().contains("bank.bin"));
+    QCOMPARE(imageWhenOpened.size(), 2048);
+    QCOMPARE(imageWhenOpened.right(4), QByteArray::fromHex("CC110000"));
     QVERIFY(p.prompts.errors.isEmpty());
 
     // Without ParGen.xml the image carries the reset values.
     ActiveProject bare;
+    whenShown(bare.window->bootTcpDialog(), [&] { bare.window->bootTcpDialog()->reject(); });
     bare.window->Btn_CreateBin->click();
     QCOMPARE(bare.read("PROJECTS/P/bin/bank.bin").right(4), QByteArray::fromHex("32030000"));
 }
 
 void TestGsdAndImageSteps::updateDeviceWithNotWellFormedParGen() {
     ActiveProject p("<Par_Gen><PROFINET_IP1>");
+    bool opened = false;
+    whenShown(p.window->bootTcpDialog(), [&] {
+        opened = true;
+        p.window->bootTcpDialog()->reject();
+    });
     p.window->Btn_CreateBin->click();
     QCOMPARE(p.prompts.errors.size(), 1);
     QVERIFY(p.prompts.errors.front().contains("ParGen.xml"));
-    QVERIFY(p.prompts.notes.isEmpty());
+    QVERIFY(!opened); // no stale image reaches the updater
     QVERIFY(!QFile::exists(p.path("PROJECTS/P/bin/bank.bin")));
 }
 
 void TestGsdAndImageSteps::updateDeviceWhenTheImageCannotBeWritten() {
     ActiveProject p;
     QVERIFY(QDir(p.path("PROJECTS/P/bin")).removeRecursively());
+    bool opened = false;
+    whenShown(p.window->bootTcpDialog(), [&] {
+        opened = true;
+        p.window->bootTcpDialog()->reject();
+    });
     p.window->Btn_CreateBin->click();
     QCOMPARE(p.prompts.errors.size(), 1);
-    QVERIFY(p.prompts.notes.isEmpty());
+    QVERIFY(!opened); // no stale image reaches the updater
     QVERIFY(!QFileInfo::exists(p.path("PROJECTS/P/bin")));
 }
 

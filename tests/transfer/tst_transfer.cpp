@@ -1,0 +1,266 @@
+// The updater and the simulator against each other and against TFTP programs nobody here
+// wrote (tftpd-hpa, curl), each server on a loopback address of its own.
+
+#include "TransferFixtures.h"
+
+#include "image/ConfigRecord.h"
+#include "image/DeviceImage.h"
+
+#include <QRandomGenerator>
+
+using namespace velmarix;
+
+namespace {
+
+const QString kUpdater = QStringLiteral(VELMARIX_UPDATER);
+
+QByteArray validImage(int slaveId = 3) {
+    ConfigRecord record;
+    Reset_Config(record);
+    record.Slave_ID = static_cast<std::uint8_t>(slaveId);
+    return imageOf(record);
+}
+
+QByteArray firmwareBytes(int size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(40853);
+    for (char& c : bytes)
+        c = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
+
+// A program folder as the configurator lays it out, with an image and, if given, firmware.
+struct ProgramFolder {
+    explicit ProgramFolder(const QByteArray& image, const QByteArray& firmware = {}) {
+        writeFile(imagePath(), image);
+        if (!firmware.isNull())
+            writeFile(firmwarePath(), firmware);
+    }
+    QString imagePath() const { return dir.path() + "/PROJECTS/line 4/bin/bank.bin"; }
+    QString firmwarePath() const { return dir.path() + "/MASTER/sim40853.sim"; }
+    QStringList arguments(const QString& address, const QString& flags) const {
+        return QStringList{"--headless", address, "2007"} + flags.split(' ') +
+               QStringList{firmwarePath(), imagePath()};
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+class TestTransfer : public QObject {
+    Q_OBJECT
+private slots:
+    void updaterToSimulator_data();
+    void updaterToSimulator();
+    void updaterToTftpdHpa();
+    void readBackThatDiffersFails();
+    void silentDeviceFails();
+    void wrongParameters_data();
+    void wrongParameters();
+    void simulatorWithCurl();
+    void cliPingAndUpdate();
+};
+
+void TestTransfer::updaterToSimulator_data() {
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<bool>("withFirmware");
+    QTest::addColumn<bool>("validImage");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("deviceHolds");
+    QTest::addColumn<QString>("said");
+
+    const QStringList both{"bank.bin", "sim40853.sim"};
+    QTest::newRow("everything") << "FW FR PW PR" << true << true << 0 << both << "equal";
+    QTest::newRow("image only") << "NO NO PW PR" << true << true << 0 << QStringList{"bank.bin"}
+                                << "bank.bin on the device is equal";
+    QTest::newRow("firmware missing is skipped")
+        << "FW FR PW PR" << false << true << 0 << QStringList{"bank.bin"} << "does not exist";
+    QTest::newRow("bad image: nothing is sent")
+        << "FW FR PW PR" << true << false << 1 << QStringList{} << "checksum is wrong";
+    QTest::newRow("nothing chosen")
+        << "NO NO NO NO" << true << true << 0 << QStringList{} << "Nothing to do";
+}
+
+void TestTransfer::updaterToSimulator() {
+    QFETCH(QString, flags);
+    QFETCH(bool, withFirmware);
+    QFETCH(bool, validImage);
+    QFETCH(QStringList, deviceHolds);
+    Server device;
+    QVERIFY(startSimulator(device, "127.0.0.2"));
+    QByteArray image = ::validImage();
+    if (!validImage)
+        image[10] = static_cast<char>(image[10] + 1);
+    const QByteArray firmware = firmwareBytes(100000);
+    const ProgramFolder program(image, withFirmware ? firmware : QByteArray());
+
+    const Finished run = runToEnd(kUpdater, program.arguments("127.0.0.2", flags));
+    QTEST(run.exitCode, "exitCode");
+    QFETCH(QString, said);
+    QVERIFY2(run.output.contains(said.toUtf8()), run.output.constData());
+    QStringList held = QDir(device.folder.path()).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(held, deviceHolds);
+    if (deviceHolds.contains("bank.bin"))
+        QCOMPARE(readFile(device.folder.path() + "/bank.bin"), image);
+    if (deviceHolds.contains("sim40853.sim"))
+        QCOMPARE(readFile(device.folder.path() + "/sim40853.sim"), firmware);
+}
+
+void TestTransfer::updaterToTftpdHpa() {
+    Server server;
+    if (!startTftpdHpa(server, "127.0.0.3"))
+        QSKIP("tftpd-hpa cannot run here (it is missing, or we are not root)");
+    const QByteArray image = validImage(7);
+    const QByteArray firmware = firmwareBytes(70000);
+    const ProgramFolder program(image, firmware);
+    const Finished run = runToEnd(kUpdater, program.arguments("127.0.0.3", "FW FR PW PR"));
+    QVERIFY2(run.exitCode == 0, run.output.constData());
+    QCOMPARE(readFile(server.folder.path() + "/bank.bin"), image);
+    QCOMPARE(readFile(server.folder.path() + "/sim40853.sim"), firmware);
+}
+
+void TestTransfer::readBackThatDiffersFails() {
+    Server device;
+    QVERIFY(startSimulator(device, "127.0.0.2"));
+    writeFile(device.folder.path() + "/bank.bin", validImage(9));
+    const ProgramFolder program(validImage(3));
+    const Finished run = runToEnd(kUpdater, program.arguments("127.0.0.2", "NO NO NO PR"));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.output.contains("differs"), run.output.constData());
+}
+
+void TestTransfer::silentDeviceFails() {
+    // Nothing listens on 127.0.0.9: the updater reports it and ends.
+    const ProgramFolder program(validImage());
+    const Finished run = runToEnd(kUpdater, program.arguments("127.0.0.9", "NO NO PW NO"));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.output.contains("Sending bank.bin failed"), run.output.constData());
+}
+
+void TestTransfer::wrongParameters_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said");
+
+    const QStringList good{"127.0.0.2", "2007", "FW",          "FR",
+                           "PW",        "PR",   "/none/a.sim", "/none/bank.bin"};
+    QTest::newRow("none") << QStringList{} << "Expected 8";
+    QTest::newRow("one short") << good.mid(1) << "Expected 8";
+    QStringList address = good;
+    address[0] = "127.0.0.256";
+    QTest::newRow("not an address") << address << "not an IPv4 address";
+    address[0] = "10.0.0.7/../x";
+    QTest::newRow("address with a path") << address << "not an IPv4 address";
+    QStringList port = good;
+    port[1] = "x";
+    QTest::newRow("port") << port << "port";
+    QStringList flag = good;
+    flag[5] = "YES";
+    QTest::newRow("flag") << flag << "Parameter 6";
+}
+
+void TestTransfer::wrongParameters() {
+    QFETCH(QStringList, arguments);
+    const Finished run = runToEnd(kUpdater, QStringList{"--headless"} + arguments);
+    QCOMPARE(run.exitCode, 2);
+    QFETCH(QString, said);
+    QVERIFY2(run.output.contains(said.toUtf8()), run.output.constData());
+}
+
+void TestTransfer::simulatorWithCurl() {
+    Server device;
+    QVERIFY(startSimulator(device, "127.0.0.4"));
+    const QString url = "tftp://127.0.0.4:2007/";
+    QTemporaryDir local;
+    const QByteArray image = validImage(11);
+    writeFile(local.path() + "/good.bin", image);
+    QByteArray bad = image;
+    bad[2047] = static_cast<char>(bad[2047] ^ 0x55);
+    writeFile(local.path() + "/bad.bin", bad);
+    writeFile(local.path() + "/short.bin", image.left(2000));
+    const QByteArray firmware = firmwareBytes(300000);
+    writeFile(local.path() + "/fw.sim", firmware);
+
+    QCOMPARE(runToEnd("curl", {"-sS", "-T", local.path() + "/good.bin", url + "bank.bin"}).exitCode,
+             0);
+    QCOMPARE(readFile(device.folder.path() + "/bank.bin"), image);
+    // A bad image is refused and the good one stays.
+    for (const char* refused : {"/bad.bin", "/short.bin"}) {
+        QVERIFY(
+            runToEnd("curl", {"-sS", "-T", local.path() + refused, url + "bank.bin"}).exitCode !=
+            0);
+        QCOMPARE(readFile(device.folder.path() + "/bank.bin"), image);
+    }
+    // Only the converter's two files are taken.
+    QVERIFY(
+        runToEnd("curl", {"-sS", "-T", local.path() + "/good.bin", url + "other.bin"}).exitCode !=
+        0);
+    QVERIFY(!QFile::exists(device.folder.path() + "/other.bin"));
+    // Firmware, in small and large blocks, both ways.
+    for (const char* blockSize : {"512", "1428", "8192"}) {
+        QCOMPARE(runToEnd("curl", {"-sS", "--tftp-blksize", blockSize, "-T",
+                                   local.path() + "/fw.sim", url + "sim40853.sim"})
+                     .exitCode,
+                 0);
+        QCOMPARE(readFile(device.folder.path() + "/sim40853.sim"), firmware);
+        const QString back = local.path() + "/back-" + blockSize;
+        QCOMPARE(
+            runToEnd("curl", {"-sS", "--tftp-blksize", blockSize, "-o", back, url + "sim40853.sim"})
+                .exitCode,
+            0);
+        QCOMPARE(readFile(back), firmware);
+    }
+    // Without options (RFC 1350 only) as well.
+    const QString plain = local.path() + "/plain.bin";
+    QCOMPARE(runToEnd("curl", {"-sS", "--tftp-no-options", "-o", plain, url + "bank.bin"}).exitCode,
+             0);
+    QCOMPARE(readFile(plain), image);
+    // 68: file not found.
+    QDir(device.folder.path()).remove("sim40853.sim");
+    QCOMPARE(runToEnd("curl", {"-s", "-o", plain, url + "sim40853.sim"}).exitCode, 68);
+
+    // Each transfer is logged on one line.
+    device.process.terminate();
+    QVERIFY(device.process.waitForFinished(5000));
+    QCOMPARE(device.process.exitCode(), 0);
+    const QByteArray log = device.process.readAll();
+    QVERIFY2(log.contains("put bank.bin: 2048 bytes stored"), log.constData());
+    QVERIFY2(log.contains("put bank.bin: refused: image refused"), log.constData());
+    QVERIFY2(log.contains("put other.bin: refused"), log.constData());
+    QVERIFY2(log.contains("get sim40853.sim: refused: file not found"), log.constData());
+    QVERIFY2(log.contains("kt40853-sim stopped"), log.constData());
+}
+
+void TestTransfer::cliPingAndUpdate() {
+    Server device;
+    QVERIFY(startSimulator(device, "127.0.0.6"));
+    QTemporaryDir root;
+    // The CLI runs the updater beside the configurator, here the program folder.
+    QVERIFY(QFile::link(kUpdater, root.path() + "/" + QFileInfo(kUpdater).fileName()));
+    const QString cli = QStringLiteral(VELMARIX_CLI);
+    QCOMPARE(runToEnd(cli, {"--root", root.path(), "new", "P"}).exitCode, 0);
+    QCOMPARE(runToEnd(cli, {"--root", root.path(), "set", "P", "--ip", "10.1.2.3"}).exitCode, 0);
+
+    const Finished ping = runToEnd(cli, {"ping", "127.0.0.6"});
+    QCOMPARE(ping.exitCode, 0);
+    QCOMPARE(ping.output, QByteArray("Device Found!\n"));
+    const Finished unusable = runToEnd(cli, {"ping", "127.0.0.256"});
+    QCOMPARE(unusable.exitCode, 1);
+    QCOMPARE(unusable.output, QByteArray("Error!!! Check the Ip Address\n"));
+
+    const Finished update = runToEnd(cli, {"--root", root.path(), "update", "P", "127.0.0.6",
+                                           "--no-firmware", "--no-read-firmware"});
+    QVERIFY2(update.exitCode == 0, update.output.constData());
+    const QByteArray built = readFile(root.path() + "/PROJECTS/P/bin/bank.bin");
+    QCOMPARE(built.size(), 2048);
+    QCOMPARE(readFile(device.folder.path() + "/bank.bin"), built);
+    QCOMPARE(recordOf(built).IP_Address[0], 10);
+
+    // The updater's exit code comes through: a read-back that differs.
+    writeFile(device.folder.path() + "/bank.bin", validImage(99));
+    const Finished differs = runToEnd(cli, {"--root", root.path(), "update", "P", "127.0.0.6",
+                                            "--no-firmware", "--no-read-firmware", "--no-project"});
+    QCOMPARE(differs.exitCode, 1);
+}
+
+QTEST_GUILESS_MAIN(TestTransfer)
+#include "tst_transfer.moc"
