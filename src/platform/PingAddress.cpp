@@ -20,6 +20,15 @@ std::optional<std::uint32_t> resolveIPv4(const QString& text) {
         return direct;
     if (!isHostName(text))
         return std::nullopt;
+#ifdef _WIN32
+    // The resolver needs Winsock started; once per process is enough, and it is never undone.
+    static const bool winsockStarted = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    if (!winsockStarted)
+        return std::nullopt;
+#endif
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;

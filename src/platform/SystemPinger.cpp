@@ -9,6 +9,8 @@
 
 #ifdef _WIN32
 #include "windows/IcmpEcho.h"
+
+#include <winsock2.h>
 #else
 #include <arpa/inet.h>
 #include <cerrno>

@@ -282,12 +282,17 @@ void TftpServer::serve(const std::atomic<bool>& stop) {
                 .arg(peerText(peer),
                      request->opcode == tftp::WRQ ? QStringLiteral("put") : QStringLiteral("get"),
                      printable(request->fileName));
-        transfers_.emplace_back([this, fd, request = *request, what] {
-            Transfer transfer(fd, request, folder_, ending_);
-            const QString outcome = transfer.run();
-            const std::lock_guard lock(logMutex_);
-            log_(QStringLiteral("%1: %2").arg(what, outcome));
-        });
+        std::erase_if(transfers_, [](const Running& running) { return running.done->load(); });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        transfers_.push_back({done, std::jthread([this, fd, request = *request, what, done] {
+                                  Transfer transfer(fd, request, folder_, ending_);
+                                  const QString outcome = transfer.run();
+                                  {
+                                      const std::lock_guard lock(logMutex_);
+                                      log_(QStringLiteral("%1: %2").arg(what, outcome));
+                                  }
+                                  *done = true;
+                              })});
     }
 }
 

@@ -39,7 +39,13 @@ private:
     Log log_;
     std::mutex logMutex_;
     std::atomic<bool> ending_{false};
-    std::vector<std::jthread> transfers_;
+    struct Running {
+        std::shared_ptr<std::atomic<bool>> done;
+        std::jthread thread;
+    };
+    // Ended transfers are joined when the next one starts, so a long demonstration does not
+    // collect threads.
+    std::vector<Running> transfers_;
 };
 
 } // namespace velmarix::sim

@@ -2,6 +2,7 @@
 
 #include "gui/ClickableLabel.h"
 #include "gui/TFAbout.h"
+#include "gui/TFBootTCP.h"
 #include "gui/TFNew_Project.h"
 #include "gui/TFOpenConf.h"
 #include "gui/TFParGen.h"
@@ -392,7 +393,7 @@ void TestMainWindow::languageChangeReachesEveryWindow() {
     c.write("LANGUAGE/Deutsch.lng",
             "STR17 = Neue Konfiguration\nSTR9 = Keine Konfiguration\n"
             "STR38 = Neue Konfiguration anlegen\nSTR86 = Kommunikation\nSTR46 = Konfiguration \xF6"
-            "ffnen\n");
+            "ffnen\nSTR70 = Ger\xE4t aktualisieren\nSTR73 = Anpingen\n");
     c.start();
     c.state.Language_Name = QStringLiteral("Deutsch");
     velmarix::Load_Language(c.state);
@@ -405,6 +406,8 @@ void TestMainWindow::languageChangeReachesEveryWindow() {
     QCOMPARE(c.window->openConfDialog()->windowTitle(), QStringLiteral("Konfiguration öffnen"));
     QCOMPARE(c.window->parGenDialog()->windowTitle(), QStringLiteral("Kommunikation"));
     QCOMPARE(c.window->aboutDialog()->windowTitle(), QStringLiteral("About..."));
+    QCOMPARE(c.window->bootTcpDialog()->windowTitle(), QStringLiteral("Gerät aktualisieren"));
+    QCOMPARE(c.window->bootTcpDialog()->Btn_Ping->text(), QStringLiteral("Anpingen"));
 }
 
 void TestMainWindow::startProgramEndsAtOnce() {
