@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace velmarix::updater {
 
@@ -84,9 +85,9 @@ CurlHandle makeHandle(const QString& url, ProgressHook& hook, char* errorText) {
     return curl;
 }
 
-// libcurl's own texts for TFTP failures can be obscure ("getpeername() failed"); say what
-// they mean for the user, with libcurl's words after it.
-QString meaningOf(CURLcode code) {
+// libcurl's own texts for TFTP failures can be obscure ("getpeername() failed"); the ones a
+// user meets get plain words, the rest libcurl's.
+std::optional<QString> meaningOf(CURLcode code) {
     switch (code) {
     case CURLE_TFTP_NOTFOUND:
         return QStringLiteral("the device has no such file");
@@ -104,15 +105,19 @@ QString meaningOf(CURLcode code) {
     case CURLE_ABORTED_BY_CALLBACK:
         return QStringLiteral("stopped");
     default:
-        return QString::fromLatin1(curl_easy_strerror(code));
+        return std::nullopt;
     }
 }
 
 Status failureOf(CURLcode code, const char* errorText, const QString& what) {
-    QString message = QStringLiteral("%1 failed: %2").arg(what, meaningOf(code));
-    if (errorText[0])
-        message += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(errorText).trimmed());
-    return Status::failure(message);
+    QString reason;
+    if (const std::optional<QString> meaning = meaningOf(code))
+        reason = *meaning;
+    else if (errorText[0])
+        reason = QString::fromLocal8Bit(errorText).trimmed();
+    else
+        reason = QString::fromLatin1(curl_easy_strerror(code));
+    return Status::failure(QStringLiteral("%1 failed: %2").arg(what, reason));
 }
 
 } // namespace

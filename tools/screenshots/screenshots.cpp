@@ -2,6 +2,7 @@
 
 #include "gui/Prompts.h"
 #include "gui/TFAbout.h"
+#include "gui/TFBootTCP.h"
 #include "gui/TFNew_Project.h"
 #include "gui/TFOpenConf.h"
 #include "gui/TFParGen.h"
@@ -15,13 +16,17 @@
 #include "session/Session.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QEnterEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <thread>
 
 using namespace velmarix;
 using namespace velmarix::gui;
@@ -42,6 +47,33 @@ class NoUrls : public platform::UrlOpener {
 public:
     void open(const QUrl&) override {}
 };
+
+// A device that answers every request, or none, after `delay`.
+class ScriptedPinger : public platform::Pinger {
+public:
+    ScriptedPinger(EchoOutcome outcome, std::chrono::milliseconds delay)
+        : outcome_(outcome), delay_(delay) {}
+    EchoOutcome echo(std::uint32_t, const QByteArray&, std::uint16_t,
+                     std::chrono::milliseconds wait) override {
+        std::this_thread::sleep_for(std::min(delay_, wait));
+        return outcome_;
+    }
+
+private:
+    EchoOutcome outcome_;
+    std::chrono::milliseconds delay_;
+};
+
+platform::PingerFactory scripted(EchoOutcome outcome, std::chrono::milliseconds delay) {
+    return [outcome, delay] { return std::make_unique<ScriptedPinger>(outcome, delay); };
+}
+
+void waitForPing(TFBootTCP& dialog) {
+    QEventLoop loop;
+    QObject::connect(&dialog, &TFBootTCP::pingFinished, &loop, &QEventLoop::quit);
+    if (dialog.isPinging())
+        loop.exec();
+}
 
 // A message box as the configurator shows it: plain text.
 void saveMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text,
@@ -131,6 +163,38 @@ int main(int argc, char* argv[]) {
     parGen->Btn_Cancel->click();
     save(parGen, out, "set_communication_reopened_after_cancel");
     parGen->hide();
+
+    // Update Device: before a ping, during one, its two results, and page 2.
+    state.Last_IP = QStringLiteral("192.168.2.205");
+    const auto startNothing = [](const QString&, const QStringList&, bool) {};
+    using namespace std::chrono_literals;
+    TFBootTCP silent(&window, state, prompts, startNothing,
+                     scripted(EchoOutcome::NotAnswered, 400ms));
+    save(&silent, out, "update_device_page1");
+    silent.Btn_Ping->click();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    save(&silent, out, "update_device_pinging");
+    QApplication::restoreOverrideCursor();
+    silent.setPingLimits(PingLimits{5ms, 20ms, 2});
+    silent.hide();
+    silent.show();
+    silent.Btn_Ping->click();
+    waitForPing(silent);
+    save(&silent, out, "update_device_not_found");
+    silent.hide();
+
+    TFBootTCP answering(&window, state, prompts, startNothing,
+                        scripted(EchoOutcome::Answered, 1ms));
+    answering.show();
+    answering.Btn_Ping->click();
+    waitForPing(answering);
+    save(&answering, out, "update_device_found");
+    answering.Btn_Next->click();
+    answering.CB_Read_Firm->setChecked(false);
+    save(&answering, out, "update_device_page2");
+    answering.hide();
+    saveMessage(&window, QMessageBox::Critical, state.Lang_Strings.text(text::DeviceNotInNetwork),
+                out, "update_device_not_in_network");
 
     QFileDialog saveDialog(&window, QString(), state.Project_Dir,
                            QStringLiteral("Generic Station Description (*.gsd)"));
