@@ -8,6 +8,13 @@
 
 #include <QRandomGenerator>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace velmarix;
 
 namespace {
@@ -58,6 +65,10 @@ private slots:
     void wrongParameters_data();
     void wrongParameters();
     void simulatorWithCurl();
+    void simulatorRefusesOddRequests_data();
+    void simulatorRefusesOddRequests();
+    void filesThatAreNoRegularFilesAreRefused_data();
+    void filesThatAreNoRegularFilesAreRefused();
     void cliPingAndUpdate();
 };
 
@@ -228,6 +239,91 @@ void TestTransfer::simulatorWithCurl() {
     QVERIFY2(log.contains("put other.bin: refused"), log.constData());
     QVERIFY2(log.contains("get sim40853.sim: refused: file not found"), log.constData());
     QVERIFY2(log.contains("kt40853-sim stopped"), log.constData());
+}
+
+void TestTransfer::simulatorRefusesOddRequests_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("errorCode");
+
+    const auto request = [](char opcode, const QByteArray& fields) {
+        return QByteArray("\0", 1) + opcode + fields;
+    };
+    QTest::newRow("name outside the folder")
+        << request(2, QByteArray("../bank.bin\0octet\0", 18)) << 2;
+    QTest::newRow("unknown name") << request(1, QByteArray("passwd\0octet\0", 13)) << 2;
+    QTest::newRow("netascii") << request(1, QByteArray("bank.bin\0netascii\0", 18)) << 4;
+    QTest::newRow("unterminated") << request(2, "bank.bin") << 4;
+    QTest::newRow("no mode") << request(2, QByteArray("bank.bin\0", 9)) << 4;
+    QTest::newRow("not a request") << request(9, QByteArray("x\0y\0", 4)) << 4;
+    QTest::newRow("data without a transfer") << request(3, "\0\1abc") << 4;
+    QTest::newRow("image larger than any image") << request(2, QByteArray("bank.bin\0octet\0tsize\0"
+                                                                          "99999999\0",
+                                                                          30))
+                                                 << 3;
+}
+
+// Raw requests a TFTP client would never send; each gets a TFTP error, and the simulator lives on.
+void TestTransfer::simulatorRefusesOddRequests() {
+    QFETCH(QByteArray, request);
+    Server device;
+    QVERIFY(startSimulator(device, "127.0.0.7"));
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(2007);
+    to.sin_addr.s_addr = htonl(0x7F000007);
+    QCOMPARE(::sendto(fd, request.constData(), static_cast<size_t>(request.size()), 0,
+                      reinterpret_cast<sockaddr*>(&to), sizeof to),
+             static_cast<ssize_t>(request.size()));
+    pollfd waiting{fd, POLLIN, 0};
+    QCOMPARE(::poll(&waiting, 1, 3000), 1);
+    char answer[600];
+    const ssize_t size = ::recv(fd, answer, sizeof answer, 0);
+    ::close(fd);
+    QVERIFY(size >= 5);
+    QCOMPARE(answer[1], char(5)); // ERROR
+    QTEST(int(answer[3]), "errorCode");
+    QVERIFY(QDir(device.folder.path()).isEmpty());
+    QCOMPARE(device.process.state(), QProcess::Running);
+}
+
+void TestTransfer::filesThatAreNoRegularFilesAreRefused_data() {
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("image is a FIFO") << "image"
+                                     << "fifo";
+    QTest::newRow("image is a folder") << "image"
+                                       << "folder";
+    QTest::newRow("firmware is a FIFO") << "firmware"
+                                        << "fifo";
+    QTest::newRow("firmware is huge") << "firmware"
+                                      << "huge";
+}
+
+// Nothing hangs on a FIFO, and nothing reads a file without bound.
+void TestTransfer::filesThatAreNoRegularFilesAreRefused() {
+    QFETCH(QString, which);
+    QFETCH(QString, what);
+    Server device;
+    QVERIFY(startSimulator(device, "127.0.0.8"));
+    ProgramFolder program(validImage(), QByteArray("fw"));
+    const QString path = which == "image" ? program.imagePath() : program.firmwarePath();
+    QVERIFY(QFile::remove(path));
+    if (what == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (what == "folder")
+        QVERIFY(QDir().mkpath(path));
+    else {
+        QFile huge(path); // sparse: a gigabyte that takes no room
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(1) << 30));
+    }
+    const Finished run = runToEnd(kUpdater, program.arguments("127.0.0.8", "FW FR PW PR"), 20000);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(!QDir(device.folder.path()).exists("sim40853.sim"));
+    if (which == "image")
+        QVERIFY(QDir(device.folder.path()).isEmpty());
 }
 
 void TestTransfer::cliPingAndUpdate() {

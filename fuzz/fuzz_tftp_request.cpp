@@ -1,0 +1,20 @@
+// The simulator's reading of a TFTP request from any datagram.
+#include "FuzzInput.h"
+#include "TftpPacket.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace velmarix::sim;
+    const QByteArray packet = velmarix::fuzz::bytesOf(data, size);
+    const std::optional<tftp::Request> request = tftp::parseRequest(packet);
+    if (!request)
+        return 0;
+    // A request names a file, and its fields hold no terminator.
+    if (request->fileName.isEmpty() || request->fileName.contains(QChar(0)) ||
+        request->mode.contains(QChar(0)))
+        __builtin_trap();
+    for (const auto& [name, value] : request->options)
+        if (name.contains(QChar(0)) || value.contains(QChar(0)))
+            __builtin_trap();
+    (void)tftp::oack(request->options);
+    return 0;
+}
