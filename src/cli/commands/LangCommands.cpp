@@ -2,8 +2,10 @@
 
 #include "CliContext.h"
 #include "common/AtomicFile.h"
+#include "common/RegularFile.h"
 #include "localisation/LangExport.h"
 #include "localisation/LangFile.h"
+#include "localisation/ShownTexts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,6 +44,65 @@ ExitCode runExport(CliContext& context, const QCommandLineParser& parser) {
     return ExitCode::Success;
 }
 
+QString reasonOf(LangLine::Verdict why) {
+    switch (why) {
+    case LangLine::NoStr:
+        return QStringLiteral("does not begin with STR");
+    case LangLine::NoEquals:
+        return QStringLiteral("has no \"=\"");
+    case LangLine::NotANumber:
+        return QStringLiteral("no whole number between STR and \"=\" (a blank must stand "
+                              "before \"=\")");
+    case LangLine::OutOfRange:
+        return QStringLiteral("number outside 0 to %1").arg(Num_Lang_Strings - 1);
+    case LangLine::EmptyText:
+        return QStringLiteral("empty text: the entry keeps its English text");
+    case LangLine::Applies:
+        break;
+    }
+    return {};
+}
+
+// A line from the file, shown safely on a terminal.
+QString shown(const QString& text) {
+    QString out;
+    for (QChar c : text)
+        out += c.unicode() < 0x20 || c.unicode() == 0x7F ? QChar(u'?') : c;
+    return out.size() > 80 ? out.left(77) + QStringLiteral("...") : out;
+}
+
+ExitCode runCheck(CliContext& context, const QCommandLineParser& parser) {
+    QByteArray bytes;
+    if (const Status read =
+            readRegularFile(parser.positionalArguments().front(), MaxLangFileBytes, bytes);
+        !read.ok())
+        return context.refuse(read);
+    const LangFileCheck check = checkLangFileText(
+        decodeLangFileText(bytes), QList<int>(kShownTextNumbers.begin(), kShownTextNumbers.end()));
+    LangStrings english;
+    english.Load_Default_Lang();
+    for (const LangFileCheck::Ignored& line : check.ignored)
+        context.out << QStringLiteral("line %1: ignored, %2: %3")
+                           .arg(line.line)
+                           .arg(reasonOf(line.why), shown(line.text))
+                    << Qt::endl;
+    for (const LangFileCheck::Blanks& line : check.blanksDiffer)
+        context.out << QStringLiteral("line %1: text %2 \"%3\" begins or ends with blanks "
+                                      "unlike the English \"%4\" (use ¶ to keep blanks)")
+                           .arg(line.line)
+                           .arg(line.number)
+                           .arg(shown(line.text), english.text(line.number))
+                    << Qt::endl;
+    for (int number : check.leftInEnglish)
+        context.out << QStringLiteral("text %1 is not translated: \"%2\"")
+                           .arg(number)
+                           .arg(english.text(number))
+                    << Qt::endl;
+    if (check.clean())
+        context.out << "nothing to report" << Qt::endl;
+    return check.clean() ? ExitCode::Success : ExitCode::Refused;
+}
+
 } // namespace
 
 std::vector<Command> langCommands() {
@@ -67,6 +128,18 @@ std::vector<Command> langCommands() {
          0,
          {output},
          runExport},
+        {QStringLiteral("lang check"),
+         QStringLiteral("FILE"),
+         QStringLiteral("what a translator should know about a language file"),
+         QStringLiteral("Reads FILE as the configurator does and reports the lines it ignores and "
+                        "why, the texts\nthe windows show that FILE leaves in English, and texts "
+                        "whose leading or trailing\nblanks differ from the English. Exit code 1 "
+                        "when anything is reported."),
+         {{QStringLiteral("FILE"), QStringLiteral("a language file (.lng)")}},
+         1,
+         1,
+         {},
+         runCheck},
     };
 }
 

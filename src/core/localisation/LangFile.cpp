@@ -59,39 +59,58 @@ bool parseTextNumber(QStringView field, int& number) {
     return true;
 }
 
-void applyLine(LangStrings& table, QStringView rawLine) {
+} // namespace
+
+LangLine readLangLine(QStringView rawLine) {
     const QStringView line = trimControl(rawLine);
     if (!line.startsWith(u"STR"))
-        return;
+        return {LangLine::NoStr, -1, {}};
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0)
-        return;
+        return {LangLine::NoEquals, -1, {}};
     // The field runs from the fourth character to two before "=": the character just before
     // "=" never belongs to it.
     const qsizetype fieldLength = eq - 4;
-    if (fieldLength <= 0)
-        return;
     int number = 0;
-    if (!parseTextNumber(trimControl(line.sliced(3, fieldLength)), number))
-        return;
+    if (fieldLength <= 0 || !parseTextNumber(trimControl(line.sliced(3, fieldLength)), number))
+        return {LangLine::NotANumber, -1, {}};
     if (number < 0 || number >= Num_Lang_Strings)
-        return;
+        return {LangLine::OutOfRange, number, {}};
 
     QStringView text = trimControl(line.sliced(eq + 1));
     if (text.isEmpty())
-        return;
+        return {LangLine::EmptyText, number, {}};
     const qsizetype remark = text.indexOf(u"/#/");
     if (remark >= 0) {
         text = trimControl(text.first(remark));
         if (text.isEmpty())
-            return; // only a remark: keep the entry as it is
+            return {LangLine::EmptyText, number, {}}; // only a remark: the entry stays as it is
     }
     if (text.startsWith(QChar(kPilcrow)))
         text = text.sliced(1);
     const qsizetype pilcrow = text.indexOf(QChar(kPilcrow));
     if (pilcrow >= 0)
         text = text.first(pilcrow);
-    table.setText(number, text.toString());
+    return {LangLine::Applies, number, text.toString()};
+}
+
+namespace {
+
+// Calls `take` with each line of a decoded file and its number from 1; lines end at CR LF, LF
+// or CR.
+template <typename Take> void forEachLine(QStringView text, Take take) {
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    int lineNumber = 1;
+    while (start <= n) {
+        qsizetype end = start;
+        while (end < n && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        take(lineNumber++, text.sliced(start, end - start));
+        if (end >= n)
+            break;
+        start = end + ((text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n') ? 2 : 1);
+    }
 }
 
 } // namespace
@@ -115,17 +134,39 @@ QString decodeLangFileText(const QByteArray& bytes) {
 }
 
 void applyLangFileText(LangStrings& table, QStringView text) {
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    while (start <= n) {
-        qsizetype end = start;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        applyLine(table, text.sliced(start, end - start));
-        if (end >= n)
-            break;
-        start = end + ((text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n') ? 2 : 1);
-    }
+    forEachLine(text, [&table](int, QStringView line) {
+        const LangLine read = readLangLine(line);
+        if (read.verdict == LangLine::Applies)
+            table.setText(read.number, read.text);
+    });
+}
+
+LangFileCheck checkLangFileText(QStringView text, const QList<int>& shownNumbers) {
+    LangFileCheck check;
+    LangStrings english;
+    english.Load_Default_Lang();
+    QList<bool> named(Num_Lang_Strings, false);
+    forEachLine(text, [&](int lineNumber, QStringView line) {
+        const LangLine read = readLangLine(line);
+        const QStringView trimmed = trimControl(line);
+        // Blank lines and remark lines are meant to be passed over.
+        const bool meant = trimmed.isEmpty() || trimmed.startsWith(u"/#/");
+        if (read.verdict != LangLine::Applies) {
+            if (!(read.verdict == LangLine::NoStr && meant))
+                check.ignored.append({lineNumber, read.verdict, line.toString()});
+            return;
+        }
+        named[read.number] = true;
+        const QString& reference = english.text(read.number);
+        const auto leading = [](const QString& s) { return !s.isEmpty() && s.front() <= u' '; };
+        const auto trailing = [](const QString& s) { return !s.isEmpty() && s.back() <= u' '; };
+        if (leading(read.text) != leading(reference) || trailing(read.text) != trailing(reference))
+            check.blanksDiffer.append({lineNumber, read.number, read.text});
+    });
+    for (int number : shownNumbers)
+        if (!named[number])
+            check.leftInEnglish.append(number);
+    return check;
 }
 
 Status Read_Lang_File(LangStrings& table, const QString& path) {

@@ -3,6 +3,7 @@
 #include "localisation/LangStrings.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -12,8 +13,48 @@ namespace velmarix {
 // without one; a NUL character ends the text.
 QString decodeLangFileText(const QByteArray& bytes);
 
+// What one line of a language file does.
+struct LangLine {
+    enum Verdict {
+        Applies,
+        NoStr,      // does not begin with "STR": a heading or a remark
+        NoEquals,   // no "="
+        NotANumber, // the number field (up to the character before "=") is no whole number
+        OutOfRange, // a number below 0 or from 950 on
+        EmptyText,  // nothing (or only a remark) after "=": the entry keeps its text
+    };
+    Verdict verdict = NoStr;
+    int number = -1;
+    QString text; // the entry's new text, when it applies
+};
+LangLine readLangLine(QStringView line);
+
 // Applies the lines of a decoded language file to `table`.
 void applyLangFileText(LangStrings& table, QStringView text);
+
+// What a translator should know about a decoded language file: the lines the reader passes
+// over (blank lines and "/#/" remark lines aside), the numbers in `shownNumbers` the file leaves
+// at their built-in English text, and texts that begin or end with a blank where the English
+// does not, or the other way round.
+struct LangFileCheck {
+    struct Ignored {
+        int line;
+        LangLine::Verdict why;
+        QString text;
+    };
+    struct Blanks {
+        int line;
+        int number;
+        QString text;
+    };
+    QList<Ignored> ignored;
+    QList<int> leftInEnglish;
+    QList<Blanks> blanksDiffer;
+    bool clean() const {
+        return ignored.isEmpty() && leftInEnglish.isEmpty() && blanksDiffer.isEmpty();
+    }
+};
+LangFileCheck checkLangFileText(QStringView text, const QList<int>& shownNumbers);
 
 // Applies the language file at `path`; a file that cannot be read (not a regular file, or one
 // too large to be a language file) changes nothing and gives its error.
