@@ -45,5 +45,6 @@ std::vector<Command> gsdCommands();
 std::vector<Command> langCommands();
 std::vector<Command> settingsCommands();
 std::vector<Command> deviceCommands();
+std::vector<Command> versionCommands();
 
 } // namespace velmarix::cli

@@ -3,6 +3,7 @@
 #include "CliContext.h"
 #include "Command.h"
 #include "common/FileFailure.h"
+#include "platform/NetworkLibrary.h"
 
 #include <QCoreApplication>
 
@@ -177,6 +178,7 @@ ExitCode runTool(QStringList args, QTextStream& out, QTextStream& err, bool& out
 } // namespace
 
 int main(int argc, char* argv[]) {
+    const velmarix::platform::NetworkLibrary network;
     QCoreApplication app(argc, argv);
 #ifdef Q_OS_UNIX
     // A reader that went away is an error to report, not a reason to die without a word.

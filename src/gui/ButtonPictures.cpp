@@ -104,6 +104,16 @@ void draw(QPainter& p, Picture picture, qreal s) {
         p.drawPolyline(QPolygonF({QPointF(0.18 * s, 0.52 * s), QPointF(0.42 * s, 0.76 * s),
                                   QPointF(0.82 * s, 0.26 * s)}));
         break;
+    case Picture::Previous:
+    case Picture::Next: {
+        // A chevron pointing the way the pages turn.
+        const qreal tip = picture == Picture::Next ? 0.72 : 0.28;
+        const qreal back = picture == Picture::Next ? 0.36 : 0.64;
+        p.setPen(QPen(kBlue, w * 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF(
+            {QPointF(back * s, 0.2 * s), QPointF(tip * s, 0.5 * s), QPointF(back * s, 0.8 * s)}));
+        break;
+    }
     case Picture::Logo: {
         p.setPen(Qt::NoPen);
         p.setBrush(kBlue);

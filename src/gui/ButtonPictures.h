@@ -17,6 +17,8 @@ enum class Picture {
     Ok,
     Cancel,
     Logo,
+    Previous,
+    Next,
 };
 
 QPixmap drawPicture(Picture picture, int size);

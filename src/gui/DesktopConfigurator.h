@@ -2,7 +2,7 @@
 
 #include "gui/Prompts.h"
 #include "gui/TFVelmarixFirmWare.h"
-#include "gui/UpdateChecker.h"
+#include "gui/VersionChecker.h"
 #include "platform/UrlOpener.h"
 #include "session/Session.h"
 
@@ -24,7 +24,7 @@ public:
     Startup startup;
     QtPrompts prompts;
     platform::DesktopUrlOpener urlOpener;
-    NoUpdateChecker updateChecker;
+    VersionChecker updateChecker;
     TFVelmarixFirmWare window;
 };
 

@@ -11,6 +11,7 @@
 #include "gui/TFNew_Project.h"
 #include "gui/TFOpenConf.h"
 #include "gui/TFParGen.h"
+#include "gui/TFSoftOptions.h"
 #include "gui/TLbButton.h"
 #include "gui/UpdateChecker.h"
 #include "localisation/TextIds.h"
@@ -68,17 +69,22 @@ TFVelmarixFirmWare::TFVelmarixFirmWare(ProgramState& state, MainWindowServices s
     openConf_ = new TFOpenConf(this, state_);
     about_ = new TFAbout(this, state_, services_.urlOpener);
     parGen_ = new TFParGen(this, state_, services_.prompts);
-    joinLanguageSwitch(this);
-    joinLanguageSwitch(newProject_);
-    joinLanguageSwitch(openConf_);
-    joinLanguageSwitch(parGen_);
     bootTcp_ = new TFBootTCP(
         this, state_, services_.prompts,
         [this](const QString& program, const QStringList& arguments, bool hidden) {
             Start_Program(program, arguments, hidden);
         },
         services_.openPinger);
+    softOptions_ = new TFSoftOptions(this, state_, services_.prompts, services_.updateChecker,
+                                     services_.urlOpener,
+                                     {[this] { Change_Language(); }, [this] { setUpdateTimer(); }});
+    // The main window first, then the dialogs.
+    joinLanguageSwitch(this);
     joinLanguageSwitch(bootTcp_);
+    joinLanguageSwitch(newProject_);
+    joinLanguageSwitch(openConf_);
+    joinLanguageSwitch(parGen_);
+    joinLanguageSwitch(softOptions_);
 
     connect(Btn_New, &TLbButton::clicked, this, &TFVelmarixFirmWare::Create_New_Project);
     connect(Btn_Open, &TLbButton::clicked, this, &TFVelmarixFirmWare::Open_Project);
@@ -87,7 +93,7 @@ TFVelmarixFirmWare::TFVelmarixFirmWare(ProgramState& state, MainWindowServices s
     connect(Btn_Prm_Gen, &TLbButton::clicked, this, &TFVelmarixFirmWare::Set_Communication);
     connect(Btn_PROFIBUS_GSD, &TLbButton::clicked, this, &TFVelmarixFirmWare::Save_GSD_File);
     connect(Btn_CreateBin, &TLbButton::clicked, this, &TFVelmarixFirmWare::Update_Device);
-    // Btn_Opz stays disabled until the Options dialog arrives.
+    connect(Btn_Opz, &TLbButton::clicked, this, &TFVelmarixFirmWare::Show_Options);
 
     if (startupNotice) {
         // Told once, when the window is up.
@@ -130,9 +136,6 @@ void TFVelmarixFirmWare::layOut() {
     Btn_Info = headerButton(this, "Btn_Info", 516, Picture::Information);
     Btn_Opz = headerButton(this, "Btn_Opz", 574, Picture::Options);
     Btn_Close = headerButton(this, "Btn_Close", 632, Picture::Close);
-    // The Options dialog is not part of this build yet; its button shows so, rather than doing
-    // nothing.
-    Btn_Opz->setEnabled(false);
 
     Shape2 = new QFrame(this);
     Shape2->setObjectName(QStringLiteral("Shape2"));
@@ -277,6 +280,14 @@ void TFVelmarixFirmWare::Update_Device() {
         return;
     }
     bootTcp_->exec();
+}
+
+void TFVelmarixFirmWare::Show_Options() {
+    if (softOptions_->exec() != QDialog::Accepted)
+        return;
+    if (const Status saved = Save_Setting(); !saved.ok())
+        services_.prompts.error(this, messageOf(saved, state_.Lang_Strings));
+    setUpdateTimer();
 }
 
 void TFVelmarixFirmWare::Create_New_Project() {

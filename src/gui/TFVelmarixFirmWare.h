@@ -25,6 +25,7 @@ class ClickableLabel;
 class Prompts;
 class TFAbout;
 class TFBootTCP;
+class TFSoftOptions;
 class TFNew_Project;
 class TFOpenConf;
 class TFParGen;
@@ -60,6 +61,8 @@ public:
     void Set_Communication();
     // Step 3: the GSD file for the active configuration's byte counts.
     void Save_GSD_File();
+    // Btn_Opz: Software Options; after OK the settings are stored and the timer follows them.
+    void Show_Options();
     // Step 4: builds and writes the configuration image, then opens Update Device.
     void Update_Device();
 
@@ -76,6 +79,7 @@ public:
     TFAbout* aboutDialog() const { return about_; }
     TFParGen* parGenDialog() const { return parGen_; }
     TFBootTCP* bootTcpDialog() const { return bootTcp_; }
+    TFSoftOptions* softOptionsDialog() const { return softOptions_; }
 
     static constexpr int ClientWidth = 694;
     static constexpr int Btn_CreateBin_Top = 244;
@@ -132,6 +136,7 @@ private:
     TFAbout* about_ = nullptr;
     TFParGen* parGen_ = nullptr;
     TFBootTCP* bootTcp_ = nullptr;
+    TFSoftOptions* softOptions_ = nullptr;
 };
 
 } // namespace velmarix::gui

@@ -64,15 +64,19 @@ void TLbButton::paintEvent(QPaintEvent*) {
                      picture_);
         return;
     }
-    int x = 6;
+    QRect textRoom(6, 0, width() - 10, height());
     if (!picture_.isNull()) {
-        p.drawPixmap(QRect(QPoint(x, (height() - pictureSize.height()) / 2), pictureSize),
+        const int pictureLeft = pictureOnRight_ ? width() - 6 - pictureSize.width() : 6;
+        p.drawPixmap(QRect(QPoint(pictureLeft, (height() - pictureSize.height()) / 2), pictureSize),
                      picture_);
-        x += pictureSize.width() + 6;
+        if (pictureOnRight_)
+            textRoom.setRight(pictureLeft - 6);
+        else
+            textRoom.setLeft(pictureLeft + pictureSize.width() + 6);
     }
     p.setPen(isEnabled() ? look::Text : look::Grey);
     p.setFont(font());
-    p.drawText(QRect(x, 0, width() - x - 4, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    p.drawText(textRoom, Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 void TLbButton::enterEvent(QEnterEvent* event) {

@@ -21,6 +21,11 @@ public:
     void setHint(const QString& hint);
     QString hint() const { return hint_; }
     void setModalResult(int result) { modalResult_ = result; }
+    // The picture right of the caption (as on a "Next" button) instead of left of it.
+    void setPictureOnRight(bool right) {
+        pictureOnRight_ = right;
+        update();
+    }
     // Whether the hover colour shows: exactly while the pointer is over the button.
     bool isHovered() const { return hovered_; }
 
@@ -37,6 +42,7 @@ private:
     QString hint_;
     QPixmap picture_;
     QColor hoverColour_;
+    bool pictureOnRight_ = false;
     std::optional<int> modalResult_; // QDialog::Rejected is 0, so "none" needs its own state
     bool hovered_ = false;
 };

@@ -13,10 +13,4 @@ public:
     virtual void checkForNewerVersion(QObject* context, std::function<void(bool)> done) = 0;
 };
 
-// Until the version query is built: there is never a newer version.
-class NoUpdateChecker : public UpdateChecker {
-public:
-    void checkForNewerVersion(QObject* context, std::function<void(bool)> done) override;
-};
-
 } // namespace velmarix::gui

@@ -4,6 +4,7 @@
 
 #include "UpdateRun.h"
 #include "UpdaterWindow.h"
+#include "platform/NetworkLibrary.h"
 #include "platform/Pinger.h"
 #include "update/PingAddress.h"
 
@@ -11,8 +12,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTextStream>
-
-#include <curl/curl.h>
 
 #include <cstdio>
 #include <memory>
@@ -22,13 +21,6 @@ namespace {
 using namespace velmarix;
 
 constexpr int kUsageError = 2;
-
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-    ~CurlGlobal() { curl_global_cleanup(); }
-    CurlGlobal(const CurlGlobal&) = delete;
-    CurlGlobal& operator=(const CurlGlobal&) = delete;
-};
 
 QStringList argumentsOf(int argc, char** argv) {
     QStringList arguments;
@@ -66,7 +58,7 @@ int main(int argc, char** argv) {
         problem = QStringLiteral("\"%1\" is not an IPv4 address of a reachable host.")
                       .arg(request.value().address);
 
-    const CurlGlobal curl;
+    const platform::NetworkLibrary network;
     if (headless) {
         if (!problem.isEmpty()) {
             QTextStream(stderr) << "TCP_40853_Update: " << problem << Qt::endl;

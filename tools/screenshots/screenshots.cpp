@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <thread>
 
@@ -40,6 +41,14 @@ public:
     bool question(QWidget*, const QString&) override { return false; }
     std::optional<QString> saveFileName(QWidget*, const QString&, const QString&) override {
         return {};
+    }
+};
+
+// The version check against the server named on the command line, or a fixed answer.
+class FixedChecker : public UpdateChecker {
+public:
+    void checkForNewerVersion(QObject* context, std::function<void(bool)> done) override {
+        QTimer::singleShot(0, context, [done = std::move(done)] { done(false); });
     }
 };
 
@@ -103,7 +112,7 @@ int main(int argc, char* argv[]) {
     ProgramState state;
     SilentPrompts prompts;
     NoUrls urls;
-    NoUpdateChecker checker;
+    FixedChecker checker;
     const Startup startup = openSession(state, root.path());
     TFVelmarixFirmWare window(state, {prompts, urls, checker}, startup.notice);
     save(&window, out, "main_no_configuration");

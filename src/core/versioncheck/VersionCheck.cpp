@@ -30,6 +30,23 @@ bool replyOffersNewerVersion(const QString& reply) {
     return own != -1 && server != -1 && server > own;
 }
 
+QString defaultUpdateServer() {
+    return QStringLiteral("http://%1").arg(QLatin1String(build::Update_Server_Host));
+}
+
+QString versionQueryUrl(const QString& server) {
+    QString base = server;
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    return base + QStringLiteral("/home/download/GetversionSW.asp?nomesw=%1")
+                      .arg(QLatin1String(build::SW_Code));
+}
+
+QList<QByteArray> versionQueryHeaders() {
+    return {"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
+            "User-Agent: Mozilla/3.0 (compatible; Indy Library)"};
+}
+
 QString downloadPageUrl() {
     return QStringLiteral("http://%1/Home/download/download.asp#%2")
         .arg(QLatin1String(build::Maker_Web_Host), QLatin1String(build::Order_Code));

@@ -1,0 +1,15 @@
+#include "platform/NetworkLibrary.h"
+
+#include <curl/curl.h>
+
+namespace velmarix::platform {
+
+NetworkLibrary::NetworkLibrary() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+}
+
+NetworkLibrary::~NetworkLibrary() {
+    curl_global_cleanup();
+}
+
+} // namespace velmarix::platform
