@@ -266,14 +266,14 @@ void TFSoftOptions::Btn_OKClick() {
     accept();
 }
 
-void TFSoftOptions::reject() {
-    // A language tried and then cancelled: the windows go back to the stored language.
-    if (switched_) {
+void TFSoftOptions::done(int result) {
+    // A language tried and then not kept: the windows go back to the stored language.
+    if (result != QDialog::Accepted && switched_) {
         switched_ = false;
         Load_Language(state_);
         hooks_.changeLanguage();
     }
-    QDialog::reject();
+    QDialog::done(result);
 }
 
 void TFSoftOptions::Btn_Check_UpdateClick() {

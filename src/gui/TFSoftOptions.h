@@ -79,7 +79,8 @@ signals:
     void versionChecked();
 
 public slots:
-    void reject() override;
+    // Any closing but OK (Cancel, the close box, Escape) stores nothing.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace velmarix::platform {
@@ -75,8 +76,11 @@ std::optional<QByteArray> httpGet(const HttpGetRequest& request) {
     return body.bytes;
 }
 
-bool askForNewerVersion(const QString& server, std::function<bool()> abandon) {
+bool askForNewerVersion(const QString& server, std::function<bool()> abandon,
+                        std::chrono::milliseconds totalTimeout) {
     HttpGetRequest request;
+    request.totalTimeout = totalTimeout;
+    request.connectTimeout = std::min(request.connectTimeout, totalTimeout);
     request.url = versionQueryUrl(server);
     request.headers = versionQueryHeaders();
     if (abandon)

@@ -26,7 +26,8 @@ struct HttpGetRequest {
 std::optional<QByteArray> httpGet(const HttpGetRequest& request);
 
 // The version check: asks `server` for the newest version and tells whether it is newer than
-// ours. Every failure is "no".
-bool askForNewerVersion(const QString& server, std::function<bool()> abandon = {});
+// ours. Every failure is "no". Tests shorten the time limits.
+bool askForNewerVersion(const QString& server, std::function<bool()> abandon = {},
+                        std::chrono::milliseconds totalTimeout = std::chrono::seconds(15));
 
 } // namespace velmarix::platform

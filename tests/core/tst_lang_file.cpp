@@ -1,5 +1,6 @@
 #include "localisation/LangExport.h"
 #include "localisation/LangFile.h"
+#include "localisation/ShownTexts.h"
 #include "session/ProgramState.h"
 #include "session/Session.h"
 
@@ -51,6 +52,9 @@ private slots:
     void lineEnds();
     void exportReadsBack();
     void shippedEnglishFileMatchesBuiltins();
+    void shippedTranslationsAreComplete_data();
+    void shippedTranslationsAreComplete();
+    void checkTellsTheTranslator();
     void loadLanguageFallbacks();
     void switchingShowsEnglishForMissingTexts();
     void unreadableFileKeepsBuiltins();
@@ -201,6 +205,69 @@ void TestLangFile::shippedEnglishFileMatchesBuiltins() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     // The shipped file is the export of the built-in texts, so it reads back to them.
     QCOMPARE(file.readAll(), exportLangFile(builtin()));
+}
+
+void TestLangFile::shippedTranslationsAreComplete_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"Italiano", "Deutsch", "Français", "Español"})
+        QTest::newRow(name) << QString::fromUtf8(name);
+}
+
+// Every text the windows show is translated, with the blanks the joins need; and the file is
+// UTF-8 with a byte-order mark, as shipped.
+void TestLangFile::shippedTranslationsAreComplete() {
+    QFETCH(QString, name);
+    QFile file(QStringLiteral(VELMARIX_SHIPPED_LANGUAGES) + "/" + name + ".lng");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const LangFileCheck check = checkLangFileText(
+        decodeLangFileText(bytes), QList<int>(kShownTextNumbers.begin(), kShownTextNumbers.end()));
+    QVERIFY(check.ignored.isEmpty());
+    QCOMPARE(check.leftInEnglish, QList<int>{});
+    for (const LangFileCheck::Blanks& b : check.blanksDiffer)
+        qWarning() << b.number << b.text;
+    QVERIFY(check.blanksDiffer.isEmpty());
+    // Translated, not copied: the step buttons differ from English.
+    LangStrings table = builtin();
+    applyLangFileText(table, decodeLangFileText(bytes));
+    for (int n : {17, 18, 19, 20})
+        QVERIFY2(table.text(n) != builtin().text(n), qPrintable(table.text(n)));
+}
+
+void TestLangFile::checkTellsTheTranslator() {
+    const QString file = QString::fromUtf8("/#/ a remark line\r\n"
+                                           "\r\n"
+                                           "Heading without STR\r\n"
+                                           "STR17 = Neue Konfiguration\r\n"
+                                           "STR0017 = Neue Konfiguration\r\n"
+                                           "STR18= no blank before the equals sign\r\n"
+                                           "STR950 = out of range\r\n"
+                                           "STR19 = \r\n"
+                                           "STR20 no equals sign\r\n"
+                                           "STR9 = Keine Konfiguration\r\n"
+                                           "STR57 = \xc2\xb6 von \xc2\xb6\r\n"
+                                           "STR0 = \xc2\xb6 Beginn\r\n");
+    const LangFileCheck check = checkLangFileText(file, {0, 9, 17, 18, 19, 20, 57});
+    QList<std::pair<int, LangLine::Verdict>> ignored;
+    for (const LangFileCheck::Ignored& i : check.ignored)
+        ignored.append({i.line, i.why});
+    QCOMPARE(ignored, (QList<std::pair<int, LangLine::Verdict>>{{3, LangLine::NoStr},
+                                                                {7, LangLine::OutOfRange},
+                                                                {8, LangLine::EmptyText},
+                                                                {9, LangLine::NoEquals}}));
+    // "STR18=" changes text 1, and the check says so; leading zeros are fine.
+    QCOMPARE(check.misread.size(), 1);
+    QCOMPARE(check.misread.front().line, 6);
+    QCOMPARE(check.misread.front().written, QStringLiteral("18"));
+    QCOMPARE(check.misread.front().number, 1);
+    // So 18, 19 and 20 stay in English.
+    QCOMPARE(check.leftInEnglish, (QList<int>{18, 19, 20}));
+    // Text 9 lost its trailing blank; text 0 gained a leading one; text 57 is right.
+    QList<int> blanks;
+    for (const LangFileCheck::Blanks& b : check.blanksDiffer)
+        blanks.append(b.number);
+    QCOMPARE(blanks, (QList<int>{9, 0}));
 }
 
 void TestLangFile::loadLanguageFallbacks() {

@@ -86,6 +86,13 @@ ExitCode runCheck(CliContext& context, const QCommandLineParser& parser) {
                            .arg(line.line)
                            .arg(reasonOf(line.why), shown(line.text))
                     << Qt::endl;
+    for (const LangFileCheck::Misread& line : check.misread)
+        context.out << QStringLiteral("line %1: changes text %2, not %3 (a blank must stand "
+                                      "before \"=\")")
+                           .arg(line.line)
+                           .arg(line.number)
+                           .arg(shown(line.written))
+                    << Qt::endl;
     for (const LangFileCheck::Blanks& line : check.blanksDiffer)
         context.out << QStringLiteral("line %1: text %2 \"%3\" begins or ends with blanks "
                                       "unlike the English \"%4\" (use ¶ to keep blanks)")

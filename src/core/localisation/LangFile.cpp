@@ -157,6 +157,10 @@ LangFileCheck checkLangFileText(QStringView text, const QList<int>& shownNumbers
             return;
         }
         named[read.number] = true;
+        const QStringView written = trimControl(trimmed.sliced(3, trimmed.indexOf(u'=') - 3));
+        if (written != QString::number(read.number) &&
+            written.toInt() != read.number) // leading zeros are fine
+            check.misread.append({lineNumber, written.toString(), read.number});
         const QString& reference = english.text(read.number);
         const auto leading = [](const QString& s) { return !s.isEmpty() && s.front() <= u' '; };
         const auto trailing = [](const QString& s) { return !s.isEmpty() && s.back() <= u' '; };

@@ -47,7 +47,15 @@ struct LangFileCheck {
         int number;
         QString text;
     };
+    struct Misread {
+        int line;
+        QString written; // what stands between "STR" and "="
+        int number;      // the text it changes
+    };
     QList<Ignored> ignored;
+    // Lines that change another text than they seem to: "STR19= x" changes text 1, as the
+    // character before "=" never belongs to the number.
+    QList<Misread> misread;
     QList<int> leftInEnglish;
     QList<Blanks> blanksDiffer;
     bool clean() const {

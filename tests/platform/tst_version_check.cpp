@@ -1,0 +1,120 @@
+// The version check over HTTP against a server of the test's own on 127.0.0.1.
+
+#include "HttpTestServer.h"
+
+#include "platform/HttpGet.h"
+#include "platform/NetworkLibrary.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <future>
+
+using namespace velmarix;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs the blocking check on another thread while this one serves.
+bool checkAgainst(HttpTestServer& server, std::chrono::milliseconds totalTimeout = 15s) {
+    auto answer = std::async(std::launch::async, [url = server.url(), totalTimeout] {
+        return platform::askForNewerVersion(url, {}, totalTimeout);
+    });
+    while (answer.wait_for(0ms) != std::future_status::ready)
+        QTest::qWait(5);
+    return answer.get();
+}
+
+} // namespace
+
+class TestVersionCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void replies_data();
+    void replies();
+    void requestAsTheServerExpects();
+    void redirectIsNotFollowed();
+    void largeBodyIsNotReadWhole();
+    void silentServerEndsAsNoUpdate();
+    void nothingListening();
+
+private:
+    const platform::NetworkLibrary network_;
+};
+
+void TestVersionCheck::replies_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("newer");
+
+    QTest::newRow("newer") << 200 << QByteArray("VER. 1.002") << true;
+    QTest::newRow("equal") << 200 << QByteArray("VER. 1.000") << false;
+    QTest::newRow("lower case, blanks around") << 200 << QByteArray(" ver. 1.001 \r\n") << true;
+    QTest::newRow("no version for us") << 200 << QByteArray("VER. 0.000") << false;
+    QTest::newRow("no blank: the whole reply") << 200 << QByteArray("1.500") << true;
+    QTest::newRow("two-digit major") << 200 << QByteArray("VER. 10.00") << false;
+    QTest::newRow("empty") << 200 << QByteArray() << false;
+    QTest::newRow("error status") << 500 << QByteArray("VER. 2.000") << false;
+    QTest::newRow("not found") << 404 << QByteArray("VER. 2.000") << false;
+}
+
+void TestVersionCheck::replies() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    HttpTestServer server({status, body, {}, false});
+    QTEST(checkAgainst(server), "newer");
+    QCOMPARE(server.requests.size(), 1);
+}
+
+void TestVersionCheck::requestAsTheServerExpects() {
+    HttpTestServer server({200, "VER. 1.000", {}, false});
+    (void)checkAgainst(server);
+    QCOMPARE(server.requests.size(), 1);
+    const QList<QByteArray> lines = server.requests.front().split('\n');
+    QCOMPARE(lines.front(), QByteArray("GET /home/download/GetversionSW.asp?nomesw=KT40853 "
+                                       "HTTP/1.0\r"));
+    QList<QByteArray> headers;
+    for (const QByteArray& line : lines.mid(1))
+        if (!line.trimmed().isEmpty())
+            headers << line.trimmed();
+    QVERIFY(headers.contains(
+        "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
+    QVERIFY(headers.contains("User-Agent: Mozilla/3.0 (compatible; Indy Library)"));
+    // Nothing else that tells about the user: no cookies, no credentials, no proxy.
+    for (const QByteArray& header : headers) {
+        const QByteArray name = header.left(header.indexOf(':')).toLower();
+        QVERIFY2(name == "host" || name == "accept" || name == "user-agent", header.constData());
+    }
+}
+
+void TestVersionCheck::redirectIsNotFollowed() {
+    HttpTestServer newer({200, "VER. 9.000", {}, false});
+    HttpTestServer server(
+        {302, "VER. 9.000", {"Location: " + newer.url().toLatin1() + "/"}, false});
+    QCOMPARE(checkAgainst(server), false);
+    QCOMPARE(newer.connections, 0);
+}
+
+void TestVersionCheck::largeBodyIsNotReadWhole() {
+    HttpTestServer server({200, "VER. 1.002" + QByteArray(10 * 1024 * 1024, ' '), {}, false});
+    QCOMPARE(checkAgainst(server), false);
+    QVERIFY2(server.bytesSent < 10 * 1024 * 1024, QByteArray::number(server.bytesSent));
+}
+
+void TestVersionCheck::silentServerEndsAsNoUpdate() {
+    HttpTestServer server({200, {}, {}, true});
+    QCOMPARE(checkAgainst(server, 800ms), false);
+    QCOMPARE(server.requests.size(), 1);
+}
+
+void TestVersionCheck::nothingListening() {
+    quint16 port = 0;
+    {
+        HttpTestServer gone({});
+        port = gone.serverPort();
+    }
+    QCOMPARE(platform::askForNewerVersion(QStringLiteral("http://127.0.0.1:%1").arg(port)), false);
+}
+
+QTEST_GUILESS_MAIN(TestVersionCheck)
+#include "tst_version_check.moc"
