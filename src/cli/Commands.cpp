@@ -6,7 +6,7 @@ const std::vector<Command>& allCommands() {
     static const std::vector<Command> all = [] {
         std::vector<Command> commands;
         for (auto group : {projectCommands, imageCommands, gsdCommands, deviceCommands,
-                           langCommands, settingsCommands})
+                           versionCommands, langCommands, settingsCommands})
             for (Command& command : group())
                 commands.push_back(std::move(command));
         return commands;

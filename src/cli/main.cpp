@@ -31,10 +31,14 @@ void printOverview(QTextStream& out) {
         sorted.push_back(&command);
     std::sort(sorted.begin(), sorted.end(),
               [](const Command* a, const Command* b) { return a->name < b->name; });
-    for (const Command* command : sorted) {
-        const QString call = (command->name + QLatin1Char(' ') + command->synopsis).trimmed();
-        out << "  " << call.leftJustified(24) << " " << command->summary << "\n";
-    }
+    const auto callOf = [](const Command* command) {
+        return (command->name + QLatin1Char(' ') + command->synopsis).trimmed();
+    };
+    qsizetype width = 0;
+    for (const Command* command : sorted)
+        width = std::max(width, callOf(command).size());
+    for (const Command* command : sorted)
+        out << "  " << callOf(command).leftJustified(width) << "  " << command->summary << "\n";
     out << "\nExit codes: 0 success, 1 input refused, 2 usage error.\n";
 }
 

@@ -64,6 +64,8 @@ private slots:
     void inspectRefusesDamagedImage();
     void langTableAndExportAgree();
     void settingsAsJson();
+    void langCheck_data();
+    void langCheck();
     void failedOutputIsAFailure_data();
     void failedOutputIsAFailure();
     void closedPipeIsAFailure_data();
@@ -150,6 +152,19 @@ void TestCli::exitCodes_data() {
         << QByteArray("Error PROFIBUS Slave!! Number Byte OUT must be between 0 and 244");
     QTest::newRow("station name of 16")
         << QStringList{"set", "P", "--station-name", "abcdefghijklmnop"} << 1 << QByteArray("15");
+    QTest::newRow("version check: not http")
+        << QStringList{"version-check", "--server", "ftp://127.0.0.1"} << 2
+        << QByteArray("--server takes http://HOST[:PORT]");
+    QTest::newRow("version check: a path of its own")
+        << QStringList{"version-check", "--server", "http://127.0.0.1/other?x=1"} << 2
+        << QByteArray("--server takes http://HOST[:PORT]");
+    QTest::newRow("ping without address") << QStringList{"ping"} << 2 << QByteArray("ADDRESS");
+    QTest::newRow("update without address")
+        << QStringList{"update", "P"} << 2 << QByteArray("update takes");
+    QTest::newRow("update of no configuration")
+        << QStringList{"update", "Q", "127.0.0.1"} << 1 << QByteArray("Error! Project not Valid");
+    QTest::newRow("lang check of no file")
+        << QStringList{"lang", "check", "no-such.lng"} << 1 << QByteArray("no-such.lng");
     QTest::newRow("both gateway options")
         << QStringList{"set", "P", "--gateway", "1.1.1.1", "--no-gateway"} << 2
         << QByteArray("exclude");
@@ -257,6 +272,39 @@ void TestCli::settingsAsJson() {
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(QJsonDocument::fromJson(r.out).object()["last_ip"].toString(),
              QStringLiteral("192.168.2.205"));
+}
+
+void TestCli::langCheck_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said");
+
+    const QString shipped = QStringLiteral(VELMARIX_SHIPPED_LANGUAGES) + "/";
+    for (const char* name : {"English", "Italiano", "Deutsch", "Français", "Español"})
+        QTest::newRow(name) << shipped + QString::fromUtf8(name) + ".lng" << 0
+                            << QStringList{"nothing to report"};
+    QTest::newRow("a draft") << "DRAFT" << 1
+                             << QStringList{"line 2: ignored, does not begin with STR",
+                                            "line 3: changes text 1, not 19",
+                                            "line 4: ignored, empty text",
+                                            "text 9 \"Keine\" begins or ends with blanks",
+                                            "text 17 is not translated: \"New Configuration\""};
+}
+
+void TestCli::langCheck() {
+    QFETCH(QString, file);
+    CliFixture cli;
+    cli.write("draft.lng", "/#/ Deutsch, draft\r\n"
+                           "Remark without its mark\r\n"
+                           "STR19= Kommunikation\r\n"
+                           "STR20 =\r\n"
+                           "STR9 = Keine\r\n");
+    file.replace("DRAFT", cli.path("draft.lng"));
+    const Run r = cli({"lang", "check", file});
+    QTEST(r.exitCode, "exitCode");
+    QFETCH(QStringList, said);
+    for (const QString& line : said)
+        QVERIFY2(r.out.contains(line.toUtf8()), r.out.constData());
 }
 
 void TestCli::failedOutputIsAFailure_data() {

@@ -6,6 +6,8 @@
 #include "platform/NetworkLibrary.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <future>
@@ -37,6 +39,8 @@ private slots:
     void largeBodyIsNotReadWhole();
     void silentServerEndsAsNoUpdate();
     void nothingListening();
+    void fromTheCommandLine_data();
+    void fromTheCommandLine();
 
 private:
     const platform::NetworkLibrary network_;
@@ -114,6 +118,28 @@ void TestVersionCheck::nothingListening() {
         port = gone.serverPort();
     }
     QCOMPARE(platform::askForNewerVersion(QStringLiteral("http://127.0.0.1:%1").arg(port)), false);
+}
+
+void TestVersionCheck::fromTheCommandLine_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("newer") << QByteArray("VER. 1.002") << 0
+                           << QByteArray("New Version Available. Click Here for more Details\n");
+    QTest::newRow("same") << QByteArray("VER. 1.000") << 1 << QByteArray("No Update Available\n");
+}
+
+void TestVersionCheck::fromTheCommandLine() {
+    QFETCH(QByteArray, body);
+    HttpTestServer server({200, body, {}, false});
+    QTemporaryDir root;
+    QProcess cli;
+    cli.start(QStringLiteral(VELMARIX_CLI),
+              {"--root", root.path(), "version-check", "--server", server.url() + "/"});
+    QTRY_COMPARE_WITH_TIMEOUT(cli.state(), QProcess::NotRunning, 20000);
+    QTEST(cli.exitCode(), "exitCode");
+    QTEST(cli.readAllStandardOutput(), "said");
+    QCOMPARE(server.requests.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestVersionCheck)

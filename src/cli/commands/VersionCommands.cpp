@@ -37,7 +37,7 @@ ExitCode runVersionCheck(CliContext& context, const QCommandLineParser& parser) 
 std::vector<Command> versionCommands() {
     return {
         {QStringLiteral("version-check"),
-         QStringLiteral("[--server http://HOST[:PORT]]"),
+         QStringLiteral("[--server URL]"),
          QStringLiteral("ask the update server for a newer version"),
          QStringLiteral("Asks the update server, as the configurator does, whether a version "
                         "newer than ours\nexists, and prints the answer in the active language. "
