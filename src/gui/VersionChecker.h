@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -16,7 +17,8 @@ class VersionChecker : public QObject, public UpdateChecker {
     Q_OBJECT
 public:
     // `server`: "http://host[:port]", the update server of the build settings by default.
-    explicit VersionChecker(QString server = defaultUpdateServer());
+    explicit VersionChecker(QString server = defaultUpdateServer(),
+                            std::chrono::milliseconds totalTimeout = std::chrono::seconds(15));
     // Gives up the checks still running (each ends within a second) and waits for them.
     ~VersionChecker() override;
     void checkForNewerVersion(QObject* context, std::function<void(bool)> done) override;
@@ -27,6 +29,7 @@ private:
         std::jthread thread;
     };
     QString server_;
+    std::chrono::milliseconds totalTimeout_;
     std::shared_ptr<std::atomic<bool>> abandon_;
     std::vector<Running> running_;
 };
