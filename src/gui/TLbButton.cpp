@@ -54,9 +54,7 @@ void TLbButton::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(frame.adjusted(2, 2, -2, -2), 2, 2);
     }
 
-    const qreal ratio = picture_.devicePixelRatio();
-    const QSize pictureSize =
-        picture_.isNull() ? QSize() : (QSizeF(picture_.size()) / ratio).toSize();
+    const QSize pictureSize = this->pictureSize();
     if (text().isEmpty()) {
         p.drawPixmap(QRect(QPoint((width() - pictureSize.width()) / 2,
                                   (height() - pictureSize.height()) / 2),
@@ -64,19 +62,35 @@ void TLbButton::paintEvent(QPaintEvent*) {
                      picture_);
         return;
     }
-    QRect textRoom(6, 0, width() - 10, height());
     if (!picture_.isNull()) {
         const int pictureLeft = pictureOnRight_ ? width() - 6 - pictureSize.width() : 6;
-        p.drawPixmap(QRect(QPoint(pictureLeft, (height() - pictureSize.height()) / 2), pictureSize),
-                     picture_);
-        if (pictureOnRight_)
-            textRoom.setRight(pictureLeft - 6);
-        else
-            textRoom.setLeft(pictureLeft + pictureSize.width() + 6);
+        p.drawPixmap(
+            QRect(QPoint(pictureLeft, (height() - pictureSize.height()) / 2), pictureSize),
+            picture_);
     }
     p.setPen(isEnabled() ? look::Text : look::Grey);
     p.setFont(font());
-    p.drawText(textRoom, Qt::AlignLeft | Qt::AlignVCenter, text());
+    p.drawText(captionRoom(), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+QSize TLbButton::pictureSize() const {
+    return picture_.isNull() ? QSize()
+                             : (QSizeF(picture_.size()) / picture_.devicePixelRatio()).toSize();
+}
+
+QRect TLbButton::captionRoom() const {
+    QRect room(6, 0, width() - 10, height());
+    if (!picture_.isNull()) {
+        if (pictureOnRight_)
+            room.setRight(width() - 6 - pictureSize().width() - 6);
+        else
+            room.setLeft(6 + pictureSize().width() + 6);
+    }
+    return room;
+}
+
+bool TLbButton::captionFits() const {
+    return QFontMetrics(font()).horizontalAdvance(text()) <= captionRoom().width();
 }
 
 void TLbButton::enterEvent(QEnterEvent* event) {

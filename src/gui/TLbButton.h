@@ -30,6 +30,8 @@ public:
     bool isHovered() const { return hovered_; }
 
     QSize sizeHint() const override { return size(); }
+    // Whether the caption shows whole beside the picture.
+    bool captionFits() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,6 +41,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    QSize pictureSize() const;
+    // Where the caption is drawn.
+    QRect captionRoom() const;
+
     QString hint_;
     QPixmap picture_;
     QColor hoverColour_;
