@@ -14,9 +14,11 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+
 #include <QLineEdit>
 #include <QTimer>
 #include <QValidator>
+#include <algorithm>
 
 namespace velmarix::gui {
 
@@ -218,6 +220,8 @@ void TFParGen::Set_Lang() {
     look::setLabelText(L_PROFINET_IP_Add, t.text(text::ParGenIpAddress));
     look::setLabelText(L_PROFINET_Subnet_Mask, t.text(text::ParGenSubnetMask));
     CB_EN_GAT->setText(t.text(text::ParGenGateway));
+    // A longer translation takes the room it needs to the right, where nothing else stands.
+    CB_EN_GAT->resize(std::max(97, CB_EN_GAT->sizeHint().width()), 17);
     look::setLabelText(L_PROFINET_Name_Station, t.text(text::ParGenStationName));
     GB_PROFIBUS_Slave->setTitle(t.text(text::ParGenProfibusGroup));
     look::setLabelText(L_PROFIS_IDDev, t.text(text::ParGenIdDevice));

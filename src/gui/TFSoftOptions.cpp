@@ -14,6 +14,7 @@
 #include "session/Session.h"
 #include "versioncheck/VersionCheck.h"
 
+#include <QBitmap>
 #include <QCheckBox>
 #include <QCollator>
 #include <QDir>
@@ -215,8 +216,14 @@ QPixmap TFSoftOptions::flagOf(const QString& name) const {
         // Read as any outside file: a FIFO or a huge file is refused, never waited on.
         QByteArray bytes;
         QPixmap flag;
-        if (readRegularFile(path, kMaxFlagFileBytes, bytes).ok() && flag.loadFromData(bytes))
-            return flag.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (!readRegularFile(path, kMaxFlagFileBytes, bytes).ok() || !flag.loadFromData(bytes))
+            continue;
+        flag = flag.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // A picture shown transparent: the colour of its bottom-left pixel lets the page through.
+        const QImage image = flag.toImage();
+        flag.setMask(QBitmap::fromImage(
+            image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskInColor)));
+        return flag;
     }
     return {};
 }

@@ -1,16 +1,20 @@
 // Renders the configurator's windows to PNG files, each in a typical state, for review.
 
+#include "HttpTestServer.h"
 #include "gui/Prompts.h"
 #include "gui/TFAbout.h"
 #include "gui/TFBootTCP.h"
 #include "gui/TFNew_Project.h"
 #include "gui/TFOpenConf.h"
 #include "gui/TFParGen.h"
+#include "gui/TFSoftOptions.h"
 #include "gui/TFVelmarixFirmWare.h"
 #include "gui/TLbButton.h"
 #include "gui/UpdateChecker.h"
+#include "gui/VersionChecker.h"
 #include "localisation/TextIds.h"
 #include "pargen/ParGenFile.h"
+#include "platform/NetworkLibrary.h"
 #include "platform/UrlOpener.h"
 #include "projects/ProjectFolders.h"
 #include "session/Session.h"
@@ -23,6 +27,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -44,7 +49,7 @@ public:
     }
 };
 
-// The version check against the server named on the command line, or a fixed answer.
+// The main window's automatic check never runs here (its flags are off): a fixed answer.
 class FixedChecker : public UpdateChecker {
 public:
     void checkForNewerVersion(QObject* context, std::function<void(bool)> done) override {
@@ -105,6 +110,7 @@ void saveMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text,
 } // namespace
 
 int main(int argc, char* argv[]) {
+    const platform::NetworkLibrary network;
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(out);
@@ -210,5 +216,64 @@ int main(int argc, char* argv[]) {
     saveDialog.setAcceptMode(QFileDialog::AcceptSave);
     saveDialog.setOption(QFileDialog::DontUseNativeDialog);
     save(&saveDialog, out, "gsd_save_dialog");
+
+    // Software Options with the shipped languages and two more (seven: two pages), and the
+    // version check against a server of our own on 127.0.0.1.
+    const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/LANGUAGE"));
+    for (const QString& file : shipped.entryList({"*.lng", "*.bmp"}, QDir::Files))
+        QFile::copy(shipped.filePath(file), state.Dir_Language + "/" + file);
+    for (const char* extra : {"Nederlands", "Polski"})
+        QFile::copy(shipped.filePath("English.lng"),
+                    state.Dir_Language + "/" + QString::fromLatin1(extra) + ".lng");
+    HttpTestServer server({200, "VER. 1.002", {}, false});
+    VersionChecker versionChecker(server.url());
+    TFSoftOptions options(&window, state, prompts, versionChecker, urls, {[] {}, [] {}});
+    save(&options, out, "options_language_page1");
+    options.Btn_Next->click();
+    save(&options, out, "options_language_page2");
+    options.hide();
+    {
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Velmarix"),
+                             state.Lang_Strings.text(text::AskLanguageFrom) + "English" +
+                                 state.Lang_Strings.text(text::AskLanguageTo) + "Deutsch" +
+                                 state.Lang_Strings.text(text::AskLanguageEnd),
+                             QMessageBox::Yes | QMessageBox::No, &window);
+        question.setTextFormat(Qt::PlainText);
+        save(&question, out, "options_language_question");
+    }
+    state.Enable_Internet = state.Enable_Update = true;
+    options.show();
+    options.PC_Options->setCurrentWidget(options.TS_Con_Options);
+    save(&options, out, "options_connection_before_check");
+    {
+        QEventLoop loop;
+        QObject::connect(&options, &TFSoftOptions::versionChecked, &loop, &QEventLoop::quit);
+        options.Btn_Check_Update->click();
+        loop.exec();
+    }
+    save(&options, out, "options_connection_after_check");
+    options.hide();
+
+    // Every window in each shipped language.
+    for (const char* language : {"English", "Italiano", "Deutsch", "Français", "Español"}) {
+        state.Language_Name = QString::fromUtf8(language);
+        Load_Language(state);
+        window.Change_Language();
+        options.Set_Lang();
+        const QString suffix = "_" + QString::fromUtf8(language);
+        save(&window, out, "main" + suffix);
+        save(parGen, out, "set_communication" + suffix);
+        parGen->hide();
+        TFBootTCP* boot = window.bootTcpDialog();
+        save(boot, out, "update_device_page1" + suffix);
+        boot->Esegui_Ping = true;
+        boot->LbButton2Click();
+        save(boot, out, "update_device_page2" + suffix);
+        boot->hide();
+        save(&options, out, "options_language" + suffix);
+        options.PC_Options->setCurrentWidget(options.TS_Con_Options);
+        save(&options, out, "options_connection" + suffix);
+        options.hide();
+    }
     return 0;
 }
