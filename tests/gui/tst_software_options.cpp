@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QTabWidget>
+#include <QPainter>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -34,7 +35,8 @@ struct WithLanguages : Configurator {
     }
     void writeFlag(const QString& name) {
         QImage image(48, 48, QImage::Format_RGB888);
-        image.fill(Qt::red);
+        image.fill(QColor(248, 247, 237));
+        QPainter(&image).fillRect(4, 8, 40, 30, Qt::red);
         QVERIFY(image.save(path("LANGUAGE/" + name + ".bmp"), "BMP"));
     }
     QStringList slotNames() const {
@@ -181,6 +183,7 @@ void TestSoftwareOptions::flags() {
     c.options->show();
     const auto pictureOf = [&](int slot) { return c.options->I_L[slot]->pixmap().toImage(); };
     QCOMPARE(pictureOf(0).pixelColor(24, 24), QColor(Qt::red)); // its own flag
+    QCOMPARE(pictureOf(0).pixelColor(0, 47).alpha(), 0);         // shown transparent
     QVERIFY(!c.options->I_L[1]->isHidden());                    // the default flag
     QVERIFY(!c.options->I_L[2]->isHidden());
 
