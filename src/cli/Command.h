@@ -46,5 +46,6 @@ std::vector<Command> langCommands();
 std::vector<Command> settingsCommands();
 std::vector<Command> deviceCommands();
 std::vector<Command> versionCommands();
+std::vector<Command> batchCommands();
 
 } // namespace velmarix::cli

@@ -76,6 +76,7 @@ private slots:
     void buildsOnlyWhatTheDialogAccepts_data();
     void buildsOnlyWhatTheDialogAccepts();
     void stationNameFromSetToInspect();
+    void batch();
     void fullDiskKeepsTheFile();
 };
 
@@ -380,6 +381,11 @@ void TestCli::specialFilesNeverHang_data() {
         << "img.bin" << true << QStringList{"inspect", "FILE"} << 1;
     QTest::newRow("/dev/zero image: inspect")
         << "img.bin" << false << QStringList{"inspect", "FILE"} << 1;
+    QTest::newRow("FIFO batch file") << "rows.csv" << true << QStringList{"batch", "FILE"} << 1;
+    QTest::newRow("batch file to /dev/zero")
+        << "rows.csv" << false << QStringList{"batch", "FILE"} << 1;
+    QTest::newRow("FIFO ParGen.xml: batch")
+        << "PROJECTS/P/ParGen.xml" << true << QStringList{"batch", "BATCH"} << 1;
 }
 
 void TestCli::specialFilesNeverHang() {
@@ -395,6 +401,8 @@ void TestCli::specialFilesNeverHang() {
     else
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     arguments.replaceInStrings("FILE", path);
+    cli.write("batch.csv", "name,id\nP,5\n");
+    arguments.replaceInStrings("BATCH", cli.path("batch.csv"));
     const Run r = cli(arguments);
     QCOMPARE(r.exitCode, exitCode);
     if (exitCode != 0)
@@ -477,6 +485,52 @@ void TestCli::stationNameFromSetToInspect() {
     QCOMPARE(r.exitCode, 0);
     QVERIFY(!r.out.contains('\x1b'));
     QVERIFY2(r.out.contains("station name      a\\x1b[2jb\\\\\n"), r.out.constData());
+}
+
+void TestCli::batch() {
+    CliFixture cli;
+    QCOMPARE(cli({"new", "Old"}).exitCode, 0);
+    QVERIFY(QDir().mkpath(cli.path("gsd")));
+    cli.write("rows.csv", "\xEF\xBB\xBFname,ip,gateway,station_name,id\r\n"
+                          "Old,10.0.0.7,,kt-old,5\r\n"
+                          "\"New, left\",10.0.0.8,10.0.0.1,kt-new,6\r\n");
+    // Checked only.
+    Run r = cli({"batch", cli.path("rows.csv"), "--dry-run"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(!QFile::exists(cli.path("PROJECTS/New, left")));
+    QVERIFY(!QFile::exists(cli.path("PROJECTS/Old/ParGen.xml")));
+
+    r = cli({"batch", cli.path("rows.csv"), "--gsd-dir", cli.path("gsd"), "--json"});
+    QCOMPARE(r.exitCode, 0);
+    const QList<QByteArray> lines = r.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    const QJsonObject second = QJsonDocument::fromJson(lines[1]).object();
+    QCOMPARE(second["line"].toInt(), 3);
+    QCOMPARE(second["name"].toString(), QStringLiteral("New, left"));
+    QCOMPARE(second["created"].toBool(), true);
+    QVERIFY(QFile::exists(cli.path("gsd/New, left.gsd")));
+    // The same image as the image command builds.
+    QCOMPARE(cli({"image", "New, left", "-o", cli.path("again.bin")}).exitCode, 0);
+    QCOMPARE(cli.read("PROJECTS/New, left/bin/bank.bin"), cli.read("again.bin"));
+
+    // One refused row: nothing at all is written, and the message is the dialog's, in the
+    // active language, with its line and column.
+    cli.write("LANGUAGE/Deutsch.lng", "\xEF\xBB\xBFSTR172 = Fehler: Stationsadresse 1 bis 125\r\n");
+    cli.write("Velmarix.xml",
+              "<Conf_Settings><lastlang><language>Deutsch</language></lastlang></Conf_Settings>");
+    const QByteArray before = cli.read("PROJECTS/Old/ParGen.xml");
+    cli.write("bad.csv", "name,id\nOld,7\nThird,0\n");
+    r = cli({"batch", cli.path("bad.csv")});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("line 3, column id: Fehler: Stationsadresse 1 bis 125"),
+             r.err.constData());
+    QCOMPARE(cli.read("PROJECTS/Old/ParGen.xml"), before);
+    QVERIFY(!QFile::exists(cli.path("PROJECTS/Third")));
+    // A file that is no CSV is told with its line.
+    cli.write("broken.csv", "name\n\"open\n");
+    r = cli({"batch", cli.path("broken.csv")});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("line 2"), r.err.constData());
 }
 
 void TestCli::fullDiskKeepsTheFile() {

@@ -1,0 +1,140 @@
+// batch: many converters from one CSV file.
+
+#include "CliContext.h"
+#include "batch/Batch.h"
+#include "common/RegularFile.h"
+#include "localisation/LangStrings.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace velmarix::cli {
+
+namespace {
+
+// A batch file holds one line per converter; a plant's worth is far below this.
+constexpr qint64 MaxBatchFileBytes = 64 << 20;
+
+const QCommandLineOption gsdDir(QStringLiteral("gsd-dir"),
+                                QStringLiteral("also write <name>.gsd for each row into DIR"),
+                                QStringLiteral("DIR"));
+const QCommandLineOption dryRun(QStringLiteral("dry-run"),
+                                QStringLiteral("check every row, write nothing"));
+const QCommandLineOption json(QStringLiteral("json"),
+                              QStringLiteral("print one JSON object per row"));
+
+QJsonObject refusalObject(const BatchRefusal& refusal, const LangStrings& texts) {
+    return {{QStringLiteral("line"), refusal.line},
+            {QStringLiteral("column"), refusal.column},
+            {QStringLiteral("message"), messageOf(refusal.reason, texts)}};
+}
+
+ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
+    const LangStrings& texts = context.state.Lang_Strings;
+    QByteArray bytes;
+    if (const Status read =
+            readRegularFile(parser.positionalArguments().front(), MaxBatchFileBytes, bytes);
+        !read.ok())
+        return context.refuse(read);
+    const Result<QString> text = decodeCsvBytes(bytes);
+    if (!text.ok())
+        return context.refuse(text.status());
+    const Result<QList<CsvRecord>> records = readCsv(text.value());
+    if (!records.ok())
+        return context.refuse(records.status());
+    std::optional<QString> gsdFolder;
+    if (parser.isSet(gsdDir)) {
+        gsdFolder = parser.value(gsdDir);
+        if (!QFileInfo(*gsdFolder).isDir())
+            return context.usage(QStringLiteral("--gsd-dir: %1 is not a folder").arg(*gsdFolder));
+    }
+
+    // Every row is checked before anything is written.
+    const BatchPlan plan = planBatch(records.value(), context.state.Dir_Projects);
+    if (!plan.refusals.isEmpty()) {
+        for (const BatchRefusal& refusal : plan.refusals) {
+            if (parser.isSet(json))
+                context.out
+                    << QJsonDocument(refusalObject(refusal, texts)).toJson(QJsonDocument::Compact)
+                    << '\n';
+            context.err << QStringLiteral("line %1%2: %3")
+                               .arg(refusal.line)
+                               .arg(refusal.column.isEmpty()
+                                        ? QString()
+                                        : QStringLiteral(", column %1").arg(refusal.column),
+                                    messageOf(refusal.reason, texts))
+                        << Qt::endl;
+        }
+        context.err << "Nothing was written." << Qt::endl;
+        return ExitCode::Refused;
+    }
+    if (parser.isSet(dryRun)) {
+        for (const BatchEntry& entry : plan.entries)
+            if (parser.isSet(json))
+                context.out << QJsonDocument(QJsonObject{{QStringLiteral("line"), entry.line},
+                                                         {QStringLiteral("name"), entry.name},
+                                                         {QStringLiteral("checked"), true}})
+                                   .toJson(QJsonDocument::Compact)
+                            << '\n';
+        if (!parser.isSet(json))
+            context.out
+                << QStringLiteral("%1 rows checked, nothing written.").arg(plan.entries.size())
+                << Qt::endl;
+        return ExitCode::Success;
+    }
+
+    context.state.createWorkingFolders();
+    for (const BatchEntry& entry : plan.entries) {
+        const Result<BatchWritten> written =
+            writeBatchEntry(entry, context.state.Dir_Projects, gsdFolder);
+        if (!written.ok()) {
+            // A disk that fills up half-way: say where it stopped; the rows before it stand.
+            context.err << QStringLiteral("line %1: %2")
+                               .arg(entry.line)
+                               .arg(messageOf(written.status(), texts))
+                        << Qt::endl;
+            return ExitCode::Refused;
+        }
+        if (parser.isSet(json)) {
+            QJsonObject row{{QStringLiteral("line"), entry.line},
+                            {QStringLiteral("name"), entry.name},
+                            {QStringLiteral("created"), !entry.exists},
+                            {QStringLiteral("pargen"), written->parGen},
+                            {QStringLiteral("image"), written->image}};
+            if (written->gsd)
+                row.insert(QStringLiteral("gsd"), *written->gsd);
+            context.out << QJsonDocument(row).toJson(QJsonDocument::Compact) << '\n';
+        }
+    }
+    if (!parser.isSet(json))
+        context.out << QStringLiteral("%1 configurations written.").arg(plan.entries.size())
+                    << Qt::endl;
+    return ExitCode::Success;
+}
+
+} // namespace
+
+std::vector<Command> batchCommands() {
+    return {{QStringLiteral("batch"),
+             QStringLiteral("FILE.csv [--gsd-dir DIR] [--dry-run] [--json]"),
+             QStringLiteral("configure many converters from one CSV file"),
+             QStringLiteral(
+                 "Reads one converter per row of FILE.csv, after a header line naming the "
+                 "columns:\n  name, ip, mask, gateway (empty: none), station_name, id, "
+                 "bytes_in, bytes_out\nOnly name is needed; a missing column keeps what the "
+                 "configuration holds. Each\nrow creates its configuration if needed and "
+                 "writes ParGen.xml and bin/bank.bin\n(and <name>.gsd with --gsd-dir). Every "
+                 "row is checked first with the Set\nCommunication dialog's checks; any "
+                 "refused row (and a name or IP address given\ntwice) means nothing is "
+                 "written and exit code 1."),
+             {{QStringLiteral("FILE.csv"), QStringLiteral("UTF-8, comma-separated, quotes as "
+                                                          "usual")}},
+             1,
+             1,
+             {gsdDir, dryRun, json},
+             runBatch}};
+}
+
+} // namespace velmarix::cli
