@@ -554,8 +554,19 @@ void TestCli::fullDiskKeepsTheFile() {
     QVERIFY2(r.err.contains("No space left on device"), r.err.constData());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+    file.close();
     QCOMPARE(QDir(disk.path() + "/R/PROJECTS/P").entryList(QDir::Files | QDir::Hidden),
              QStringList{"ParGen.xml"});
+
+    // A batch that meets the full disk says where, and leaves every file whole: the old
+    // ParGen.xml as it was, nothing cut short.
+    cli.write("rows.csv", "name,id\nP,9\nQ,10\n");
+    const Run batch = cli(root + QStringList{"batch", cli.path("rows.csv")});
+    QCOMPARE(batch.exitCode, 1);
+    QVERIFY2(batch.err.contains("line 2: ") && batch.err.contains("No space left on device"),
+             batch.err.constData());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -2,6 +2,7 @@
 
 #include "CliContext.h"
 #include "batch/Batch.h"
+#include "common/AtomicFile.h"
 #include "common/RegularFile.h"
 #include "localisation/LangStrings.h"
 
@@ -108,6 +109,11 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
             context.out << QJsonDocument(row).toJson(QJsonDocument::Compact) << '\n';
         }
     }
+    // One push to the disk for the whole batch; a full disk may show only here.
+    for (const QString& folder : {context.state.Dir_Projects, gsdFolder.value_or(QString())})
+        if (!folder.isEmpty())
+            if (const Status synced = syncFileSystem(folder); !synced.ok())
+                return context.refuse(synced);
     if (!parser.isSet(json))
         context.out << QStringLiteral("%1 configurations written.").arg(plan.entries.size())
                     << Qt::endl;

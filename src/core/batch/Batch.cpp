@@ -203,7 +203,7 @@ Result<BatchWritten> writeBatchEntry(const BatchEntry& entry, const QString& dir
     BatchWritten written;
     written.parGen = parGenPathOf(dirProjects, entry.name);
     const QByteArray parGen = serializeParGen(entry.fields);
-    if (const Status saved = writeFileAtomically(written.parGen, parGen); !saved.ok())
+    if (const Status saved = writeFileAtomically(written.parGen, parGen, ManyFiles{}); !saved.ok())
         return saved;
 
     // The image and the GSD file from the file just written, exactly as steps 3 and 4 read it.
@@ -214,12 +214,14 @@ Result<BatchWritten> writeBatchEntry(const BatchEntry& entry, const QString& dir
     Reset_Config(record);
     applyParGen(record, doc);
     written.image = bankBinPath(projectDir);
-    if (const Status saved = writeFileAtomically(written.image, imageOf(record)); !saved.ok())
+    if (const Status saved = writeFileAtomically(written.image, imageOf(record), ManyFiles{});
+        !saved.ok())
         return saved;
     if (gsdDir) {
         const GsdLengths lengths = gsdLengthsFrom(doc);
         const QString path = gsdFileName(joinPath(*gsdDir, entry.name));
-        if (const Status saved = Write_GSD_File(path, lengths.inputLength, lengths.outputLength);
+        if (const Status saved =
+                writeGsdFileOfMany(path, lengths.inputLength, lengths.outputLength);
             !saved.ok())
             return saved;
         written.gsd = path;

@@ -48,7 +48,8 @@ struct BatchWritten {
 };
 
 // Writes one checked entry: the configuration folder when new, ParGen.xml, bin/bank.bin and,
-// with `gsdDir`, <gsdDir>/<name>.gsd.
+// with `gsdDir`, <gsdDir>/<name>.gsd. Each file replaces its old one whole; they reach the disk
+// at syncFileSystem, which the caller runs once after the last entry.
 Result<BatchWritten> writeBatchEntry(const BatchEntry& entry, const QString& dirProjects,
                                      const std::optional<QString>& gsdDir);
 

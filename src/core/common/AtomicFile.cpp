@@ -72,7 +72,8 @@ void removeLeftTemporaries(const QFileInfo& target) {
 // Linux: the new contents go into an unnamed file (O_TMPFILE) that is given a name only once it
 // is complete and on disk, then renamed over the old file. A crash while writing leaves nothing
 // behind. Nothing when this file system cannot do it; the caller falls back to QSaveFile.
-std::optional<Status> replaceThroughUnnamedFile(const QString& path, const QByteArray& bytes) {
+std::optional<Status> replaceThroughUnnamedFile(const QString& path, const QByteArray& bytes,
+                                                bool oneOfMany) {
     const QFileInfo target(path);
     const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
     struct stat existing {};
@@ -99,10 +100,11 @@ std::optional<Status> replaceThroughUnnamedFile(const QString& path, const QByte
         return fileFailure("write", path, file.errorString());
     if (const Status written = writeAllBytes(file, bytes); !written.ok())
         return fileFailure("write", path, written.error());
-    if (!syncToDisk(fd.get()))
+    if (!oneOfMany && !syncToDisk(fd.get()))
         return fileFailure("write", path, systemErrorText(errno));
 
-    removeLeftTemporaries(target);
+    if (!oneOfMany)
+        removeLeftTemporaries(target);
     const QByteArray temporary = QFile::encodeName(target.absoluteDir().filePath(
         temporaryPrefix(target) +
         QStringLiteral("%1-%2")
@@ -120,6 +122,8 @@ std::optional<Status> replaceThroughUnnamedFile(const QString& path, const QByte
         ::unlink(temporary.constData());
         return fileFailure("write", path, systemErrorText(error));
     }
+    if (oneOfMany)
+        return Status::success();
     // The rename itself lasts once the folder is on disk.
     const FileDescriptor folder(::open(QFile::encodeName(target.absolutePath()).constData(),
                                        O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -130,7 +134,7 @@ std::optional<Status> replaceThroughUnnamedFile(const QString& path, const QByte
 
 #endif
 
-Status replaceThroughSaveFile(const QString& path, const QByteArray& bytes) {
+Status replaceThroughSaveFile(const QString& path, const QByteArray& bytes, bool oneOfMany) {
     QSaveFile file(path);
     // Unbuffered: each write reaches the system at once, so a refusal carries its own reason.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -140,8 +144,10 @@ Status replaceThroughSaveFile(const QString& path, const QByteArray& bytes) {
     if (const Status written = writeAllBytes(file, bytes); !written.ok())
         return fileFailure("write", path, written.error());
 #ifdef Q_OS_UNIX
-    if (!syncToDisk(file.handle()))
+    if (!oneOfMany && !syncToDisk(file.handle()))
         return fileFailure("write", path, systemErrorText(errno));
+#else
+    (void)oneOfMany;
 #endif
     if (!file.commit())
         return fileFailure("write", path, file.errorString());
@@ -164,12 +170,40 @@ Status writeAllBytes(QIODevice& device, const QByteArray& bytes) {
     return Status::success();
 }
 
-Status writeFileAtomically(const QString& path, const QByteArray& bytes) {
+namespace {
+
+Status replaceFile(const QString& path, const QByteArray& bytes, bool oneOfMany) {
 #ifdef Q_OS_LINUX
-    if (std::optional<Status> replaced = replaceThroughUnnamedFile(path, bytes))
+    if (std::optional<Status> replaced = replaceThroughUnnamedFile(path, bytes, oneOfMany))
         return *replaced;
 #endif
-    return replaceThroughSaveFile(path, bytes);
+    return replaceThroughSaveFile(path, bytes, oneOfMany);
+}
+
+} // namespace
+
+Status writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    return replaceFile(path, bytes, false);
+}
+
+Status writeFileAtomically(const QString& path, const QByteArray& bytes, ManyFiles) {
+    return replaceFile(path, bytes, true);
+}
+
+Status syncFileSystem(const QString& path) {
+#ifdef Q_OS_LINUX
+    const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return fileFailure("write", path, systemErrorText(errno));
+    if (::syncfs(fd.get()) != 0)
+        return fileFailure("write", path, systemErrorText(errno));
+#elif defined(Q_OS_UNIX)
+    (void)path;
+    ::sync();
+#else
+    (void)path; // QSaveFile's commit is all Windows offers without a handle per file
+#endif
+    return Status::success();
 }
 
 } // namespace velmarix

@@ -19,4 +19,14 @@ Status writeAllBytes(QIODevice& device, const QByteArray& bytes);
 // it is written, so a crash leaves nothing behind either.
 Status writeFileAtomically(const QString& path, const QByteArray& bytes);
 
+// For writing many files at once (a batch): each still replaces its file whole, but reaches the
+// disk only at the caller's syncFileSystem, and folders are not searched for leftovers of killed
+// writers (a later single write of the same file still removes them).
+struct ManyFiles {};
+Status writeFileAtomically(const QString& path, const QByteArray& bytes, ManyFiles);
+
+// Pushes everything written to the file system holding `path` to the disk; a failure (a full
+// disk showing only now) says so.
+Status syncFileSystem(const QString& path);
+
 } // namespace velmarix

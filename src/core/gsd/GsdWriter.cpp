@@ -234,7 +234,9 @@ QByteArray buildGsdText(int inputLength, int outputLength) {
     return gsd.take();
 }
 
-Status Write_GSD_File(const QString& path, int inputLength, int outputLength) {
+namespace {
+
+Status checkGsdLengths(int inputLength, int outputLength) {
     if (!gsdLengthsFit(inputLength, outputLength))
         return Status::failure(
             QStringLiteral("The byte counts %1 and %2 need more than %3 modules of 64 "
@@ -242,7 +244,21 @@ Status Write_GSD_File(const QString& path, int inputLength, int outputLength) {
                 .arg(inputLength)
                 .arg(outputLength)
                 .arg(MaxGsdModules));
+    return Status::success();
+}
+
+} // namespace
+
+Status Write_GSD_File(const QString& path, int inputLength, int outputLength) {
+    if (const Status fits = checkGsdLengths(inputLength, outputLength); !fits.ok())
+        return fits;
     return writeFileAtomically(path, buildGsdText(inputLength, outputLength));
+}
+
+Status writeGsdFileOfMany(const QString& path, int inputLength, int outputLength) {
+    if (const Status fits = checkGsdLengths(inputLength, outputLength); !fits.ok())
+        return fits;
+    return writeFileAtomically(path, buildGsdText(inputLength, outputLength), ManyFiles{});
 }
 
 QString gsdFileName(const QString& chosen) {

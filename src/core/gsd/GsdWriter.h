@@ -21,6 +21,8 @@ QByteArray buildGsdText(int inputLength, int outputLength);
 
 // Writes the GSD file to `path`, replacing any file there; lengths that do not fit are an error.
 Status Write_GSD_File(const QString& path, int inputLength, int outputLength);
+// The same as one of many files written together (see writeFileAtomically's ManyFiles).
+Status writeGsdFileOfMany(const QString& path, int inputLength, int outputLength);
 
 // The chosen name with ".gsd" appended unless it already ends so, in any case.
 QString gsdFileName(const QString& chosen);
