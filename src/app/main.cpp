@@ -1,12 +1,10 @@
 // velmarix: the desktop configurator of the KT40853 converter.
 
 #include "gui/DesktopConfigurator.h"
-#include "platform/NetworkLibrary.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    const velmarix::platform::NetworkLibrary network;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmarix"));
     velmarix::gui::DesktopConfigurator configurator;

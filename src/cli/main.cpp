@@ -3,7 +3,6 @@
 #include "CliContext.h"
 #include "Command.h"
 #include "common/FileFailure.h"
-#include "platform/NetworkLibrary.h"
 
 #include <QCoreApplication>
 
@@ -182,7 +181,6 @@ ExitCode runTool(QStringList args, QTextStream& out, QTextStream& err, bool& out
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const velmarix::platform::NetworkLibrary network;
     QCoreApplication app(argc, argv);
 #ifdef Q_OS_UNIX
     // A reader that went away is an error to report, not a reason to die without a word.

@@ -1,8 +1,7 @@
 #include "platform/HttpGet.h"
 
+#include "platform/CurlLibrary.h"
 #include "versioncheck/VersionCheck.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <memory>
@@ -12,10 +11,12 @@ namespace velmarix::platform {
 namespace {
 
 struct CurlDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    const CurlLibrary* curl;
+    void operator()(CURL* handle) const { curl->easy_cleanup(handle); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    const CurlLibrary* curl;
+    void operator()(curl_slist* list) const { curl->slist_free_all(list); }
 };
 
 struct Body {
@@ -39,38 +40,41 @@ int checkAbandon(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 } // namespace
 
 std::optional<QByteArray> httpGet(const HttpGetRequest& request) {
-    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    const CurlLibrary* lib = curlLibrary();
+    if (!lib)
+        return std::nullopt;
+    const std::unique_ptr<CURL, CurlDeleter> curl(lib->easy_init(), CurlDeleter{lib});
     if (!curl)
         return std::nullopt;
     CURL* c = curl.get();
-    std::unique_ptr<curl_slist, ListDeleter> headers;
+    std::unique_ptr<curl_slist, ListDeleter> headers(nullptr, ListDeleter{lib});
     for (const QByteArray& header : request.headers)
-        headers.reset(curl_slist_append(headers.release(), header.constData()));
+        headers.reset(lib->slist_append(headers.release(), header.constData()));
 
     Body body{{}, request.maxBodyBytes};
     const QByteArray url = request.url.toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->easy_setopt(c, CURLOPT_URL, url.constData());
+    lib->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
+    lib->easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+    lib->easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    lib->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     // No proxy from the environment, no stored cookies, no credentials from .netrc.
-    curl_easy_setopt(c, CURLOPT_PROXY, "");
-    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(c, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+    lib->easy_setopt(c, CURLOPT_PROXY, "");
+    lib->easy_setopt(c, CURLOPT_NOPROXY, "*");
+    lib->easy_setopt(c, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
+    lib->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(request.connectTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, takeBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, checkAbandon);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &request.abandon);
-    if (curl_easy_perform(c) != CURLE_OK)
+    lib->easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeout.count()));
+    lib->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(c, CURLOPT_WRITEFUNCTION, takeBody);
+    lib->easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    lib->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    lib->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, checkAbandon);
+    lib->easy_setopt(c, CURLOPT_XFERINFODATA, &request.abandon);
+    if (lib->easy_perform(c) != CURLE_OK)
         return std::nullopt;
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    lib->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299)
         return std::nullopt;
     return body.bytes;

@@ -7,7 +7,6 @@
 #include "gui/TFSoftOptions.h"
 #include "gui/TLbButton.h"
 #include "gui/VersionChecker.h"
-#include "platform/NetworkLibrary.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -44,9 +43,6 @@ private slots:
     void timerShowsTheLink_data();
     void timerShowsTheLink();
     void silentServerLeavesTheWindowUsable();
-
-private:
-    const platform::NetworkLibrary network_;
 };
 
 void TestVersionCheckWindows::timerShowsTheLink_data() {

@@ -3,7 +3,6 @@
 #include "HttpTestServer.h"
 
 #include "platform/HttpGet.h"
-#include "platform/NetworkLibrary.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -41,9 +40,6 @@ private slots:
     void nothingListening();
     void fromTheCommandLine_data();
     void fromTheCommandLine();
-
-private:
-    const platform::NetworkLibrary network_;
 };
 
 void TestVersionCheck::replies_data() {

@@ -14,7 +14,6 @@
 #include "gui/VersionChecker.h"
 #include "localisation/TextIds.h"
 #include "pargen/ParGenFile.h"
-#include "platform/NetworkLibrary.h"
 #include "platform/UrlOpener.h"
 #include "projects/ProjectFolders.h"
 #include "session/Session.h"
@@ -110,7 +109,6 @@ void saveMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text,
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const platform::NetworkLibrary network;
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(out);

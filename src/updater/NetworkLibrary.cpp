@@ -1,8 +1,8 @@
-#include "platform/NetworkLibrary.h"
+#include "NetworkLibrary.h"
 
 #include <curl/curl.h>
 
-namespace velmarix::platform {
+namespace velmarix::updater {
 
 NetworkLibrary::NetworkLibrary() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -12,4 +12,4 @@ NetworkLibrary::~NetworkLibrary() {
     curl_global_cleanup();
 }
 
-} // namespace velmarix::platform
+} // namespace velmarix::updater

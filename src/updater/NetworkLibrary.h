@@ -1,8 +1,8 @@
 #pragma once
 
-namespace velmarix::platform {
+namespace velmarix::updater {
 
-// The HTTP and TFTP library's process-wide set-up, made once in main() before any thread uses
+// libcurl's process-wide set-up for the transfers, made once in main() before any thread uses
 // it and undone when main() ends.
 class NetworkLibrary {
 public:
@@ -12,4 +12,4 @@ public:
     NetworkLibrary& operator=(const NetworkLibrary&) = delete;
 };
 
-} // namespace velmarix::platform
+} // namespace velmarix::updater
