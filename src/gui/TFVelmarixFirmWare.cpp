@@ -55,6 +55,8 @@ QLabel* stepLabel(QWidget* parent, const char* name, int top) {
                             look::Grey);
 }
 
+const QColor kSilver(192, 192, 192);
+
 } // namespace
 
 TFVelmarixFirmWare::TFVelmarixFirmWare(ProgramState& state, MainWindowServices services,
@@ -63,33 +65,11 @@ TFVelmarixFirmWare::TFVelmarixFirmWare(ProgramState& state, MainWindowServices s
     setObjectName(QStringLiteral("TFVelmarixFirmWare"));
     FormCreate();
 
-    // The dialogs come after the start-up: each takes SW_Code and the loaded texts when created,
-    // and joins the language switch.
-    newProject_ = new TFNew_Project(this, state_, services_.prompts);
-    openConf_ = new TFOpenConf(this, state_);
-    about_ = new TFAbout(this, state_, services_.urlOpener);
-    parGen_ = new TFParGen(this, state_, services_.prompts);
-    bootTcp_ = new TFBootTCP(
-        this, state_, services_.prompts,
-        [this](const QString& program, const QStringList& arguments, bool hidden) {
-            Start_Program(program, arguments, hidden);
-        },
-        services_.openPinger);
-    softOptions_ = new TFSoftOptions(this, state_, services_.prompts, services_.updateChecker,
-                                     services_.urlOpener,
-                                     {[this] { Change_Language(); }, [this] { setUpdateTimer(); }});
-    // The main window first, then the dialogs.
     joinLanguageSwitch(this);
-    joinLanguageSwitch(bootTcp_);
-    joinLanguageSwitch(newProject_);
-    joinLanguageSwitch(openConf_);
-    joinLanguageSwitch(parGen_);
-    joinLanguageSwitch(softOptions_);
-
     connect(Btn_New, &TLbButton::clicked, this, &TFVelmarixFirmWare::Create_New_Project);
     connect(Btn_Open, &TLbButton::clicked, this, &TFVelmarixFirmWare::Open_Project);
     connect(Btn_Close, &TLbButton::clicked, this, &QWidget::close);
-    connect(Btn_Info, &TLbButton::clicked, about_, &QDialog::exec);
+    connect(Btn_Info, &TLbButton::clicked, this, [this] { aboutDialog()->exec(); });
     connect(Btn_Prm_Gen, &TLbButton::clicked, this, &TFVelmarixFirmWare::Set_Communication);
     connect(Btn_PROFIBUS_GSD, &TLbButton::clicked, this, &TFVelmarixFirmWare::Save_GSD_File);
     connect(Btn_CreateBin, &TLbButton::clicked, this, &TFVelmarixFirmWare::Update_Device);
@@ -103,6 +83,31 @@ TFVelmarixFirmWare::TFVelmarixFirmWare(ProgramState& state, MainWindowServices s
 }
 
 TFVelmarixFirmWare::~TFVelmarixFirmWare() = default;
+
+void TFVelmarixFirmWare::createDialogs() {
+    if (newProject_)
+        return;
+    // The dialogs come after the start-up: each takes SW_Code and the loaded texts when created,
+    // and joins the language switch after the main window.
+    newProject_ = new TFNew_Project(this, state_, services_.prompts);
+    openConf_ = new TFOpenConf(this, state_);
+    about_ = new TFAbout(this, state_, services_.urlOpener);
+    parGen_ = new TFParGen(this, state_, services_.prompts);
+    bootTcp_ = new TFBootTCP(
+        this, state_, services_.prompts,
+        [this](const QString& program, const QStringList& arguments, bool hidden) {
+            Start_Program(program, arguments, hidden);
+        },
+        services_.openPinger);
+    softOptions_ = new TFSoftOptions(this, state_, services_.prompts, services_.updateChecker,
+                                     services_.urlOpener,
+                                     {[this] { Change_Language(); }, [this] { setUpdateTimer(); }});
+    joinLanguageSwitch(bootTcp_);
+    joinLanguageSwitch(newProject_);
+    joinLanguageSwitch(openConf_);
+    joinLanguageSwitch(parGen_);
+    joinLanguageSwitch(softOptions_);
+}
 
 void TFVelmarixFirmWare::FormCreate() {
     // The start-up itself (folders, Velmarix.xml, language, last configuration) ran before the
@@ -140,8 +145,14 @@ void TFVelmarixFirmWare::layOut() {
     Shape2 = new QFrame(this);
     Shape2->setObjectName(QStringLiteral("Shape2"));
     Shape2->setGeometry(80, 70, 348, 36);
-    Shape2->setFrameShape(QFrame::Box);
-    Shape2->setStyleSheet(QStringLiteral("QFrame#Shape2 { border: 1px solid silver; }"));
+    // Drawn through the palette, not a style sheet: a style sheet brings the whole CSS machinery
+    // into the start-up for two lines.
+    Shape2->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Shape2->setLineWidth(1);
+    QPalette silverLine = Shape2->palette();
+    silverLine.setColor(QPalette::WindowText, kSilver);
+    silverLine.setColor(QPalette::Window, kSilver);
+    Shape2->setPalette(silverLine);
 
     L_Begin = stepLabel(this, "L_Begin", 84);
     L_Name_Conf =
@@ -172,7 +183,9 @@ void TFVelmarixFirmWare::layOut() {
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(10, Btn_CreateBin_Top + 51, 674, 1);
-    Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { background: silver; border: none; }"));
+    Shape1->setFrameShape(QFrame::NoFrame);
+    Shape1->setPalette(silverLine);
+    Shape1->setAutoFillBackground(true);
 
     Timer_Update = new QTimer(this);
     Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
@@ -181,6 +194,12 @@ void TFVelmarixFirmWare::layOut() {
 }
 
 void TFVelmarixFirmWare::paintEvent(QPaintEvent* event) {
+    // The dialogs are made once the window shows: nobody can open one before, and the first
+    // paint need not wait for six windows nobody sees yet.
+    if (!newProject_ && !dialogsRequested_) {
+        dialogsRequested_ = true;
+        QTimer::singleShot(0, this, &TFVelmarixFirmWare::createDialogs);
+    }
     // A white heading band behind the code, the description and the header buttons.
     QPainter p(this);
     p.fillRect(0, 0, width(), kHeaderHeight, look::HeadingStrip);
@@ -241,7 +260,7 @@ bool TFVelmarixFirmWare::configurationIsActive() {
 
 void TFVelmarixFirmWare::Set_Communication() {
     if (configurationIsActive())
-        parGen_->exec();
+        parGenDialog()->exec();
 }
 
 void TFVelmarixFirmWare::Save_GSD_File() {
@@ -279,11 +298,11 @@ void TFVelmarixFirmWare::Update_Device() {
         prompts.error(this, saved.error());
         return;
     }
-    bootTcp_->exec();
+    bootTcpDialog()->exec();
 }
 
 void TFVelmarixFirmWare::Show_Options() {
-    if (softOptions_->exec() != QDialog::Accepted)
+    if (softOptionsDialog()->exec() != QDialog::Accepted)
         return;
     if (const Status saved = Save_Setting(); !saved.ok())
         services_.prompts.error(this, messageOf(saved, state_.Lang_Strings));
@@ -291,14 +310,14 @@ void TFVelmarixFirmWare::Show_Options() {
 }
 
 void TFVelmarixFirmWare::Create_New_Project() {
-    if (newProject_->exec() == QDialog::Accepted)
+    if (newProjectDialog()->exec() == QDialog::Accepted)
         showActiveConfiguration();
 }
 
 void TFVelmarixFirmWare::Open_Project() {
-    if (openConf_->exec() != QDialog::Accepted)
+    if (openConfDialog()->exec() != QDialog::Accepted)
         return;
-    state_.setActiveProject(openConf_->Name_Conf); // File_ParGen follows
+    state_.setActiveProject(openConfDialog()->Name_Conf); // File_ParGen follows
     showActiveConfiguration();
 }
 

@@ -74,12 +74,31 @@ public:
     // Enables the update timer exactly when both internet flags are set.
     void setUpdateTimer();
 
-    TFNew_Project* newProjectDialog() const { return newProject_; }
-    TFOpenConf* openConfDialog() const { return openConf_; }
-    TFAbout* aboutDialog() const { return about_; }
-    TFParGen* parGenDialog() const { return parGen_; }
-    TFBootTCP* bootTcpDialog() const { return bootTcp_; }
-    TFSoftOptions* softOptionsDialog() const { return softOptions_; }
+    // The dialogs, made at the first paint or when first asked for, whichever comes first.
+    TFNew_Project* newProjectDialog() {
+        createDialogs();
+        return newProject_;
+    }
+    TFOpenConf* openConfDialog() {
+        createDialogs();
+        return openConf_;
+    }
+    TFAbout* aboutDialog() {
+        createDialogs();
+        return about_;
+    }
+    TFParGen* parGenDialog() {
+        createDialogs();
+        return parGen_;
+    }
+    TFBootTCP* bootTcpDialog() {
+        createDialogs();
+        return bootTcp_;
+    }
+    TFSoftOptions* softOptionsDialog() {
+        createDialogs();
+        return softOptions_;
+    }
 
     static constexpr int ClientWidth = 694;
     static constexpr int Btn_CreateBin_Top = 244;
@@ -118,6 +137,7 @@ protected:
 private:
     void layOut();
     void FormCreate();
+    void createDialogs();
     // Steps 2 to 4 need a configuration; without one the user is told and this is false.
     bool configurationIsActive();
     // A window joins the language switch with its Set_Lang.
@@ -137,6 +157,7 @@ private:
     TFParGen* parGen_ = nullptr;
     TFBootTCP* bootTcp_ = nullptr;
     TFSoftOptions* softOptions_ = nullptr;
+    bool dialogsRequested_ = false;
 };
 
 } // namespace velmarix::gui
