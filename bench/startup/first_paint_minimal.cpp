@@ -8,7 +8,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QWidget window;
     window.setFixedSize(694, 396);
-    QuitAfterFirstPaint quit(&window);
+    QuitAfterFirstPaint quit(&window, settleMsFrom(argc, argv));
     window.show();
     return QApplication::exec();
 }

@@ -8,7 +8,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmarix"));
     velmarix::gui::DesktopConfigurator configurator;
-    QuitAfterFirstPaint quit(&configurator.window);
+    QuitAfterFirstPaint quit(&configurator.window, settleMsFrom(argc, argv));
     configurator.window.show();
     return QApplication::exec();
 }

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Every speed and memory figure of the configurator in one table, each against its yardstick
+# measured in the same run. Usage: bench/run-all.sh [build-dir] [runs]
+# (starts Xvfb itself when there is no display; loopback only)
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+runs=${2:-30}
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$runs"
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# Microseconds one run of the command takes.
+elapsed_us() {
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000))
+}
+# Median microseconds of `runs` runs, alternating is left to the caller.
+median_us() {
+    local n=$1
+    shift
+    for _ in $(seq "$n"); do elapsed_us "$@"; done | median
+}
+ms() { awk -v us="$1" 'BEGIN {printf "%.1f ms", us / 1000}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+row() { printf '| %-44s | %12s | %-34s | %6s | %-10s |\n' "$@"; }
+
+# Start-up: the configurator keeps its folders beside itself, so copies run in a scratch folder.
+mkdir "$work/app"
+cp "$build"/bench/first_paint_{velmarix,minimal,label} "$work/app/"
+cp -r "$build/bin/LANGUAGE" "$work/app/"
+for p in velmarix minimal label; do "$work/app/first_paint_$p"; done >/dev/null 2>&1 # warm up
+: >"$work/v"; : >"$work/m"; : >"$work/l"
+for _ in $(seq "$runs"); do
+    elapsed_us "$work/app/first_paint_velmarix" >>"$work/v"
+    elapsed_us "$work/app/first_paint_minimal" >>"$work/m"
+    elapsed_us "$work/app/first_paint_label" >>"$work/l"
+done
+v=$(median <"$work/v"); m=$(median <"$work/m"); l=$(median <"$work/l")
+
+# Peak memory once the start-up is over (the dialogs are made after the first paint).
+peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+mem_v=$(peak_kb "$work/app/first_paint_velmarix" 1000)
+mem_m=$(peak_kb "$work/app/first_paint_minimal" 1000)
+
+# The command-line tool against a QCoreApplication that does nothing.
+cli="$build/bin/velmarix-cli"
+"$cli" --root "$work/cli" new Bench >/dev/null 2>&1 || { mkdir -p "$work/cli"; "$cli" --root "$work/cli" new Bench >/dev/null; }
+"$cli" --root "$work/cli" set Bench --bytes-in 100 --bytes-out 20 >/dev/null
+img=$(median_us "$runs" "$cli" --root "$work/cli" image Bench)
+core=$(median_us "$runs" "$build/bench/trivial_core")
+
+# Batches of 1 000 and 10 000 rows into fresh folders, GSD files included.
+make_rows() {
+    awk -v n="$1" 'BEGIN {
+        print "name,ip,mask,gateway,station_name,id,bytes_in,bytes_out"
+        for (i = 0; i < n; i++)
+            printf "Conv%05d,10.%d.%d.%d,255.255.0.0,10.0.0.1,kt-%d,%d,%d,%d\n",
+                i, int(i / 65536), int(i / 256) % 256, i % 256, i, 1 + i % 125, i % 245, (i * 7) % 245
+    }' >"$work/rows$1.csv"
+}
+batch_us() {
+    rm -rf "$work/b$1"; mkdir -p "$work/b$1/gsd"
+    elapsed_us "$cli" --root "$work/b$1" batch "$work/rows$1.csv" --gsd-dir "$work/b$1/gsd"
+}
+make_rows 1000; make_rows 10000
+b1=$(for _ in 1 2 3; do batch_us 1000; done | median)
+b10=$(for _ in 1 2 3; do batch_us 10000; done | median)
+
+# The windows' thread while waiting.
+mapfile -t stalls < <("$build/bench/ui_stalls" 2>/dev/null | awk -F': ' '{print $2}' | awk '{print $1}')
+
+echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores; medians of $runs runs (batches: of 3)."
+echo
+row "measure" "value" "yardstick" "ratio" "goal"
+row "--------------------------------------------" "------------" "----------------------------------" "------" "----------"
+row "start-up to first paint of the main window" "$(ms "$v")" "empty window: $(ms "$m")" "$(ratio "$v" "$m")" "<= 1.05"
+row "  (the same)" "$(ms "$v")" "empty window + one label: $(ms "$l")" "$(ratio "$v" "$l")" "-"
+row "velmarix-cli image" "$(ms "$img")" "empty QCoreApplication: $(ms "$core")" "$(ratio "$img" "$core")" "<= 1.1"
+row "batch of 1 000 rows (with GSD files)" "$(ms "$b1")" "1 s" "$(ratio "$b1" 1000000)" "< 1"
+row "batch of 10 000 rows" "$(ms "$b10")" "batch of 1 000: $(ms "$b1")" "$(ratio "$b10" "$b1")" "~10"
+row "longest stall: ping to a silent address" "${stalls[0]} ms" "one frame: 16 ms" "$(ratio "${stalls[0]}" 16)" "<= 1"
+row "longest stall: version check, no answer" "${stalls[1]} ms" "one frame: 16 ms" "$(ratio "${stalls[1]}" 16)" "<= 1"
+row "longest stall: waiting for the updater" "${stalls[2]} ms" "one frame: 16 ms" "$(ratio "${stalls[2]}" 16)" "<= 1"
+row "peak memory after start-up" "$((mem_v / 1024)) MiB" "empty window: $((mem_m / 1024)) MiB" "$(ratio "$mem_v" "$mem_m")" "-"
