@@ -12,7 +12,7 @@ namespace velmarix::cli {
 
 CliContext::CliContext(const QString& root)
     // Reading commands leave the program folder as they found it.
-    : startup(openSession(state, root, SessionOptions{false})) {}
+    : startup(openSession(state, root, SessionOptions{false, {}})) {}
 
 ExitCode CliContext::refuse(int number) {
     return refuse(Status::refusal(number));

@@ -1,5 +1,7 @@
 #include "gui/TFAbout.h"
 
+#include <QDir>
+
 #include "common/BuildSettings.h"
 #include "gui/ButtonPictures.h"
 #include "gui/ClickableLabel.h"
@@ -60,6 +62,9 @@ TFAbout::TFAbout(QWidget* parent, const ProgramState& state, platform::UrlOpener
     Label4->move(297, 131);
     look::setLabelText(Label4, QString::fromLatin1(build::Maker_Web_Host));
 
+    L_Data_Folder = fixedLabel(this, "L_Data_Folder", 32, 152, QString());
+    L_Data_Folder->hide();
+
     LbButton1 = new TLbButton(this, QStringLiteral("LbButton1"), QRect(32, 115, 81, 22), QPixmap());
     LbButton1->setText(QStringLiteral("OK"));
     LbButton1->setModalResult(QDialog::Accepted);
@@ -73,7 +78,19 @@ void TFAbout::FormShow() {
     look::setLabelText(Label9, state_.SW_Code);
     look::setLabelText(Label10, QString::fromLatin1(build::Version_Text));
     look::setLabelText(Label12, QString::fromLatin1(build::Document_Code));
-    setFixedSize(406, 148);
+    const bool portable = state_.Dir_Data == state_.Dir_Program;
+    if (portable) {
+        L_Data_Folder->hide();
+        setFixedSize(406, 148);
+        return;
+    }
+    // A long path keeps its start and its end.
+    const QString line =
+        QStringLiteral("Data folder : ") + QDir::toNativeSeparators(state_.Dir_Data);
+    look::setLabelText(L_Data_Folder, L_Data_Folder->fontMetrics().elidedText(line, Qt::ElideMiddle,
+                                                                              406 - 2 * 32));
+    L_Data_Folder->show();
+    setFixedSize(406, 176);
 }
 
 void TFAbout::showEvent(QShowEvent* event) {

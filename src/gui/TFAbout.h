@@ -28,6 +28,9 @@ public:
     ClickableLabel* Label4;
     TLbButton* LbButton1;
 
+    // Only for a system install: where the user's files are (the program folder otherwise).
+    QLabel* L_Data_Folder;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

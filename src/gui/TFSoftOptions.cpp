@@ -168,12 +168,14 @@ void TFSoftOptions::FormShow() {
 
 void TFSoftOptions::Create_Lang_List() {
     SL_Languages.clear();
-    const QFileInfoList entries =
-        QDir(state_.Dir_Language)
-            .entryInfoList({QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& entry : entries)
-        if (isListedLanguageFile(entry))
-            SL_Languages.append(entry.fileName());
+    // The user's languages and the shipped ones; the user's file of the same name wins.
+    for (const QString& folder : state_.languageFolders()) {
+        const QFileInfoList entries = QDir(folder).entryInfoList(
+            {QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo& entry : entries)
+            if (isListedLanguageFile(entry) && !SL_Languages.contains(entry.fileName()))
+                SL_Languages.append(entry.fileName());
+    }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(
@@ -209,8 +211,11 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page) {
 }
 
 QPixmap TFSoftOptions::flagOf(const QString& name) const {
-    for (const QString& candidate : {name, kDefaultFlag}) {
-        const QString path = joinPath(state_.Dir_Language, candidate + QStringLiteral(".bmp"));
+    QStringList candidates;
+    for (const QString& picture : {name, kDefaultFlag})
+        for (const QString& folder : state_.languageFolders())
+            candidates << joinPath(folder, picture + QStringLiteral(".bmp"));
+    for (const QString& path : std::as_const(candidates)) {
         if (!QFileInfo::exists(path))
             continue;
         // Read as any outside file: a FIFO or a huge file is refused, never waited on.

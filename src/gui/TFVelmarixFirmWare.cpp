@@ -241,7 +241,7 @@ void TFVelmarixFirmWare::Change_Language() {
 }
 
 Status TFVelmarixFirmWare::Save_Setting() {
-    return velmarix::Save_Setting(state_.Dir_Program, state_.rememberedSettings());
+    return velmarix::Save_Setting(state_.Dir_Data, state_.rememberedSettings());
 }
 
 void TFVelmarixFirmWare::closeEvent(QCloseEvent* event) {

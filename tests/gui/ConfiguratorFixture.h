@@ -24,7 +24,7 @@ public:
             write("Velmarix.xml", settings);
     }
     void start() {
-        const velmarix::Startup startup = velmarix::openSession(state, folder.path());
+        const velmarix::Startup startup = velmarix::openSession(state, folder.path(), options);
         window = std::make_unique<velmarix::gui::TFVelmarixFirmWare>(
             state, velmarix::gui::MainWindowServices{prompts, urls, checker}, startup.notice);
     }
@@ -42,6 +42,7 @@ public:
     QString path(const QString& relative) const { return folder.path() + "/" + relative; }
 
     QTemporaryDir folder;
+    velmarix::SessionOptions options; // a test may make it a system install's
     velmarix::ProgramState state;
     FakePrompts prompts;
     FakeUrlOpener urls;

@@ -4,6 +4,7 @@
 #include "ConfiguratorFixture.h"
 
 #include "gui/ClickableLabel.h"
+#include "gui/TFAbout.h"
 #include "gui/TFBootTCP.h"
 #include "gui/TFParGen.h"
 #include "gui/TFSoftOptions.h"
@@ -11,8 +12,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QTabWidget>
 #include <QPainter>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -61,6 +62,7 @@ private slots:
     void turningPages();
     void onlyWritableRegularFilesAreListed();
     void flags();
+    void systemInstallListsTheUsersAndTheShippedLanguages();
     void choosingALanguage();
     void cancelAfterASwitchRestoresTheStoredLanguage();
     void okStoresAndTheMainWindowSaves();
@@ -183,7 +185,7 @@ void TestSoftwareOptions::flags() {
     c.options->show();
     const auto pictureOf = [&](int slot) { return c.options->I_L[slot]->pixmap().toImage(); };
     QCOMPARE(pictureOf(0).pixelColor(24, 24), QColor(Qt::red)); // its own flag
-    QCOMPARE(pictureOf(0).pixelColor(0, 47).alpha(), 0);         // shown transparent
+    QCOMPARE(pictureOf(0).pixelColor(0, 47).alpha(), 0);        // shown transparent
     QVERIFY(!c.options->I_L[1]->isHidden());                    // the default flag
     QVERIFY(!c.options->I_L[2]->isHidden());
 
@@ -195,6 +197,35 @@ void TestSoftwareOptions::flags() {
     QVERIFY(c.options->I_L[1]->isHidden());
     QVERIFY(c.options->I_L[2]->isHidden());
     QVERIFY(!c.options->L_L[2]->isHidden());
+}
+
+void TestSoftwareOptions::systemInstallListsTheUsersAndTheShippedLanguages() {
+    Configurator c;
+    QTemporaryDir data;
+    c.options.systemDataFolder = data.path();
+    c.write("velmarix-system-install", "");
+    c.write("LANGUAGE/English.lng", "STR17 = shipped\r\n");
+    c.write("LANGUAGE/Deutsch.lng", "STR17 = shipped\r\n");
+    QVERIFY(QDir().mkpath(data.path() + "/LANGUAGE"));
+    QFile own(data.path() + "/LANGUAGE/Deutsch.lng");
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("STR17 = Eigene\r\n");
+    own.close();
+    QFile added(data.path() + "/LANGUAGE/Polski.lng");
+    QVERIFY(added.open(QIODevice::WriteOnly));
+    added.close();
+    c.start();
+    TFSoftOptions* options = c.window->softOptionsDialog();
+    options->show();
+    QCOMPARE(options->SL_Languages, (QStringList{"Deutsch.lng", "English.lng", "Polski.lng"}));
+    c.prompts.answers = {true};
+    options->LangClick(1);
+    QCOMPARE(c.window->Btn_New->text(), QStringLiteral("Eigene"));
+    // The About box tells where the user's files are.
+    TFAbout* about = c.window->aboutDialog();
+    about->show();
+    QVERIFY(about->L_Data_Folder->isVisible());
+    QVERIFY(about->L_Data_Folder->text().contains(QDir::toNativeSeparators(data.path())));
 }
 
 void TestSoftwareOptions::choosingALanguage() {

@@ -5,24 +5,44 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 namespace velmarix {
 
 bool isLanguageName(const QString& name) {
     return isSingleFileName(name);
 }
 
-void loadLanguage(LangStrings& table, const QString& dirLanguage, QString& languageName) {
+namespace {
+
+// The first folder's file of that language.
+std::optional<QString> languageFile(const QStringList& folders, const QString& name) {
+    if (!isLanguageName(name))
+        return std::nullopt;
+    for (const QString& folder : folders) {
+        const QString path = joinPath(folder, name + QStringLiteral(".lng"));
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void loadLanguage(LangStrings& table, const QStringList& languageFolders, QString& languageName) {
     table.Load_Default_Lang();
-    const QString path = joinPath(dirLanguage, languageName + QStringLiteral(".lng"));
-    if (isLanguageName(languageName) && QFileInfo(path).isFile()) {
+    if (const std::optional<QString> path = languageFile(languageFolders, languageName)) {
         // A file that cannot be read leaves the built-in texts, as a missing text would.
-        (void)Read_Lang_File(table, path);
+        (void)Read_Lang_File(table, *path);
         return;
     }
     languageName = QStringLiteral("English");
-    const QString english = joinPath(dirLanguage, QStringLiteral("English.lng"));
-    if (QFileInfo(english).isFile())
-        (void)Read_Lang_File(table, english);
+    if (const std::optional<QString> english = languageFile(languageFolders, languageName))
+        (void)Read_Lang_File(table, *english);
+}
+
+void loadLanguage(LangStrings& table, const QString& dirLanguage, QString& languageName) {
+    loadLanguage(table, QStringList{dirLanguage}, languageName);
 }
 
 } // namespace velmarix

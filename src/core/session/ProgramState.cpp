@@ -7,11 +7,19 @@
 
 namespace velmarix {
 
-void WorkingFolders::setProgramFolder(const QString& dirProgram) {
+void WorkingFolders::setProgramFolder(const QString& dirProgram, const QString& dirData) {
     Dir_Program = dirProgram;
-    Dir_Master = joinPath(Dir_Program, QStringLiteral("MASTER"));
-    Dir_Projects = joinPath(Dir_Program, QStringLiteral("PROJECTS"));
-    Dir_Language = joinPath(Dir_Program, QStringLiteral("LANGUAGE"));
+    Dir_Data = dirData.isEmpty() ? dirProgram : dirData;
+    Dir_Master = joinPath(Dir_Data, QStringLiteral("MASTER"));
+    Dir_Projects = joinPath(Dir_Data, QStringLiteral("PROJECTS"));
+    Dir_Language = joinPath(Dir_Data, QStringLiteral("LANGUAGE"));
+    Dir_Shipped_Language = joinPath(Dir_Program, QStringLiteral("LANGUAGE"));
+}
+
+QStringList WorkingFolders::languageFolders() const {
+    if (Dir_Shipped_Language == Dir_Language)
+        return {Dir_Language};
+    return {Dir_Language, Dir_Shipped_Language};
 }
 
 void WorkingFolders::createWorkingFolders() const {

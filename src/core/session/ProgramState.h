@@ -9,13 +9,18 @@ namespace velmarix {
 
 // Where the program keeps its files: the executable's folder and the three working folders.
 struct WorkingFolders {
-    QString Dir_Program;
+    QString Dir_Program; // the programs (the updater is found here)
+    QString Dir_Data;    // Velmarix.xml and the three folders: Dir_Program when portable
     QString Dir_Master;
     QString Dir_Projects;
-    QString Dir_Language;
+    QString Dir_Language;         // languages the user adds
+    QString Dir_Shipped_Language; // the languages that came with the programs
 
-    // Sets `Dir_Program` and the three working folders below it.
-    void setProgramFolder(const QString& dirProgram);
+    // Sets `Dir_Program` and the working folders below `dirData` (the program folder itself
+    // when empty: the portable layout).
+    void setProgramFolder(const QString& dirProgram, const QString& dirData = {});
+    // Where a language's files are looked for, the user's folder first.
+    QStringList languageFolders() const;
     // Creates MASTER, PROJECTS and LANGUAGE where missing, one level each; results unchecked.
     void createWorkingFolders() const;
 };

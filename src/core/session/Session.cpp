@@ -4,12 +4,28 @@
 #include "localisation/Language.h"
 #include "projects/ProjectFolders.h"
 
+#include "common/Paths.h"
+
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace velmarix {
 
 void Load_Language(ProgramState& state) {
-    loadLanguage(state.Lang_Strings, state.Dir_Language, state.Language_Name);
+    loadLanguage(state.Lang_Strings, state.languageFolders(), state.Language_Name);
+}
+
+QString dataFolderFor(const QString& dirProgram, const QString& systemDataFolder) {
+    const bool systemInstall =
+        QFileInfo::exists(joinPath(dirProgram, QString::fromLatin1(SystemInstallMarker)));
+    if (!systemInstall && QFileInfo(dirProgram).isWritable())
+        return dirProgram;
+    QString data = systemDataFolder.isEmpty()
+                       ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                       : systemDataFolder;
+    QDir().mkpath(data);
+    return QDir::toNativeSeparators(QDir::cleanPath(data));
 }
 
 Startup openSession(ProgramState& state, const QString& dirProgram, SessionOptions options) {
@@ -17,12 +33,13 @@ Startup openSession(ProgramState& state, const QString& dirProgram, SessionOptio
     state.Lang_Strings = LangStrings();
     // Native separators from the start, so that every path built from it (and handed to the
     // updater) is one kind of path on Windows too.
-    state.setProgramFolder(
-        QDir::toNativeSeparators(QDir::cleanPath(QDir(dirProgram).absolutePath())));
+    const QString program =
+        QDir::toNativeSeparators(QDir::cleanPath(QDir(dirProgram).absolutePath()));
+    state.setProgramFolder(program, dataFolderFor(program, options.systemDataFolder));
     if (options.createWorkingFolders)
         state.createWorkingFolders();
 
-    const AppSettingsRead read = readAppSettings(state.Dir_Program);
+    const AppSettingsRead read = readAppSettings(state.Dir_Data);
     state.takeSettings(read.settings);
     startup.stored = read.settings;
     startup.notice = read.notice();

@@ -14,7 +14,18 @@ struct SessionOptions {
     // The configurator makes MASTER, PROJECTS and LANGUAGE at every start; the command-line
     // tool only when it creates a configuration.
     bool createWorkingFolders = true;
+    // Where a system install keeps the user's files; the user's data folder of the platform
+    // (QStandardPaths::AppDataLocation) when empty. Tests give their own.
+    QString systemDataFolder;
 };
+
+// The name of the file that marks a system install (a package): beside the programs, it sends
+// Velmarix.xml, MASTER, PROJECTS and added languages to the user's data folder.
+inline constexpr const char* SystemInstallMarker = "velmarix-system-install";
+
+// Where the user's files live for programs in `dirProgram`: the program folder itself (the
+// portable layout) unless it is a system install or cannot be written.
+QString dataFolderFor(const QString& dirProgram, const QString& systemDataFolder = {});
 
 // What start-up leaves behind besides the state.
 struct Startup {
