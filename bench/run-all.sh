@@ -34,12 +34,14 @@ row() { printf '| %-44s | %12s | %-34s | %6s | %-10s |\n' "$@"; }
 mkdir "$work/app"
 cp "$build"/bench/first_paint_{velmarix,minimal,label} "$work/app/"
 cp -r "$build/bin/LANGUAGE" "$work/app/"
+# Each program prints the microseconds from its launch to its first paint.
+first_paint_us() { VELMARIX_LAUNCH_NS=$(date +%s%N) "$1" 2>/dev/null | head -1; }
 for p in velmarix minimal label; do "$work/app/first_paint_$p"; done >/dev/null 2>&1 # warm up
 : >"$work/v"; : >"$work/m"; : >"$work/l"
 for _ in $(seq "$runs"); do
-    elapsed_us "$work/app/first_paint_velmarix" >>"$work/v"
-    elapsed_us "$work/app/first_paint_minimal" >>"$work/m"
-    elapsed_us "$work/app/first_paint_label" >>"$work/l"
+    first_paint_us "$work/app/first_paint_velmarix" >>"$work/v"
+    first_paint_us "$work/app/first_paint_minimal" >>"$work/m"
+    first_paint_us "$work/app/first_paint_label" >>"$work/l"
 done
 v=$(median <"$work/v"); m=$(median <"$work/m"); l=$(median <"$work/l")
 

@@ -14,13 +14,8 @@ trap 'rm -rf "$work"' EXIT
 cp "$build/bench/first_paint_velmarix" "$build/bench/first_paint_minimal" "$work/"
 cp -r "$build/bin/LANGUAGE" "$work/" # start as shipped, with English.lng
 
-elapsed_us() {
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    echo $(( (end - start) / 1000 ))
-}
+# Each program prints the microseconds from its launch to its first paint.
+elapsed_us() { VELMARIX_LAUNCH_NS=$(date +%s%N) "$1" 2>/dev/null | head -1; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 "$work/first_paint_velmarix"; "$work/first_paint_minimal" # warm the caches
