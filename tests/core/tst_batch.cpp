@@ -153,6 +153,10 @@ void TestBatch::refusals_data() {
     QTest::newRow("name with a path") << "name\n../x\n"
                                       << 2 << "name"
                                       << "#43";
+    // Checked before writing, not found out by the first row that cannot be created.
+    QTest::newRow("name longer than a folder name") << "name\n" + QString(256, u'x') + "\n"
+                                                    << 2 << "name"
+                                                    << "#43";
     QTest::newRow("too few fields") << "name,ip\nA\n"
                                     << 2 << ""
                                     << "1 fields";

@@ -4,6 +4,7 @@
 #include "localisation/TextIds.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace velmarix {
@@ -25,7 +26,9 @@ bool isProjectFolderName(const QString& name) {
 }
 
 bool isValidNewProjectName(const QString& name) {
-    if (!isProjectFolderName(name))
+    // Longer than a folder name can be on the file systems the configurator runs on.
+    constexpr qsizetype kMaxNameBytes = 255;
+    if (!isProjectFolderName(name) || QFile::encodeName(name).size() > kMaxNameBytes)
         return false;
     for (QChar c : name) {
         if (c.unicode() < 32 || QStringView(u"<>:\"|?*").contains(c))
