@@ -15,28 +15,38 @@ void PingRun::start(const QString& addressText, platform::PingerFactory openPing
     stop();
     const unsigned generation = ++generation_;
     running_ = true;
-    worker_ = std::jthread([this, generation, addressText, openPinger = std::move(openPinger),
-                            limits](std::stop_token stop) {
-        const PingResult result = platform::pingAddress(addressText, openPinger, limits, stop);
-        // Queued to this object: dropped by Qt if the object is gone by then.
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, result] {
-                if (generation != generation_)
-                    return;
-                running_ = false;
-                emit finished(result);
-            },
-            Qt::QueuedConnection);
-    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    worker_.done = done;
+    worker_.thread =
+        std::jthread([this, generation, addressText, done, openPinger = std::move(openPinger),
+                      limits](std::stop_token stop) {
+            const PingResult result = platform::pingAddress(addressText, openPinger, limits, stop);
+            // Queued to this object: dropped by Qt if the object is gone by then.
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, result] {
+                    if (generation != generation_)
+                        return;
+                    running_ = false;
+                    emit finished(result);
+                },
+                Qt::QueuedConnection);
+            *done = true;
+        });
 }
 
 void PingRun::stop() {
     ++generation_;
     running_ = false;
-    if (worker_.joinable()) {
-        worker_.request_stop();
-        stopped_.push_back(std::move(worker_));
+    // Sequences that have ended are joined at once; one still running ends on its own.
+    std::erase_if(stopped_, [](const Worker& w) { return w.done->load(); });
+    if (worker_.thread.joinable()) {
+        worker_.thread.request_stop();
+        if (worker_.done->load())
+            worker_.thread.join();
+        else
+            stopped_.push_back(std::move(worker_));
+        worker_ = {};
     }
 }
 

@@ -3,6 +3,8 @@
 #include "platform/Pinger.h"
 
 #include <QObject>
+#include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -27,8 +29,12 @@ signals:
     void finished(velmarix::PingResult result);
 
 private:
-    std::jthread worker_;
-    std::vector<std::jthread> stopped_; // sequences told to stop, ending on their own
+    struct Worker {
+        std::shared_ptr<std::atomic<bool>> done;
+        std::jthread thread;
+    };
+    Worker worker_;
+    std::vector<Worker> stopped_; // sequences told to stop, ending on their own
     unsigned generation_ = 0;
     bool running_ = false;
 };

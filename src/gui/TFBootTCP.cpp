@@ -10,6 +10,7 @@
 #include "update/UpdaterCall.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -199,8 +200,11 @@ void TFBootTCP::LbButton4Click() {
     options.readProject = CB_Read_Conf->isChecked();
     const UpdaterCall call = updaterCall(state_.Dir_Program, state_.Dir_Master, state_.Project_Dir,
                                          typedAddress(), options);
-    // The updater's own window tells how it went; nothing more happens here.
-    startProgram_(call.program, call.arguments, false);
+    // The updater's own window tells how it went; only an updater that cannot even start is
+    // told here, so the click is never silently lost.
+    if (!startProgram_(call.program, call.arguments, false))
+        prompts_.error(this, QStringLiteral("The updater cannot be started:\n%1")
+                                 .arg(QDir::toNativeSeparators(call.program)));
 }
 
 void TFBootTCP::showPage(int page) {

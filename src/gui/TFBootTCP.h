@@ -26,9 +26,9 @@ class TLbButton;
 class TFBootTCP : public QDialog {
     Q_OBJECT
 public:
-    // How the updater is run: the main window's Start_Program.
+    // How the updater is run: the main window's Start_Program; false when it could not start.
     using StartProgram =
-        std::function<void(const QString& program, const QStringList& arguments, bool hidden)>;
+        std::function<bool(const QString& program, const QStringList& arguments, bool hidden)>;
 
     TFBootTCP(QWidget* parent, ProgramState& state, Prompts& prompts, StartProgram startProgram,
               platform::PingerFactory openPinger);

@@ -96,7 +96,8 @@ void TFVelmarixFirmWare::createDialogs() {
     bootTcp_ = new TFBootTCP(
         this, state_, services_.prompts,
         [this](const QString& program, const QStringList& arguments, bool hidden) {
-            Start_Program(program, arguments, hidden);
+            return Start_Program(program, arguments, hidden).outcome !=
+                   ProgramWaitResult::Outcome::NotStarted;
         },
         services_.openPinger);
     softOptions_ = new TFSoftOptions(this, state_, services_.prompts, services_.updateChecker,

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <thread>
+
 #ifdef _WIN32
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -57,7 +59,16 @@ PingResult pingAddress(const QString& addressText, const PingerFactory& openPing
     clock.start();
     PingSequenceTools tools;
     tools.echo = [&](int sequenceNumber, std::chrono::milliseconds wait) {
-        return pinger->echo(*address, payload, static_cast<std::uint16_t>(sequenceNumber), wait);
+        QElapsedTimer attempt;
+        attempt.start();
+        const EchoOutcome outcome =
+            pinger->echo(*address, payload, static_cast<std::uint16_t>(sequenceNumber), wait);
+        // An answer without data, or a system that says "unreachable" at once, still takes its
+        // attempt's time: the next request never follows at once, so nothing floods the net.
+        if (outcome == EchoOutcome::NotAnswered)
+            while (attempt.elapsed() < wait.count() && !stop.stop_requested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return outcome;
     };
     tools.now = [&] { return std::chrono::milliseconds(clock.elapsed()); };
     tools.stopRequested = [&] { return stop.stop_requested(); };

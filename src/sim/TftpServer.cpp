@@ -15,6 +15,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <system_error>
+
 namespace velmarix::sim {
 
 namespace {
@@ -26,6 +28,8 @@ constexpr int kDefaultBlockSize = 512;
 constexpr int kMaxBlockSize = 65464;
 // A little more than an image, so a longer one is received and refused with its size.
 constexpr qint64 kMaxImageBytes = 64 * 1024;
+// Transfers served at once; more are asked to come back later.
+constexpr std::size_t kMaxTransfers = 16;
 
 sockaddr_in socketAddress(std::uint32_t address, std::uint16_t port) {
     sockaddr_in in{};
@@ -101,9 +105,11 @@ private:
         for (int attempt = 0; attempt <= kRetries && !ending_; ++attempt) {
             sendPacket(packet);
             QElapsedTimerLite clock;
-            while (clock.elapsedMs() < kRetransmitMs) {
-                const std::optional<QByteArray> answer =
-                    receivePacket(kRetransmitMs - clock.elapsedMs());
+            for (;;) {
+                const int left = kRetransmitMs - clock.elapsedMs();
+                if (left <= 0 || ending_)
+                    break;
+                const std::optional<QByteArray> answer = receivePacket(left);
                 if (!answer)
                     break;
                 if (tftp::opcodeOf(*answer) == tftp::ERROR)
@@ -169,10 +175,17 @@ private:
             !stored.ok())
             return refuse(tftp::DiskFull, QStringLiteral("cannot store: %1").arg(stored.error()));
         sendPacket(tftp::ack(block));
-        // Stay a moment for a repeated last block, in case our last ACK was lost.
-        while (const std::optional<QByteArray> again = receivePacket(kRetransmitMs))
+        // Stay a moment for a repeated last block, in case our last ACK was lost; a client
+        // that keeps talking does not keep the transfer alive.
+        const QElapsedTimerLite dally;
+        for (int left = kRetransmitMs; left > 0 && !ending_;
+             left = kRetransmitMs - dally.elapsedMs()) {
+            const std::optional<QByteArray> again = receivePacket(left);
+            if (!again)
+                break;
             if (tftp::opcodeOf(*again) == tftp::DATA && tftp::blockOf(*again) == block)
                 sendPacket(tftp::ack(block));
+        }
         return QStringLiteral("%1 bytes stored").arg(received.size());
     }
 
@@ -261,6 +274,18 @@ void TftpServer::serve(const std::atomic<bool>& stop) {
         if (size <= 0)
             continue;
         const std::optional<tftp::Request> request = tftp::parseRequest(packet.first(size));
+        // An error is never answered: two servers answering each other's errors would never
+        // stop.
+        if (!request && tftp::opcodeOf(packet.first(size)) == tftp::ERROR)
+            continue;
+        std::erase_if(transfers_, [](const Running& running) { return running.done->load(); });
+        if (request && transfers_.size() >= kMaxTransfers) {
+            const QByteArray busy =
+                tftp::error(tftp::NotDefined, QStringLiteral("busy, try again later"));
+            ::sendto(socket_, busy.constData(), busy.size(), 0, reinterpret_cast<sockaddr*>(&peer),
+                     peerSize);
+            continue;
+        }
         if (!request) {
             const QByteArray refusal = tftp::error(
                 tftp::IllegalOperation, QStringLiteral("expected a read or write request"));
@@ -282,18 +307,24 @@ void TftpServer::serve(const std::atomic<bool>& stop) {
                 .arg(peerText(peer),
                      request->opcode == tftp::WRQ ? QStringLiteral("put") : QStringLiteral("get"),
                      printable(request->fileName));
-        std::erase_if(transfers_, [](const Running& running) { return running.done->load(); });
         auto done = std::make_shared<std::atomic<bool>>(false);
-        transfers_.push_back({done, std::jthread([this, fd, request = *request, what, done] {
-                                  Transfer transfer(fd, request, folder_, ending_);
-                                  const QString outcome = transfer.run();
-                                  {
-                                      const std::lock_guard lock(logMutex_);
-                                      log_(QStringLiteral("%1: %2").arg(what, outcome));
-                                  }
-                                  *done = true;
-                              })});
+        try {
+            transfers_.push_back({done, std::jthread([this, fd, request = *request, what, done] {
+                                      Transfer transfer(fd, request, folder_, ending_);
+                                      const QString outcome = transfer.run();
+                                      {
+                                          const std::lock_guard lock(logMutex_);
+                                          log_(QStringLiteral("%1: %2").arg(what, outcome));
+                                      }
+                                      *done = true;
+                                  })});
+        } catch (const std::system_error&) {
+            ::close(fd); // no thread for it: the client hears nothing and tries again
+        }
     }
+    // Every transfer ends (told to stop) before serving is over, so nothing logs after it.
+    ending_ = true;
+    transfers_.clear();
 }
 
 } // namespace velmarix::sim

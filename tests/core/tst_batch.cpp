@@ -61,6 +61,8 @@ private slots:
     void csvEncoding();
     void refusals_data();
     void refusals();
+    void gsdNamesAreCheckedToo_data();
+    void gsdNamesAreCheckedToo();
     void missingColumnsKeepWhatIsThere();
     void writesWhatTheStepsWouldWrite();
 };
@@ -207,6 +209,25 @@ void TestBatch::refusals() {
     else
         QVERIFY2(r.reason.error().contains(message), qPrintable(r.reason.error()));
     QVERIFY(!QFileInfo::exists(projects.path() + "/A"));
+}
+
+void TestBatch::gsdNamesAreCheckedToo_data() {
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<int>("line");
+    QTest::newRow("A and A.gsd") << "name\nA\nA.gsd\n" << 3;
+    QTest::newRow("case aside") << "name\nA.GSD\na\n" << 3;
+    QTest::newRow("too long with the suffix") << "name\n" + QString(253, u'x') + "\n" << 2;
+}
+
+// With --gsd-dir every GSD file name is checked before anything is written.
+void TestBatch::gsdNamesAreCheckedToo() {
+    QFETCH(QString, rows);
+    Projects projects;
+    const BatchPlan plan = planBatch(csv(rows), projects.path(), true);
+    QCOMPARE(plan.refusals.size(), 1);
+    QTEST(plan.refusals.front().line, "line");
+    // Without GSD files the same rows are fine.
+    QVERIFY(planBatch(csv(rows), projects.path(), false).refusals.isEmpty());
 }
 
 void TestBatch::missingColumnsKeepWhatIsThere() {

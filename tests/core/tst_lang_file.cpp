@@ -261,6 +261,9 @@ void TestLangFile::checkTellsTheTranslator() {
     QCOMPARE(check.misread.front().line, 6);
     QCOMPARE(check.misread.front().written, QStringLiteral("18"));
     QCOMPARE(check.misread.front().number, 1);
+    // A misread line alone is enough to report.
+    QVERIFY(!checkLangFileText(QStringLiteral("STR18= x\r\n"), {1}).clean());
+    QVERIFY(checkLangFileText(QStringLiteral("STR1 = x\r\n"), {1}).clean());
     // So 18, 19 and 20 stay in English.
     QCOMPARE(check.leftInEnglish, (QList<int>{18, 19, 20}));
     // Text 9 lost its trailing blank; text 0 gained a leading one; text 57 is right.

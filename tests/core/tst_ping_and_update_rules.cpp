@@ -144,8 +144,12 @@ void TestPingAndUpdateRules::dottedDecimalAddress_data() {
                                  << "";
     QTest::newRow("blank inside a number") << "1 0.0.0.1"
                                            << "";
-    QTest::newRow("many zeros") << "00000000001.0.0.1"
-                                << "";
+    QTest::newRow("many leading zeros") << "00000000010.0.0.1"
+                                        << "10.0.0.1";
+    QTest::newRow("wraps past 32 bits") << "4294967303.0.0.1"
+                                        << "";
+    QTest::newRow("2 to the 32") << "4294967296.0.0.0"
+                                 << "";
     QTest::newRow("letters") << "a.b.c.d"
                              << "";
 }

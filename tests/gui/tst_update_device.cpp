@@ -32,6 +32,7 @@ struct BootDialog {
             nullptr, state, prompts,
             [this](const QString& program, const QStringList& arguments, bool hidden) {
                 started << (QStringList{program, hidden ? "hidden" : "shown"} + arguments);
+                return updaterStarts;
             },
             device.factory());
         dialog->setPingLimits(PingLimits{20ms, 300ms, 2});
@@ -53,6 +54,7 @@ struct BootDialog {
     FakePrompts prompts;
     ScriptedDevice device;
     QList<QStringList> started;
+    bool updaterStarts = true;
     std::unique_ptr<TFBootTCP> dialog;
 };
 
@@ -85,6 +87,7 @@ private slots:
     void nextTakesTheAddressAsItIsNow();
     void updaterGetsTheChosenParts_data();
     void updaterGetsTheChosenParts();
+    void updaterThatCannotStartIsTold();
     void choicesStayBetweenOpenings();
     void textsFollowTheLanguage();
 };
@@ -343,7 +346,20 @@ void TestUpdateDevice::updaterGetsTheChosenParts() {
     QCOMPARE(call.mid(2), (QStringList{"10.0.0.7", "2007"} + flags +
                            QStringList{"/opt/velmarix/MASTER/sim40853.sim",
                                        "/opt/velmarix/PROJECTS/line 4/bin/bank.bin"}));
-    // The dialog stays on page 2.
+    // The dialog stays on page 2, and says nothing: the updater's window speaks.
+    QVERIFY(onPage2(*b.dialog));
+    QVERIFY(b.prompts.errors.isEmpty());
+}
+
+void TestUpdateDevice::updaterThatCannotStartIsTold() {
+    BootDialog b("y");
+    b.updaterStarts = false;
+    b.dialog->show();
+    QVERIFY(b.ping());
+    b.dialog->Btn_Next->click();
+    b.dialog->Btn_Update->click();
+    QCOMPARE(b.prompts.errors.size(), 1);
+    QVERIFY(b.prompts.errors.front().contains("TCP_40853_Update"));
     QVERIFY(onPage2(*b.dialog));
 }
 

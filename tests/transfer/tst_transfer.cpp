@@ -256,6 +256,8 @@ void TestTransfer::simulatorRefusesOddRequests_data() {
     QTest::newRow("no mode") << request(2, QByteArray("bank.bin\0", 9)) << 4;
     QTest::newRow("not a request") << request(9, QByteArray("x\0y\0", 4)) << 4;
     QTest::newRow("data without a transfer") << request(3, "\0\1abc") << 4;
+    // Never answered: two servers answering each other's errors would never stop.
+    QTest::newRow("an error") << request(5, QByteArray("\0\4oops\0", 7)) << -1;
     QTest::newRow("image larger than any image") << request(2, QByteArray("bank.bin\0octet\0tsize\0"
                                                                           "99999999\0",
                                                                           30))
@@ -276,14 +278,21 @@ void TestTransfer::simulatorRefusesOddRequests() {
     QCOMPARE(::sendto(fd, request.constData(), static_cast<size_t>(request.size()), 0,
                       reinterpret_cast<sockaddr*>(&to), sizeof to),
              static_cast<ssize_t>(request.size()));
+    QFETCH(int, errorCode);
     pollfd waiting{fd, POLLIN, 0};
+    if (errorCode < 0) {
+        QCOMPARE(::poll(&waiting, 1, 500), 0);
+        ::close(fd);
+        QCOMPARE(device.process.state(), QProcess::Running);
+        return;
+    }
     QCOMPARE(::poll(&waiting, 1, 3000), 1);
     char answer[600];
     const ssize_t size = ::recv(fd, answer, sizeof answer, 0);
     ::close(fd);
     QVERIFY(size >= 5);
     QCOMPARE(answer[1], char(5)); // ERROR
-    QTEST(int(answer[3]), "errorCode");
+    QCOMPARE(int(answer[3]), errorCode);
     QVERIFY(QDir(device.folder.path()).isEmpty());
     QCOMPARE(device.process.state(), QProcess::Running);
 }

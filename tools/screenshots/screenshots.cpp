@@ -179,7 +179,7 @@ int main(int argc, char* argv[]) {
 
     // Update Device: before a ping, during one, its two results, and page 2.
     state.Last_IP = QStringLiteral("192.168.2.205");
-    const auto startNothing = [](const QString&, const QStringList&, bool) {};
+    const auto startNothing = [](const QString&, const QStringList&, bool) { return true; };
     using namespace std::chrono_literals;
     TFBootTCP silent(&window, state, prompts, startNothing,
                      scripted(EchoOutcome::NotAnswered, 400ms));

@@ -53,7 +53,8 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
     }
 
     // Every row is checked before anything is written.
-    const BatchPlan plan = planBatch(records.value(), context.state.Dir_Projects);
+    const BatchPlan plan =
+        planBatch(records.value(), context.state.Dir_Projects, gsdFolder.has_value());
     if (!plan.refusals.isEmpty()) {
         for (const BatchRefusal& refusal : plan.refusals) {
             if (parser.isSet(json))
@@ -87,6 +88,14 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
     }
 
     context.state.createWorkingFolders();
+    // One push to the disk for the whole batch; a full disk may show only here.
+    const auto syncAll = [&]() -> Status {
+        for (const QString& folder : {context.state.Dir_Projects, gsdFolder.value_or(QString())})
+            if (!folder.isEmpty())
+                if (const Status synced = syncFileSystem(folder); !synced.ok())
+                    return synced;
+        return Status::success();
+    };
     for (const BatchEntry& entry : plan.entries) {
         const Result<BatchWritten> written =
             writeBatchEntry(entry, context.state.Dir_Projects, gsdFolder);
@@ -109,11 +118,8 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
             context.out << QJsonDocument(row).toJson(QJsonDocument::Compact) << '\n';
         }
     }
-    // One push to the disk for the whole batch; a full disk may show only here.
-    for (const QString& folder : {context.state.Dir_Projects, gsdFolder.value_or(QString())})
-        if (!folder.isEmpty())
-            if (const Status synced = syncFileSystem(folder); !synced.ok())
-                return context.refuse(synced);
+    if (const Status synced = syncAll(); !synced.ok())
+        return context.refuse(synced);
     if (!parser.isSet(json))
         context.out << QStringLiteral("%1 configurations written.").arg(plan.entries.size())
                     << Qt::endl;

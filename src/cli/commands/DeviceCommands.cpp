@@ -75,8 +75,11 @@ ExitCode runUpdate(CliContext& context, const QCommandLineParser& parser) {
                                   .arg(QDir::toNativeSeparators(call.program)));
     while (!updater->hasEnded())
         QThread::msleep(20);
+    // The updater's own code: 0 done, 1 a failed transfer or compare, 2 wrong parameters.
     const std::optional<int> code = updater->exitCode();
-    return code == 0 ? ExitCode::Success : ExitCode::Refused;
+    if (code && *code >= 0 && *code <= 2)
+        return static_cast<ExitCode>(*code);
+    return ExitCode::Refused;
 }
 
 } // namespace

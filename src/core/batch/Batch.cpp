@@ -11,6 +11,7 @@
 #include "projects/ProjectFolders.h"
 #include "update/PingAddress.h"
 
+#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -62,7 +63,7 @@ QString parGenPathOf(const QString& dirProjects, const QString& name) {
 
 } // namespace
 
-BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects) {
+BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects, bool withGsd) {
     BatchPlan plan;
     if (records.isEmpty()) {
         plan.refusals.append(
@@ -91,6 +92,7 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects)
 
     QHash<QString, int> lineOfName; // folded, so names differing in case count as one
     QHash<std::uint32_t, int> lineOfAddress;
+    QHash<QString, int> lineOfGsd;
     for (const CsvRecord& record : records.sliced(1)) {
         const qsizetype before = plan.refusals.size();
         const auto refuse = [&](const QString& col, Status reason) {
@@ -130,6 +132,23 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects)
             continue;
         }
         lineOfName.insert(entry.name.toCaseFolded(), record.line);
+        if (withGsd) {
+            // "A" and "A.gsd" would both write A.gsd; a name one short of the limit would
+            // outgrow it with the suffix.
+            const QString gsd = gsdFileName(entry.name);
+            if (QFile::encodeName(gsd).size() > 255) {
+                refuse(nameColumn, Status::refusal(text::NameNotValid));
+                continue;
+            }
+            if (const auto first = lineOfGsd.constFind(gsd.toCaseFolded());
+                first != lineOfGsd.constEnd()) {
+                refuse(nameColumn, Status::failure(QStringLiteral("its GSD file is that of line "
+                                                                  "%1 again")
+                                                       .arg(*first)));
+                continue;
+            }
+            lineOfGsd.insert(gsd.toCaseFolded(), record.line);
+        }
 
         entry.fields = parGenDefaultFields();
         if (entry.exists) {

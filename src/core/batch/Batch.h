@@ -37,8 +37,10 @@ struct BatchPlan {
 };
 
 // Checks every row against the configurations in `dirProjects` with the Set Communication
-// dialog's checks; writes nothing.
-BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects);
+// dialog's checks; writes nothing. With `withGsd`, the rows' GSD file names are checked too
+// (one folder takes them all).
+BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
+                    bool withGsd = false);
 
 // What one entry wrote.
 struct BatchWritten {

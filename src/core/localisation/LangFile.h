@@ -59,7 +59,8 @@ struct LangFileCheck {
     QList<int> leftInEnglish;
     QList<Blanks> blanksDiffer;
     bool clean() const {
-        return ignored.isEmpty() && leftInEnglish.isEmpty() && blanksDiffer.isEmpty();
+        return ignored.isEmpty() && misread.isEmpty() && leftInEnglish.isEmpty() &&
+               blanksDiffer.isEmpty();
     }
 };
 LangFileCheck checkLangFileText(QStringView text, const QList<int>& shownNumbers);

@@ -13,16 +13,16 @@ std::optional<std::uint32_t> dottedDecimalAddress(const QString& text) {
     std::uint32_t address = 0;
     for (QStringView part : parts) {
         const QStringView digits = trimControl(part);
-        if (digits.isEmpty() || digits.size() > 10)
+        if (digits.isEmpty())
             return std::nullopt;
         std::uint32_t value = 0;
         for (QChar c : digits) {
             if (c < u'0' || c > u'9')
                 return std::nullopt;
             value = value * 10 + static_cast<std::uint32_t>(c.unicode() - u'0');
+            if (value > 255) // before it can grow past what the type holds
+                return std::nullopt;
         }
-        if (value > 255)
-            return std::nullopt;
         address = (address << 8) | value;
     }
     return address;
