@@ -25,8 +25,9 @@ struct ProgramRunner::Handle {
     std::unique_ptr<windows::StartedProcess> process;
 };
 
-std::optional<ProgramRunner> ProgramRunner::start(const QString& program,
-                                                  const QStringList& arguments, bool hidden) {
+std::optional<ProgramRunner> ProgramRunner::spawn(const QString& program,
+                                                  const QStringList& arguments, bool hidden,
+                                                  bool /*ownGroup*/) {
     std::vector<std::wstring> wide;
     wide.reserve(arguments.size());
     for (const QString& argument : arguments)
@@ -69,8 +70,9 @@ struct ProgramRunner::Handle {
     }
 };
 
-std::optional<ProgramRunner> ProgramRunner::start(const QString& program,
-                                                  const QStringList& arguments, bool /*hidden*/) {
+std::optional<ProgramRunner> ProgramRunner::spawn(const QString& program,
+                                                  const QStringList& arguments, bool /*hidden*/,
+                                                  bool ownGroup) {
     const QByteArray path = QFile::encodeName(program);
     std::vector<QByteArray> encoded;
     encoded.reserve(arguments.size() + 1);
@@ -85,8 +87,10 @@ std::optional<ProgramRunner> ProgramRunner::start(const QString& program,
     // The program gets a process group of its own, so a signal meant for us does not end it.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = -1;
     const int error =
         posix_spawn(&pid, path.constData(), nullptr, &attributes, argv.data(), environ);
@@ -120,6 +124,16 @@ long long ProgramRunner::processId() const {
 }
 
 #endif
+
+std::optional<ProgramRunner> ProgramRunner::start(const QString& program,
+                                                  const QStringList& arguments, bool hidden) {
+    return spawn(program, arguments, hidden, true);
+}
+
+std::optional<ProgramRunner> ProgramRunner::startInOurGroup(const QString& program,
+                                                            const QStringList& arguments) {
+    return spawn(program, arguments, true, false);
+}
 
 ProgramRunner::ProgramRunner(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
 ProgramRunner::ProgramRunner(ProgramRunner&&) noexcept = default;

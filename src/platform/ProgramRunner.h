@@ -16,6 +16,11 @@ public:
     static std::optional<ProgramRunner> start(const QString& program, const QStringList& arguments,
                                               bool hidden = false);
 
+    // As start, but the program stays in our process group (POSIX), so a Ctrl-C at the
+    // terminal reaches it too: for the command-line tool, whose user waits for both.
+    static std::optional<ProgramRunner> startInOurGroup(const QString& program,
+                                                        const QStringList& arguments);
+
     ProgramRunner(ProgramRunner&&) noexcept;
     ProgramRunner& operator=(ProgramRunner&&) noexcept;
     ~ProgramRunner();
@@ -28,6 +33,8 @@ public:
     long long processId() const;
 
 private:
+    static std::optional<ProgramRunner> spawn(const QString& program, const QStringList& arguments,
+                                              bool hidden, bool ownGroup);
     struct Handle;
     explicit ProgramRunner(std::unique_ptr<Handle> handle);
     std::unique_ptr<Handle> handle_;

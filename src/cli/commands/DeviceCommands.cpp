@@ -68,8 +68,9 @@ ExitCode runUpdate(CliContext& context, const QCommandLineParser& parser) {
     // on this terminal instead of opening its window.
     context.out.flush();
     context.err.flush();
-    std::optional<platform::ProgramRunner> updater = platform::ProgramRunner::start(
-        call.program, QStringList{QStringLiteral("--headless")} + call.arguments, true);
+    // In our process group: a Ctrl-C ends the transfer too, not only this tool.
+    std::optional<platform::ProgramRunner> updater = platform::ProgramRunner::startInOurGroup(
+        call.program, QStringList{QStringLiteral("--headless")} + call.arguments);
     if (!updater)
         return context.refuse(QStringLiteral("The updater cannot be started: %1")
                                   .arg(QDir::toNativeSeparators(call.program)));
