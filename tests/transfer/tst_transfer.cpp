@@ -67,6 +67,7 @@ private slots:
     void simulatorWithCurl();
     void simulatorRefusesOddRequests_data();
     void simulatorRefusesOddRequests();
+    void simulatorRetransmitsOnSilence();
     void filesThatAreNoRegularFilesAreRefused_data();
     void filesThatAreNoRegularFilesAreRefused();
     void cliPingAndUpdate();
@@ -295,6 +296,56 @@ void TestTransfer::simulatorRefusesOddRequests() {
     QCOMPARE(int(answer[3]), errorCode);
     QVERIFY(QDir(device.folder.path()).isEmpty());
     QCOMPARE(device.process.state(), QProcess::Running);
+}
+
+// A client that does not acknowledge gets the block again after the simulator's time-out, and
+// the transfer completes once it does.
+void TestTransfer::simulatorRetransmitsOnSilence() {
+    Server device;
+    QVERIFY(startSimulator(device, "127.0.0.10"));
+    const QByteArray image = validImage(21);
+    writeFile(device.folder.path() + "/bank.bin", image);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(2007);
+    to.sin_addr.s_addr = htonl(0x7F00000A);
+    const QByteArray request("\0\1bank.bin\0octet\0", 17);
+    QCOMPARE(::sendto(fd, request.constData(), static_cast<size_t>(request.size()), 0,
+                      reinterpret_cast<sockaddr*>(&to), sizeof to),
+             static_cast<ssize_t>(request.size()));
+    // Reads the next DATA packet; its sender is the transfer's own port.
+    const auto nextData = [&](sockaddr_in& from) {
+        char packet[600];
+        socklen_t size = sizeof from;
+        pollfd waiting{fd, POLLIN, 0};
+        if (::poll(&waiting, 1, 3000) != 1)
+            return QByteArray();
+        const ssize_t n =
+            ::recvfrom(fd, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &size);
+        return n > 0 ? QByteArray(packet, n) : QByteArray();
+    };
+    sockaddr_in transfer{};
+    const QByteArray first = nextData(transfer);
+    QCOMPARE(first.left(4), QByteArray("\0\3\0\1", 4));
+    // Silence: the same block again.
+    QCOMPARE(nextData(transfer), first);
+    // Acknowledge each block from now on: the whole image arrives.
+    QByteArray received = first.mid(4);
+    QByteArray block = first;
+    while (block.size() == 516) {
+        const QByteArray ack = QByteArray("\0\4", 2) + block.mid(2, 2);
+        ::sendto(fd, ack.constData(), 4, 0, reinterpret_cast<sockaddr*>(&transfer),
+                 sizeof transfer);
+        block = nextData(transfer);
+        QVERIFY(!block.isEmpty());
+        received += block.mid(4);
+    }
+    const QByteArray ack = QByteArray("\0\4", 2) + block.mid(2, 2);
+    ::sendto(fd, ack.constData(), 4, 0, reinterpret_cast<sockaddr*>(&transfer), sizeof transfer);
+    ::close(fd);
+    QCOMPARE(received, image);
 }
 
 void TestTransfer::filesThatAreNoRegularFilesAreRefused_data() {
