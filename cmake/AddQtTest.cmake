@@ -5,6 +5,8 @@ function(add_qt_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     velmarix_warnings(${name})
     target_compile_definitions(${name} PRIVATE VELMARIX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    # Fixtures and fakes several suites share.
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
     if(ARG_GUI)

@@ -2,7 +2,9 @@
 // silent address, a version check against a server that never answers, and the wait for an
 // updater that sleeps. An event-loop probe fires every millisecond and records the longest gap.
 
+#include "FakeServices.h"
 #include "HttpTestServer.h"
+#include "ScriptedPinger.h"
 
 #include "gui/Prompts.h"
 #include "gui/TFBootTCP.h"
@@ -19,38 +21,11 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <thread>
-
 using namespace velmarix;
 using namespace velmarix::gui;
 using namespace std::chrono_literals;
 
 namespace {
-
-class SilentPrompts : public Prompts {
-public:
-    void error(QWidget*, const QString&) override {}
-    void information(QWidget*, const QString&) override {}
-    bool question(QWidget*, const QString&) override { return false; }
-    std::optional<QString> saveFileName(QWidget*, const QString&, const QString&) override {
-        return {};
-    }
-};
-
-class NoUrls : public platform::UrlOpener {
-public:
-    void open(const QUrl&) override {}
-};
-
-// Nobody answers: each request waits its whole time.
-class SilentPinger : public platform::Pinger {
-public:
-    EchoOutcome echo(std::uint32_t, const QByteArray&, std::uint16_t,
-                     std::chrono::milliseconds wait) override {
-        std::this_thread::sleep_for(wait);
-        return EchoOutcome::NotAnswered;
-    }
-};
 
 // The longest gap between two ticks of a 1 ms timer while `run` lasts (in ms).
 double longestStall(const std::function<void(QEventLoop&)>& run) {
@@ -79,15 +54,15 @@ int main(int argc, char* argv[]) {
     QTextStream out(stdout);
     QTemporaryDir root;
     ProgramState state;
-    SilentPrompts prompts;
-    NoUrls urls;
+    FakePrompts prompts;
+    FakeUrlOpener urls;
     HttpTestServer silentServer({200, {}, {}, true});
     VersionChecker checker(silentServer.url(), 3s);
     const Startup startup = openSession(state, root.path());
     TFVelmarixFirmWare window(
         state,
-        MainWindowServices{prompts, urls, checker, [] { return std::make_unique<SilentPinger>(); }},
-        startup.notice);
+        // A device that never answers.
+        MainWindowServices{prompts, urls, checker, ScriptedDevice("n").factory()}, startup.notice);
     window.show();
 
     TFBootTCP* boot = window.bootTcpDialog();

@@ -1,6 +1,8 @@
 // Renders the configurator's windows to PNG files, each in a typical state, for review.
 
+#include "FakeServices.h"
 #include "HttpTestServer.h"
+#include "ScriptedPinger.h"
 #include "gui/Prompts.h"
 #include "gui/TFAbout.h"
 #include "gui/TFBootTCP.h"
@@ -31,55 +33,10 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <thread>
-
 using namespace velmarix;
 using namespace velmarix::gui;
 
 namespace {
-
-class SilentPrompts : public Prompts {
-public:
-    void error(QWidget*, const QString&) override {}
-    void information(QWidget*, const QString&) override {}
-    bool question(QWidget*, const QString&) override { return false; }
-    std::optional<QString> saveFileName(QWidget*, const QString&, const QString&) override {
-        return {};
-    }
-};
-
-// The main window's automatic check never runs here (its flags are off): a fixed answer.
-class FixedChecker : public UpdateChecker {
-public:
-    void checkForNewerVersion(QObject* context, std::function<void(bool)> done) override {
-        QTimer::singleShot(0, context, [done = std::move(done)] { done(false); });
-    }
-};
-
-class NoUrls : public platform::UrlOpener {
-public:
-    void open(const QUrl&) override {}
-};
-
-// A device that answers every request, or none, after `delay`.
-class ScriptedPinger : public platform::Pinger {
-public:
-    ScriptedPinger(EchoOutcome outcome, std::chrono::milliseconds delay)
-        : outcome_(outcome), delay_(delay) {}
-    EchoOutcome echo(std::uint32_t, const QByteArray&, std::uint16_t,
-                     std::chrono::milliseconds wait) override {
-        std::this_thread::sleep_for(std::min(delay_, wait));
-        return outcome_;
-    }
-
-private:
-    EchoOutcome outcome_;
-    std::chrono::milliseconds delay_;
-};
-
-platform::PingerFactory scripted(EchoOutcome outcome, std::chrono::milliseconds delay) {
-    return [outcome, delay] { return std::make_unique<ScriptedPinger>(outcome, delay); };
-}
 
 void waitForPing(TFBootTCP& dialog) {
     QEventLoop loop;
@@ -114,9 +71,9 @@ int main(int argc, char* argv[]) {
     QDir().mkpath(out);
     QTemporaryDir root;
     ProgramState state;
-    SilentPrompts prompts;
-    NoUrls urls;
-    FixedChecker checker;
+    FakePrompts prompts;
+    FakeUrlOpener urls;
+    FakeUpdateChecker checker; // its flags are off: the automatic check never runs here
     const Startup startup = openSession(state, root.path());
     TFVelmarixFirmWare window(state, {prompts, urls, checker}, startup.notice);
     save(&window, out, "main_no_configuration");
@@ -181,8 +138,7 @@ int main(int argc, char* argv[]) {
     state.Last_IP = QStringLiteral("192.168.2.205");
     const auto startNothing = [](const QString&, const QStringList&, bool) { return true; };
     using namespace std::chrono_literals;
-    TFBootTCP silent(&window, state, prompts, startNothing,
-                     scripted(EchoOutcome::NotAnswered, 400ms));
+    TFBootTCP silent(&window, state, prompts, startNothing, ScriptedDevice("n").factory());
     save(&silent, out, "update_device_page1");
     silent.Btn_Ping->click();
     QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -196,8 +152,7 @@ int main(int argc, char* argv[]) {
     save(&silent, out, "update_device_not_found");
     silent.hide();
 
-    TFBootTCP answering(&window, state, prompts, startNothing,
-                        scripted(EchoOutcome::Answered, 1ms));
+    TFBootTCP answering(&window, state, prompts, startNothing, ScriptedDevice("y").factory());
     answering.show();
     answering.Btn_Ping->click();
     waitForPing(answering);
