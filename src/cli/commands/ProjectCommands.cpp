@@ -11,15 +11,6 @@ namespace velmarix::cli {
 
 namespace {
 
-bool parseAddress(const QString& text, std::array<QString, 4>& octets) {
-    const QStringList parts = text.split(u'.');
-    if (parts.size() != 4)
-        return false;
-    for (int i = 0; i < 4; ++i)
-        octets[i] = parts[i];
-    return true;
-}
-
 ExitCode runNew(CliContext& context, const QCommandLineParser& parser) {
     // The configurator makes its working folders at start; so does the tool before it creates one.
     context.state.createWorkingFolders();
@@ -77,7 +68,7 @@ ExitCode runSet(CliContext& context, const QCommandLineParser& parser) {
     const std::pair<const QCommandLineOption*, std::array<QString, 4>*> addresses[] = {
         {&ip, &fields.ip}, {&mask, &fields.mask}, {&gateway, &fields.gateway}};
     for (const auto& [option, octets] : addresses)
-        if (parser.isSet(*option) && !parseAddress(parser.value(*option), *octets))
+        if (parser.isSet(*option) && !splitOctets(parser.value(*option), *octets))
             return context.usage(
                 QStringLiteral("--%1 needs an address A.B.C.D").arg(option->names().front()));
     if (parser.isSet(gateway))

@@ -31,14 +31,6 @@ Status addressNeeded(const QString& column) {
     return Status::failure(QStringLiteral("%1 needs an address A.B.C.D").arg(column));
 }
 
-bool splitAddress(const QString& text, std::array<QString, 4>& octets) {
-    const QStringList parts = text.split(u'.');
-    if (parts.size() != 4)
-        return false;
-    std::copy(parts.begin(), parts.end(), octets.begin());
-    return true;
-}
-
 // The column a refusal of the dialog's checks is about.
 QString columnOf(const Status& refusal) {
     const int n = refusal.textNumber().value_or(-1);
@@ -167,12 +159,12 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
 
         ParGenFields& f = entry.fields;
         for (const auto& [name, octets] : {std::pair{"ip", &f.ip}, std::pair{"mask", &f.mask}}) {
-            if (const std::optional<QString> v = value(name); v && !splitAddress(*v, *octets))
+            if (const std::optional<QString> v = value(name); v && !splitOctets(*v, *octets))
                 refuse(QString::fromLatin1(name), addressNeeded(QString::fromLatin1(name)));
         }
         if (const std::optional<QString> v = value("gateway")) {
             f.gatewayEnabled = !v->isEmpty();
-            if (f.gatewayEnabled && !splitAddress(*v, f.gateway))
+            if (f.gatewayEnabled && !splitOctets(*v, f.gateway))
                 refuse(QStringLiteral("gateway"), addressNeeded(QStringLiteral("gateway")));
         }
         if (const std::optional<QString> v = value("station_name")) {

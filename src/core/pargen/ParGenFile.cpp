@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace velmarix {
 
 namespace {
@@ -122,6 +124,14 @@ QByteArray serializeParGen(const ParGenFields& fields) {
     for (int i = 0; i < ParGenKeyCount; ++i)
         appendTextElement(root, kElements[i].name, texts[i]);
     return serializeXml(doc);
+}
+
+bool splitOctets(const QString& text, std::array<QString, 4>& octets) {
+    const QStringList parts = text.split(u'.');
+    if (parts.size() != 4)
+        return false;
+    std::copy(parts.begin(), parts.end(), octets.begin());
+    return true;
 }
 
 Status writeParGen(const QString& path, const ParGenFields& fields) {

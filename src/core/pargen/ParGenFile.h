@@ -56,6 +56,10 @@ struct ParGenFields {
     bool operator==(const ParGenFields&) const = default;
 };
 
+// Puts "A.B.C.D" into the four octet fields as the dialog's edits would hold them (the texts
+// as they are; the dialog's checks judge them). False when the text has not four parts.
+bool splitOctets(const QString& text, std::array<QString, 4>& octets);
+
 // The dialog's defaults when there is no file.
 ParGenFields parGenDefaultFields();
 // What the dialog's fields hold before anything was loaded: the defaults, but "0" for the
