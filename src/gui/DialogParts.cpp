@@ -2,6 +2,7 @@
 
 #include "gui/Look.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPalette>
 #include <QWidget>
@@ -37,6 +38,23 @@ QWidget* makeButtonStrip(QWidget* dialog) {
     QWidget* strip = panel(dialog, QStringLiteral("P_Button"), look::Background.darker(104));
     strip->setGeometry(0, dialog->height() - ButtonStripHeight, dialog->width(), ButtonStripHeight);
     return strip;
+}
+
+QLabel* dialogLabel(QWidget* parent, const char* name, int left, int top) {
+    return look::placeLabel(parent, QString::fromLatin1(name), left, top, look::baseFont(),
+                            look::Text);
+}
+
+QCheckBox* dialogCheckBox(QWidget* parent, const char* name, int left, int top) {
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->move(left, top);
+    return box;
+}
+
+void setCheckBoxText(QCheckBox* box, const QString& text) {
+    box->setText(text);
+    box->adjustSize();
 }
 
 } // namespace velmarix::gui

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QCheckBox;
 class QLabel;
 class QWidget;
 
@@ -17,6 +18,13 @@ Heading makeHeading(QWidget* dialog, const QString& swCode);
 
 // The button strip along a dialog's bottom edge, 40 high.
 QWidget* makeButtonStrip(QWidget* dialog);
+
+// A label in the base font and text colour at (left, top), sized to its text.
+QLabel* dialogLabel(QWidget* parent, const char* name, int left, int top);
+// A check box at (left, top); its text comes with setCheckBoxText.
+QCheckBox* dialogCheckBox(QWidget* parent, const char* name, int left, int top);
+// Sets a check box's text and sizes the box to it.
+void setCheckBoxText(QCheckBox* box, const QString& text);
 
 inline constexpr int HeadingHeight = 69;
 inline constexpr int ButtonStripHeight = 40;

@@ -25,28 +25,11 @@ const QString kDeviceName = QStringLiteral("KH40853");
 const QColor kFoundGreen{0, 128, 0};
 const QColor kNotFoundRed{255, 0, 0};
 
-QLabel* label(QWidget* parent, const char* name, int left, int top) {
-    return look::placeLabel(parent, QString::fromLatin1(name), left, top, look::baseFont(),
-                            look::Text);
-}
-
 QLineEdit* octetEdit(QWidget* parent, int number, int left) {
     auto* edit = new QLineEdit(QStringLiteral("0"), parent);
     edit->setObjectName(QStringLiteral("E_IP%1").arg(number));
     edit->setGeometry(left, 97, 45, 21);
     return edit;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, int left, int top) {
-    auto* box = new QCheckBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->move(left, top);
-    return box;
-}
-
-void setCheckBoxText(QCheckBox* box, const QString& text) {
-    box->setText(text);
-    box->adjustSize();
 }
 
 } // namespace
@@ -67,14 +50,14 @@ void TFBootTCP::FormCreate() {
     look::fixWindow(this, ClientWidth, ClientHeight);
     heading_ = makeHeading(this, state_.SW_Code);
 
-    L_IP_Address = label(this, "L_IP_Address", 16, 75);
+    L_IP_Address = dialogLabel(this, "L_IP_Address", 16, 75);
     E_IP1 = octetEdit(this, 1, 35);
     E_IP2 = octetEdit(this, 2, 91);
     E_IP3 = octetEdit(this, 3, 147);
     E_IP4 = octetEdit(this, 4, 203);
     page1_ = {L_IP_Address, E_IP1, E_IP2, E_IP3, E_IP4};
     for (int left : {83, 139, 195}) {
-        QLabel* dot = label(this, "L_Dot", left, 105);
+        QLabel* dot = dialogLabel(this, "L_Dot", left, 105);
         look::setLabelText(dot, QStringLiteral("."));
         page1_.append(dot);
     }
@@ -82,7 +65,7 @@ void TFBootTCP::FormCreate() {
     for (QLineEdit* edit : {E_IP1, E_IP2, E_IP3})
         edit->installEventFilter(this);
 
-    L_Ping = label(this, "L_Ping", 16, 136);
+    L_Ping = dialogLabel(this, "L_Ping", 16, 136);
     Btn_Ping = new TLbButton(this, QStringLiteral("Btn_Ping"), QRect(35, 155, 100, 28),
                              drawPicture(Picture::SetCommunication, 16));
     LPing =
@@ -99,11 +82,11 @@ void TFBootTCP::FormCreate() {
     Btn_Cancel->setModalResult(QDialog::Rejected);
     page1_ << Btn_Cancel << Btn_Next;
 
-    L_Options = label(this, "L_Options", 16, 75);
-    CB_Firmware = checkBox(this, "CB_Firmware", 36, 96);
-    CB_Read_Firm = checkBox(this, "CB_Read_Firm", 56, 119);
-    CB_Conf = checkBox(this, "CB_Conf", 36, 142);
-    CB_Read_Conf = checkBox(this, "CB_Read_Conf", 56, 165);
+    L_Options = dialogLabel(this, "L_Options", 16, 75);
+    CB_Firmware = dialogCheckBox(this, "CB_Firmware", 36, 96);
+    CB_Read_Firm = dialogCheckBox(this, "CB_Read_Firm", 56, 119);
+    CB_Conf = dialogCheckBox(this, "CB_Conf", 36, 142);
+    CB_Read_Conf = dialogCheckBox(this, "CB_Read_Conf", 56, 165);
     Btn_Update =
         new TLbButton(buttonStrip_, QStringLiteral("Btn_Update"),
                       QRect(16, 6, ClientWidth - 32, 28), drawPicture(Picture::UpdateDevice, 16));

@@ -108,18 +108,13 @@ QLineEdit* edit(QWidget* parent, const QString& name, int left, int top, int wid
     return e;
 }
 
-QLabel* label(QWidget* parent, const char* name, int left, int top) {
-    return look::placeLabel(parent, QString::fromLatin1(name), left, top, look::baseFont(),
-                            look::Text);
-}
-
 void octetRow(QWidget* group, std::array<QLineEdit*, 4>& row, const char* prefix, int top,
               int dotTop) {
     for (int i = 0; i < 4; ++i)
         row[i] = edit(group, QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i + 1),
                       kOctetLefts[i], top, 60);
     for (int left : kDotLefts)
-        look::setLabelText(label(group, "L_Dot", left, dotTop), QStringLiteral("."));
+        look::setLabelText(dialogLabel(group, "L_Dot", left, dotTop), QStringLiteral("."));
 }
 
 } // namespace
@@ -137,15 +132,15 @@ void TFParGen::FormCreate() {
 
     GB_PROFINET = new QGroupBox(this);
     GB_PROFINET->setObjectName(QStringLiteral("GB_PROFINET"));
-    L_PROFINET_IP_Add = label(GB_PROFINET, "L_PROFINET_IP_Add", 16, 24);
+    L_PROFINET_IP_Add = dialogLabel(GB_PROFINET, "L_PROFINET_IP_Add", 16, 24);
     octetRow(GB_PROFINET, E_IP, "E_IP", 43, 46);
-    L_PROFINET_Subnet_Mask = label(GB_PROFINET, "L_PROFINET_Subnet_Mask", 16, 79);
+    L_PROFINET_Subnet_Mask = dialogLabel(GB_PROFINET, "L_PROFINET_Subnet_Mask", 16, 79);
     octetRow(GB_PROFINET, E_SM, "E_SM", 98, 101);
     CB_EN_GAT = new QCheckBox(GB_PROFINET);
     CB_EN_GAT->setObjectName(QStringLiteral("CB_EN_GAT"));
     CB_EN_GAT->setGeometry(16, 134, 97, 17);
     octetRow(GB_PROFINET, E_GAT, "E_GAT", 154, 157);
-    L_PROFINET_Name_Station = label(GB_PROFINET, "L_PROFINET_Name_Station", 16, 191);
+    L_PROFINET_Name_Station = dialogLabel(GB_PROFINET, "L_PROFINET_Name_Station", 16, 191);
     E_Profinet_Name_Station = edit(GB_PROFINET, "E_Profinet_Name_Station", 16, 208, 258);
     stationNameInput_ =
         new detail::StationNameInput(E_Profinet_Name_Station, StationNameTypedLimit);
@@ -162,17 +157,17 @@ void TFParGen::FormCreate() {
     GB_PROFIBUS_Slave = new QGroupBox(this);
     GB_PROFIBUS_Slave->setObjectName(QStringLiteral("GB_PROFIBUS_Slave"));
     GB_PROFIBUS_Slave->setGeometry(8, GB_PROFINET->geometry().bottom() + 1 + 6, 296, 159);
-    L_PROFIS_IDDev = label(GB_PROFIBUS_Slave, "L_PROFIS_IDDev", 16, 24);
+    L_PROFIS_IDDev = dialogLabel(GB_PROFIBUS_Slave, "L_PROFIS_IDDev", 16, 24);
     E_ID_DEV_PROFI_Slave = edit(GB_PROFIBUS_Slave, "E_ID_DEV_PROFI_Slave", 84, 21, 192);
-    L_PROFIS_Baud = label(GB_PROFIBUS_Slave, "L_PROFIS_Baud", 17, 58);
+    L_PROFIS_Baud = dialogLabel(GB_PROFIBUS_Slave, "L_PROFIS_Baud", 17, 58);
     CB_Baud_PROFI_Slave = new QComboBox(GB_PROFIBUS_Slave);
     CB_Baud_PROFI_Slave->setObjectName(QStringLiteral("CB_Baud_PROFI_Slave"));
     CB_Baud_PROFI_Slave->setGeometry(84, 55, 191, 21);
     CB_Baud_PROFI_Slave->addItem(QStringLiteral("Auto Baudrate"));
     CB_Baud_PROFI_Slave->setEnabled(false);
-    L_PROFIS_Byte_IN = label(GB_PROFIBUS_Slave, "L_PROFIS_Byte_IN", 16, 92);
+    L_PROFIS_Byte_IN = dialogLabel(GB_PROFIBUS_Slave, "L_PROFIS_Byte_IN", 16, 92);
     E_B_IN_PROFI_Slave = edit(GB_PROFIBUS_Slave, "E_B_IN_PROFI_Slave", 148, 89, 128);
-    L_PROFIS_Byte_OUT = label(GB_PROFIBUS_Slave, "L_PROFIS_Byte_OUT", 16, 126);
+    L_PROFIS_Byte_OUT = dialogLabel(GB_PROFIBUS_Slave, "L_PROFIS_Byte_OUT", 16, 126);
     E_B_OUT_PROFI_Slave = edit(GB_PROFIBUS_Slave, "E_B_OUT_PROFI_Slave", 148, 123, 128);
 
     const int profibusBottom = GB_PROFIBUS_Slave->geometry().bottom() + 1;

@@ -35,23 +35,6 @@ const QString kDefaultFlag = QStringLiteral("DefaultFlag");
 constexpr QPoint kPictureAt[6] = {{24, 40}, {26, 94}, {24, 148}, {254, 40}, {254, 94}, {254, 148}};
 constexpr QPoint kLabelAt[6] = {{80, 56}, {80, 110}, {80, 164}, {310, 56}, {310, 110}, {310, 164}};
 
-QLabel* label(QWidget* parent, const char* name, int left, int top) {
-    return look::placeLabel(parent, QString::fromLatin1(name), left, top, look::baseFont(),
-                            look::Text);
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, int left, int top) {
-    auto* box = new QCheckBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->move(left, top);
-    return box;
-}
-
-void setCheckBoxText(QCheckBox* box, const QString& text) {
-    box->setText(text);
-    box->adjustSize();
-}
-
 // A language file the page lists: a regular file (no folder, no link) its owner may write.
 bool isListedLanguageFile(const QFileInfo& entry) {
     return entry.isFile() && !entry.isSymLink() && entry.permission(QFileDevice::WriteOwner);
@@ -83,7 +66,7 @@ void TFSoftOptions::FormCreate() {
     PC_Options->addTab(TS_Language, QString());
     PC_Options->addTab(TS_Con_Options, QString());
 
-    L_Sel_Lang = label(TS_Language, "L_Sel_Lang", 12, 11);
+    L_Sel_Lang = dialogLabel(TS_Language, "L_Sel_Lang", 12, 11);
     for (int k = 0; k < 6; ++k) {
         I_L[k] = new ClickableLabel(TS_Language);
         I_L[k]->setObjectName(QStringLiteral("I_L%1").arg(k + 1));
@@ -96,7 +79,7 @@ void TFSoftOptions::FormCreate() {
         connect(I_L[k], &ClickableLabel::clicked, this, [this, k] { LangClick(k + 1); });
         connect(L_L[k], &ClickableLabel::clicked, this, [this, k] { LangClick(k + 1); });
     }
-    L_Page_Lang = label(TS_Language, "L_Page_Lang", 220, 212);
+    L_Page_Lang = dialogLabel(TS_Language, "L_Page_Lang", 220, 212);
     Btn_Prev = new TLbButton(TS_Language, QStringLiteral("Btn_Prev"), QRect(12, 204, 110, 28),
                              drawPicture(Picture::Previous, 16));
     Btn_Next = new TLbButton(TS_Language, QStringLiteral("Btn_Next"), QRect(379, 205, 110, 28),
@@ -105,8 +88,8 @@ void TFSoftOptions::FormCreate() {
     connect(Btn_Prev, &TLbButton::clicked, this, [this] { Btn_NextClick(Btn_Prev); });
     connect(Btn_Next, &TLbButton::clicked, this, [this] { Btn_NextClick(Btn_Next); });
 
-    CB_En_Con = checkBox(TS_Con_Options, "CB_En_Con", 12, 16);
-    CB_Update = checkBox(TS_Con_Options, "CB_Update", 36, 47);
+    CB_En_Con = dialogCheckBox(TS_Con_Options, "CB_En_Con", 12, 16);
+    CB_Update = dialogCheckBox(TS_Con_Options, "CB_Update", 36, 47);
     Btn_Check_Update =
         new TLbButton(TS_Con_Options, QStringLiteral("Btn_Check_Update"), QRect(36, 78, 204, 28),
                       drawPicture(Picture::UpdateDevice, 16));
