@@ -54,38 +54,35 @@ void TLbButton::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(frame.adjusted(2, 2, -2, -2), 2, 2);
     }
 
-    const QSize pictureSize = this->pictureSize();
-    if (text().isEmpty()) {
-        p.drawPixmap(QRect(QPoint((width() - pictureSize.width()) / 2,
-                                  (height() - pictureSize.height()) / 2),
-                           pictureSize),
-                     picture_);
+    if (!picture_.isNull())
+        p.drawPixmap(pictureRect(), picture_);
+    if (text().isEmpty())
         return;
-    }
-    if (!picture_.isNull()) {
-        const int pictureLeft = pictureOnRight_ ? width() - 6 - pictureSize.width() : 6;
-        p.drawPixmap(
-            QRect(QPoint(pictureLeft, (height() - pictureSize.height()) / 2), pictureSize),
-            picture_);
-    }
     p.setPen(isEnabled() ? look::Text : look::Grey);
     p.setFont(font());
     p.drawText(captionRoom(), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
-QSize TLbButton::pictureSize() const {
-    return picture_.isNull() ? QSize()
-                             : (QSizeF(picture_.size()) / picture_.devicePixelRatio()).toSize();
+QRect TLbButton::pictureRect() const {
+    if (picture_.isNull())
+        return {};
+    const QSize size = (QSizeF(picture_.size()) / picture_.devicePixelRatio()).toSize();
+    // Centred without a caption; beside it, 6 pixels in from its side.
+    const int left = text().isEmpty()  ? (width() - size.width()) / 2
+                     : pictureOnRight_ ? width() - 6 - size.width()
+                                       : 6;
+    return {QPoint(left, (height() - size.height()) / 2), size};
 }
 
 QRect TLbButton::captionRoom() const {
     QRect room(6, 0, width() - 10, height());
-    if (!picture_.isNull()) {
-        if (pictureOnRight_)
-            room.setRight(width() - 6 - pictureSize().width() - 6);
-        else
-            room.setLeft(6 + pictureSize().width() + 6);
-    }
+    const QRect picture = pictureRect();
+    if (picture.isNull())
+        return room;
+    if (pictureOnRight_)
+        room.setRight(picture.left() - 6);
+    else
+        room.setLeft(picture.right() + 1 + 6);
     return room;
 }
 

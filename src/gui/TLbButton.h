@@ -41,7 +41,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QSize pictureSize() const;
+    // Where the picture is drawn; empty without one.
+    QRect pictureRect() const;
     // Where the caption is drawn.
     QRect captionRoom() const;
 
