@@ -1,12 +1,9 @@
 #pragma once
 
+#include "common/WorkerThreads.h"
 #include "platform/Pinger.h"
 
 #include <QObject>
-#include <atomic>
-#include <memory>
-#include <thread>
-#include <vector>
 
 namespace velmarix::gui {
 
@@ -16,8 +13,6 @@ class PingRun : public QObject {
     Q_OBJECT
 public:
     explicit PingRun(QObject* parent = nullptr);
-    // Waits for any sequence still winding down (at most one request's wait).
-    ~PingRun() override;
 
     void start(const QString& addressText, platform::PingerFactory openPinger,
                const PingLimits& limits);
@@ -29,14 +24,11 @@ signals:
     void finished(velmarix::PingResult result);
 
 private:
-    struct Worker {
-        std::shared_ptr<std::atomic<bool>> done;
-        std::jthread thread;
-    };
-    Worker worker_;
-    std::vector<Worker> stopped_; // sequences told to stop, ending on their own
-    unsigned generation_ = 0;
+    unsigned generation_ = 0; // a result of an earlier generation is dropped
     bool running_ = false;
+    // Last: when the object goes, sequences still winding down are told to stop and waited
+    // for (at most one request's wait, or the resolver).
+    WorkerThreads sequences_;
 };
 
 } // namespace velmarix::gui

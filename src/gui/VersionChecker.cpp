@@ -8,21 +8,13 @@
 namespace velmarix::gui {
 
 VersionChecker::VersionChecker(QString server, std::chrono::milliseconds totalTimeout)
-    : server_(std::move(server)), totalTimeout_(totalTimeout),
-      abandon_(std::make_shared<std::atomic<bool>>(false)) {}
-
-VersionChecker::~VersionChecker() {
-    *abandon_ = true;
-    running_.clear(); // joins
-}
+    : server_(std::move(server)), totalTimeout_(totalTimeout) {}
 
 void VersionChecker::checkForNewerVersion(QObject* context, std::function<void(bool)> done) {
-    std::erase_if(running_, [](const Running& r) { return r.done->load(); });
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    const auto ask = [this, finished, answerTo = QPointer<QObject>(context), done = std::move(done),
-                      server = server_, timeout = totalTimeout_, abandon = abandon_] {
+    checks_.start([this, answerTo = QPointer<QObject>(context), done = std::move(done),
+                   server = server_, timeout = totalTimeout_](std::stop_token stop) {
         const bool newer = platform::askForNewerVersion(
-            server, [abandon] { return abandon->load(); }, timeout);
+            server, [stop] { return stop.stop_requested(); }, timeout);
         // Back on the windows' thread; dropped when the asker has gone.
         QMetaObject::invokeMethod(
             this,
@@ -31,9 +23,7 @@ void VersionChecker::checkForNewerVersion(QObject* context, std::function<void(b
                     done(newer);
             },
             Qt::QueuedConnection);
-        *finished = true;
-    };
-    running_.push_back({finished, std::jthread(ask)});
+    });
 }
 
 } // namespace velmarix::gui

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "common/WorkerThreads.h"
 #include "gui/UpdateChecker.h"
 #include "versioncheck/VersionCheck.h"
 
 #include <QString>
-#include <atomic>
 #include <chrono>
-#include <memory>
-#include <thread>
-#include <vector>
 
 namespace velmarix::gui {
 
@@ -19,19 +16,14 @@ public:
     // `server`: "http://host[:port]", the update server of the build settings by default.
     explicit VersionChecker(QString server = defaultUpdateServer(),
                             std::chrono::milliseconds totalTimeout = std::chrono::seconds(15));
-    // Gives up the checks still running (each ends within a second) and waits for them.
-    ~VersionChecker() override;
     void checkForNewerVersion(QObject* context, std::function<void(bool)> done) override;
 
 private:
-    struct Running {
-        std::shared_ptr<std::atomic<bool>> done;
-        std::jthread thread;
-    };
     QString server_;
     std::chrono::milliseconds totalTimeout_;
-    std::shared_ptr<std::atomic<bool>> abandon_;
-    std::vector<Running> running_;
+    // Last, so the checks still running are given up (each within a second) and waited for
+    // while the rest of the object still stands.
+    WorkerThreads checks_;
 };
 
 } // namespace velmarix::gui

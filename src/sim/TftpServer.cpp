@@ -7,6 +7,8 @@
 #include "common/RegularFile.h"
 #include "update/UpdaterArguments.h"
 
+#include <QElapsedTimer>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -56,9 +58,9 @@ QString printable(QString text) {
 // One transfer with one client, over a socket of its own (the transfer's identifier).
 class Transfer {
 public:
-    Transfer(int socket, tftp::Request request, QString folder, const std::atomic<bool>& ending)
+    Transfer(int socket, tftp::Request request, QString folder, std::stop_token stop)
         : socket_(socket), request_(std::move(request)), folder_(std::move(folder)),
-          ending_(ending) {}
+          stop_(std::move(stop)) {}
     ~Transfer() { ::close(socket_); }
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -102,12 +104,13 @@ private:
     // Sends `packet` and waits for the answer `accept` takes, sending it again on silence.
     std::optional<QByteArray> exchange(const QByteArray& packet,
                                        const std::function<bool(const QByteArray&)>& accept) {
-        for (int attempt = 0; attempt <= kRetries && !ending_; ++attempt) {
+        for (int attempt = 0; attempt <= kRetries && !stop_.stop_requested(); ++attempt) {
             sendPacket(packet);
-            QElapsedTimerLite clock;
+            QElapsedTimer clock;
+            clock.start();
             for (;;) {
-                const int left = kRetransmitMs - clock.elapsedMs();
-                if (left <= 0 || ending_)
+                const int left = kRetransmitMs - static_cast<int>(clock.elapsed());
+                if (left <= 0 || stop_.stop_requested())
                     break;
                 const std::optional<QByteArray> answer = receivePacket(left);
                 if (!answer)
@@ -177,9 +180,10 @@ private:
         sendPacket(tftp::ack(block));
         // Stay a moment for a repeated last block, in case our last ACK was lost; a client
         // that keeps talking does not keep the transfer alive.
-        const QElapsedTimerLite dally;
-        for (int left = kRetransmitMs; left > 0 && !ending_;
-             left = kRetransmitMs - dally.elapsedMs()) {
+        QElapsedTimer dally;
+        dally.start();
+        for (int left = kRetransmitMs; left > 0 && !stop_.stop_requested();
+             left = kRetransmitMs - static_cast<int>(dally.elapsed())) {
             const std::optional<QByteArray> again = receivePacket(left);
             if (!again)
                 break;
@@ -212,22 +216,10 @@ private:
         return QStringLiteral("%1 bytes sent").arg(bytes.size());
     }
 
-    // A monotonic millisecond clock without Qt's event machinery.
-    struct QElapsedTimerLite {
-        timespec start{};
-        QElapsedTimerLite() { clock_gettime(CLOCK_MONOTONIC, &start); }
-        int elapsedMs() const {
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 +
-                                    (now.tv_nsec - start.tv_nsec) / 1000000);
-        }
-    };
-
     int socket_;
     tftp::Request request_;
     QString folder_;
-    const std::atomic<bool>& ending_;
+    std::stop_token stop_;
     int blockSize_ = kDefaultBlockSize;
 };
 
@@ -256,8 +248,7 @@ TftpServer::TftpServer(int socket, std::uint32_t address, QString folder, Log lo
     : socket_(socket), address_(address), folder_(std::move(folder)), log_(std::move(log)) {}
 
 TftpServer::~TftpServer() {
-    ending_ = true;
-    transfers_.clear(); // joins
+    transfers_.clear();
     ::close(socket_);
 }
 
@@ -278,8 +269,7 @@ void TftpServer::serve(const std::atomic<bool>& stop) {
         // stop.
         if (!request && tftp::opcodeOf(packet.first(size)) == tftp::ERROR)
             continue;
-        std::erase_if(transfers_, [](const Running& running) { return running.done->load(); });
-        if (request && transfers_.size() >= kMaxTransfers) {
+        if (request && transfers_.running() >= kMaxTransfers) {
             const QByteArray busy =
                 tftp::error(tftp::NotDefined, QStringLiteral("busy, try again later"));
             ::sendto(socket_, busy.constData(), busy.size(), 0, reinterpret_cast<sockaddr*>(&peer),
@@ -307,23 +297,18 @@ void TftpServer::serve(const std::atomic<bool>& stop) {
                 .arg(peerText(peer),
                      request->opcode == tftp::WRQ ? QStringLiteral("put") : QStringLiteral("get"),
                      printable(request->fileName));
-        auto done = std::make_shared<std::atomic<bool>>(false);
         try {
-            transfers_.push_back({done, std::jthread([this, fd, request = *request, what, done] {
-                                      Transfer transfer(fd, request, folder_, ending_);
-                                      const QString outcome = transfer.run();
-                                      {
-                                          const std::lock_guard lock(logMutex_);
-                                          log_(QStringLiteral("%1: %2").arg(what, outcome));
-                                      }
-                                      *done = true;
-                                  })});
+            transfers_.start([this, fd, request = *request, what](std::stop_token stop) {
+                Transfer transfer(fd, request, folder_, std::move(stop));
+                const QString outcome = transfer.run();
+                const std::lock_guard lock(logMutex_);
+                log_(QStringLiteral("%1: %2").arg(what, outcome));
+            });
         } catch (const std::system_error&) {
             ::close(fd); // no thread for it: the client hears nothing and tries again
         }
     }
     // Every transfer ends (told to stop) before serving is over, so nothing logs after it.
-    ending_ = true;
     transfers_.clear();
 }
 

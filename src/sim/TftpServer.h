@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Status.h"
+#include "common/WorkerThreads.h"
 
 #include <QString>
 #include <atomic>
@@ -8,8 +9,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 namespace velmarix::sim {
 
@@ -38,14 +37,9 @@ private:
     QString folder_;
     Log log_;
     std::mutex logMutex_;
-    std::atomic<bool> ending_{false};
-    struct Running {
-        std::shared_ptr<std::atomic<bool>> done;
-        std::jthread thread;
-    };
     // Ended transfers are joined when the next one starts, so a long demonstration does not
     // collect threads.
-    std::vector<Running> transfers_;
+    WorkerThreads transfers_;
 };
 
 } // namespace velmarix::sim
