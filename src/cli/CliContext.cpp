@@ -5,6 +5,7 @@
 #include "pargen/ParGenFile.h"
 #include "projects/ProjectFolders.h"
 #include "session/Session.h"
+#include "steps/DeviceImageUnit.h"
 
 #include <cstdio>
 
@@ -62,6 +63,17 @@ std::optional<ExitCode> CliContext::checkParGenBeforeBuild(bool force) {
         return refuse(QStringLiteral("ParGen.xml holds values the Set Communication dialog "
                                      "refuses; use --force to build from them anyway."));
     }
+    return std::nullopt;
+}
+
+std::optional<ExitCode> CliContext::writeImage(const QString& path, bool force) {
+    if (const std::optional<ExitCode> stop = checkParGenBeforeBuild(force))
+        return stop;
+    DeviceImage image;
+    if (const Status built = image.Make_Bin(state.File_ParGen); !built.ok())
+        return refuse(built);
+    if (const Status saved = image.saveTo(path); !saved.ok())
+        return refuse(saved);
     return std::nullopt;
 }
 

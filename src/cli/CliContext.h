@@ -41,6 +41,10 @@ public:
     // message unless `force`. Returns the exit code to stop with.
     std::optional<ExitCode> checkParGenBeforeBuild(bool force);
 
+    // Builds the active configuration's image after those checks and writes it to `path`.
+    // Returns the exit code to stop with.
+    std::optional<ExitCode> writeImage(const QString& path, bool force);
+
     // Writes bytes to standard output as they are, after any text printed through `out`. The
     // driver checks at the end that everything arrived.
     void writeOut(const QByteArray& bytes);

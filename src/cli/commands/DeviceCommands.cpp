@@ -4,7 +4,6 @@
 #include "image/DeviceImage.h"
 #include "platform/Pinger.h"
 #include "platform/ProgramRunner.h"
-#include "steps/DeviceImageUnit.h"
 #include "update/UpdaterCall.h"
 
 #include <QDir>
@@ -45,13 +44,9 @@ ExitCode runPing(CliContext& context, const QCommandLineParser& parser) {
 ExitCode runUpdate(CliContext& context, const QCommandLineParser& parser) {
     if (const std::optional<ExitCode> stop = context.openProjectArgument(parser))
         return *stop;
-    if (const std::optional<ExitCode> stop = context.checkParGenBeforeBuild(parser.isSet(force)))
+    if (const std::optional<ExitCode> stop =
+            context.writeImage(bankBinPath(context.state.Project_Dir), parser.isSet(force)))
         return *stop;
-    DeviceImage image;
-    if (const Status built = image.Make_Bin(context.state.File_ParGen); !built.ok())
-        return context.refuse(built);
-    if (const Status saved = image.Save_Bin(context.state.Project_Dir); !saved.ok())
-        return context.refuse(saved);
 
     const QString address = parser.positionalArguments().at(1);
     if (!deviceAnswers(context, address))

@@ -90,16 +90,10 @@ const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("print JSON
 ExitCode runImage(CliContext& context, const QCommandLineParser& parser) {
     if (const std::optional<ExitCode> stop = context.openProjectArgument(parser))
         return *stop;
-    if (const std::optional<ExitCode> stop = context.checkParGenBeforeBuild(parser.isSet(force)))
-        return *stop;
-
-    DeviceImage image;
-    if (const Status built = image.Make_Bin(context.state.File_ParGen); !built.ok())
-        return context.refuse(built);
     const QString path =
         parser.isSet(output) ? parser.value(output) : bankBinPath(context.state.Project_Dir);
-    if (const Status saved = image.saveTo(path); !saved.ok())
-        return context.refuse(saved);
+    if (const std::optional<ExitCode> stop = context.writeImage(path, parser.isSet(force)))
+        return *stop;
     context.out << QDir::toNativeSeparators(path) << Qt::endl;
     return ExitCode::Success;
 }
