@@ -7,6 +7,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 // A program of the test run on loopback, stopped when the object goes.
 class Server {
 public:
@@ -83,3 +90,48 @@ inline void writeFile(const QString& path, const QByteArray& bytes) {
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), bytes.size());
 }
+
+// A raw UDP peer of a TFTP server at `address`:2007, for packets no client would send and for
+// acting the client step by step. Once a packet has come back, it talks to the port that sent
+// it (the transfer's own).
+class RawTftpPeer {
+public:
+    explicit RawTftpPeer(const QString& address) : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+        server_.sin_family = AF_INET;
+        server_.sin_port = htons(2007);
+        ::inet_pton(AF_INET, address.toLatin1().constData(), &server_.sin_addr);
+    }
+    ~RawTftpPeer() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    RawTftpPeer(const RawTftpPeer&) = delete;
+    RawTftpPeer& operator=(const RawTftpPeer&) = delete;
+
+    bool send(const QByteArray& packet) {
+        const sockaddr_in& to = transfer_ ? *transfer_ : server_;
+        return ::sendto(fd_, packet.constData(), static_cast<size_t>(packet.size()), 0,
+                        reinterpret_cast<const sockaddr*>(&to),
+                        sizeof to) == static_cast<ssize_t>(packet.size());
+    }
+    // The next packet within `waitMs`; empty when none came.
+    QByteArray receive(int waitMs) {
+        pollfd waiting{fd_, POLLIN, 0};
+        if (::poll(&waiting, 1, waitMs) != 1)
+            return {};
+        char packet[70000];
+        sockaddr_in from{};
+        socklen_t size = sizeof from;
+        const ssize_t n =
+            ::recvfrom(fd_, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &size);
+        if (n <= 0)
+            return {};
+        transfer_ = from;
+        return QByteArray(packet, n);
+    }
+
+private:
+    int fd_;
+    sockaddr_in server_{};
+    std::optional<sockaddr_in> transfer_;
+};

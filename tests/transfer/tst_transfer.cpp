@@ -8,10 +8,6 @@
 
 #include <QRandomGenerator>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -270,28 +266,16 @@ void TestTransfer::simulatorRefusesOddRequests() {
     QFETCH(QByteArray, request);
     Server device;
     QVERIFY(startSimulator(device, "127.0.0.7"));
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    QVERIFY(fd >= 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(2007);
-    to.sin_addr.s_addr = htonl(0x7F000007);
-    QCOMPARE(::sendto(fd, request.constData(), static_cast<size_t>(request.size()), 0,
-                      reinterpret_cast<sockaddr*>(&to), sizeof to),
-             static_cast<ssize_t>(request.size()));
+    RawTftpPeer peer("127.0.0.7");
+    QVERIFY(peer.send(request));
     QFETCH(int, errorCode);
-    pollfd waiting{fd, POLLIN, 0};
     if (errorCode < 0) {
-        QCOMPARE(::poll(&waiting, 1, 500), 0);
-        ::close(fd);
+        QVERIFY(peer.receive(500).isEmpty());
         QCOMPARE(device.process.state(), QProcess::Running);
         return;
     }
-    QCOMPARE(::poll(&waiting, 1, 3000), 1);
-    char answer[600];
-    const ssize_t size = ::recv(fd, answer, sizeof answer, 0);
-    ::close(fd);
-    QVERIFY(size >= 5);
+    const QByteArray answer = peer.receive(3000);
+    QVERIFY(answer.size() >= 5);
     QCOMPARE(answer[1], char(5)); // ERROR
     QCOMPARE(int(answer[3]), errorCode);
     QVERIFY(QDir(device.folder.path()).isEmpty());
@@ -305,46 +289,25 @@ void TestTransfer::simulatorRetransmitsOnSilence() {
     QVERIFY(startSimulator(device, "127.0.0.10"));
     const QByteArray image = validImage(21);
     writeFile(device.folder.path() + "/bank.bin", image);
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    QVERIFY(fd >= 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(2007);
-    to.sin_addr.s_addr = htonl(0x7F00000A);
-    const QByteArray request("\0\1bank.bin\0octet\0", 17);
-    QCOMPARE(::sendto(fd, request.constData(), static_cast<size_t>(request.size()), 0,
-                      reinterpret_cast<sockaddr*>(&to), sizeof to),
-             static_cast<ssize_t>(request.size()));
-    // Reads the next DATA packet; its sender is the transfer's own port.
-    const auto nextData = [&](sockaddr_in& from) {
-        char packet[600];
-        socklen_t size = sizeof from;
-        pollfd waiting{fd, POLLIN, 0};
-        if (::poll(&waiting, 1, 3000) != 1)
-            return QByteArray();
-        const ssize_t n =
-            ::recvfrom(fd, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &size);
-        return n > 0 ? QByteArray(packet, n) : QByteArray();
-    };
-    sockaddr_in transfer{};
-    const QByteArray first = nextData(transfer);
+    RawTftpPeer peer("127.0.0.10");
+    QVERIFY(peer.send(QByteArray("\0\1bank.bin\0octet\0", 17)));
+    const QByteArray first = peer.receive(3000);
     QCOMPARE(first.left(4), QByteArray("\0\3\0\1", 4));
     // Silence: the same block again.
-    QCOMPARE(nextData(transfer), first);
+    QCOMPARE(peer.receive(3000), first);
     // Acknowledge each block from now on: the whole image arrives.
     QByteArray received = first.mid(4);
     QByteArray block = first;
+    const auto acknowledge = [&peer](const QByteArray& data) {
+        return peer.send(QByteArray("\0\4", 2) + data.mid(2, 2));
+    };
     while (block.size() == 516) {
-        const QByteArray ack = QByteArray("\0\4", 2) + block.mid(2, 2);
-        ::sendto(fd, ack.constData(), 4, 0, reinterpret_cast<sockaddr*>(&transfer),
-                 sizeof transfer);
-        block = nextData(transfer);
+        QVERIFY(acknowledge(block));
+        block = peer.receive(3000);
         QVERIFY(!block.isEmpty());
         received += block.mid(4);
     }
-    const QByteArray ack = QByteArray("\0\4", 2) + block.mid(2, 2);
-    ::sendto(fd, ack.constData(), 4, 0, reinterpret_cast<sockaddr*>(&transfer), sizeof transfer);
-    ::close(fd);
+    QVERIFY(acknowledge(block));
     QCOMPARE(received, image);
 }
 
