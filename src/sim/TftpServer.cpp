@@ -5,6 +5,7 @@
 #include "common/BuildSettings.h"
 #include "common/Paths.h"
 #include "common/RegularFile.h"
+#include "common/TerminalText.h"
 #include "update/UpdaterArguments.h"
 
 #include <QElapsedTimer>
@@ -45,14 +46,6 @@ QString peerText(const sockaddr_in& peer) {
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
     return QStringLiteral("%1:%2").arg(QString::fromLatin1(text)).arg(ntohs(peer.sin_port));
-}
-
-// A client's text for the log line: control characters shown as "?".
-QString printable(QString text) {
-    for (QChar& c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = u'?';
-    return text;
 }
 
 // One transfer with one client, over a socket of its own (the transfer's identifier).
@@ -296,7 +289,7 @@ void TftpServer::serve(const std::atomic<bool>& stop) {
             QStringLiteral("%1 %2 %3")
                 .arg(peerText(peer),
                      request->opcode == tftp::WRQ ? QStringLiteral("put") : QStringLiteral("get"),
-                     printable(request->fileName));
+                     withControlsAsQuestionMarks(request->fileName));
         try {
             transfers_.start([this, fd, request = *request, what](std::stop_token stop) {
                 Transfer transfer(fd, request, folder_, std::move(stop));

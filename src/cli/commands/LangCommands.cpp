@@ -3,6 +3,7 @@
 #include "CliContext.h"
 #include "common/AtomicFile.h"
 #include "common/RegularFile.h"
+#include "common/TerminalText.h"
 #include "localisation/LangExport.h"
 #include "localisation/LangFile.h"
 #include "localisation/ShownTexts.h"
@@ -65,9 +66,7 @@ QString reasonOf(LangLine::Verdict why) {
 
 // A line from the file, shown safely on a terminal.
 QString shown(const QString& text) {
-    QString out;
-    for (QChar c : text)
-        out += c.unicode() < 0x20 || c.unicode() == 0x7F ? QChar(u'?') : c;
+    const QString out = withControlsAsQuestionMarks(text);
     return out.size() > 80 ? out.left(77) + QStringLiteral("...") : out;
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace velmarix {
+
+// Outside text for a terminal or a log line: control characters (C0 and DEL) become "?", so a
+// name or a line from a file cannot move the cursor, clear the screen or split a log line.
+inline QString withControlsAsQuestionMarks(QString text) {
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'?';
+    return text;
+}
+
+} // namespace velmarix
