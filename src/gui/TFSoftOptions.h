@@ -50,7 +50,6 @@ public:
     void Btn_OKClick();
     void Btn_Check_UpdateClick();
 
-    bool isChecking() const { return checking_; }
 
     static constexpr int ClientWidth = 509;
     static constexpr int ClientHeight = 373;

@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 namespace velmarix {
@@ -47,6 +48,44 @@ QString columnOf(const Status& refusal) {
     if (n == text::ErrorBytesOut)
         return QStringLiteral("bytes_out");
     return QStringLiteral("station_name");
+}
+
+// The line that had `key` first; nothing when none had it, and then `line` has it now.
+template <typename Key>
+std::optional<int> firstLineWith(QHash<Key, int>& seen, const Key& key, int line) {
+    if (const auto first = seen.constFind(key); first != seen.constEnd())
+        return *first;
+    seen.insert(key, line);
+    return std::nullopt;
+}
+
+using ColumnValue = std::function<std::optional<QString>(const char* column)>;
+using Refuse = std::function<void(const QString& column, Status reason)>;
+
+// Puts the row's values into `f` as the dialog's fields would hold them; a column the row
+// does not have keeps what `f` holds.
+void applyColumns(const ColumnValue& value, ParGenFields& f, const Refuse& refuse) {
+    for (const auto& [name, octets] : {std::pair{"ip", &f.ip}, std::pair{"mask", &f.mask}}) {
+        if (const std::optional<QString> v = value(name); v && !splitOctets(*v, *octets))
+            refuse(QString::fromLatin1(name), addressNeeded(QString::fromLatin1(name)));
+    }
+    if (const std::optional<QString> v = value("gateway")) {
+        f.gatewayEnabled = !v->isEmpty();
+        if (f.gatewayEnabled && !splitOctets(*v, f.gateway))
+            refuse(QStringLiteral("gateway"), addressNeeded(QStringLiteral("gateway")));
+    }
+    if (const std::optional<QString> v = value("station_name")) {
+        const Result<QString> station = enteredStationName(*v);
+        if (station.ok())
+            f.stationName = station.value();
+        else
+            refuse(QStringLiteral("station_name"), station.status());
+    }
+    const std::pair<const char*, QString*> texts[] = {
+        {"id", &f.slaveId}, {"bytes_in", &f.bytesIn}, {"bytes_out", &f.bytesOut}};
+    for (const auto& [name, field] : texts)
+        if (const std::optional<QString> v = value(name))
+            *field = *v;
 }
 
 QString parGenPathOf(const QString& dirProjects, const QString& name) {
@@ -117,13 +156,12 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
             refuse(nameColumn, Status::refusal(text::NameNotValid));
             continue;
         }
-        if (const auto first = lineOfName.constFind(entry.name.toCaseFolded());
-            first != lineOfName.constEnd()) {
+        if (const std::optional<int> first =
+                firstLineWith(lineOfName, entry.name.toCaseFolded(), record.line)) {
             refuse(nameColumn,
                    Status::failure(QStringLiteral("the name of line %1 again").arg(*first)));
             continue;
         }
-        lineOfName.insert(entry.name.toCaseFolded(), record.line);
         if (withGsd) {
             // "A" and "A.gsd" would both write A.gsd; a name one short of the limit would
             // outgrow it with the suffix.
@@ -132,14 +170,13 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
                 refuse(nameColumn, Status::refusal(text::NameNotValid));
                 continue;
             }
-            if (const auto first = lineOfGsd.constFind(gsd.toCaseFolded());
-                first != lineOfGsd.constEnd()) {
+            if (const std::optional<int> first =
+                    firstLineWith(lineOfGsd, gsd.toCaseFolded(), record.line)) {
                 refuse(nameColumn, Status::failure(QStringLiteral("its GSD file is that of line "
                                                                   "%1 again")
                                                        .arg(*first)));
                 continue;
             }
-            lineOfGsd.insert(gsd.toCaseFolded(), record.line);
         }
 
         entry.fields = parGenDefaultFields();
@@ -157,46 +194,22 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
             entry.fields = stored->fields;
         }
 
-        ParGenFields& f = entry.fields;
-        for (const auto& [name, octets] : {std::pair{"ip", &f.ip}, std::pair{"mask", &f.mask}}) {
-            if (const std::optional<QString> v = value(name); v && !splitOctets(*v, *octets))
-                refuse(QString::fromLatin1(name), addressNeeded(QString::fromLatin1(name)));
-        }
-        if (const std::optional<QString> v = value("gateway")) {
-            f.gatewayEnabled = !v->isEmpty();
-            if (f.gatewayEnabled && !splitOctets(*v, f.gateway))
-                refuse(QStringLiteral("gateway"), addressNeeded(QStringLiteral("gateway")));
-        }
-        if (const std::optional<QString> v = value("station_name")) {
-            const Result<QString> station = enteredStationName(*v);
-            if (station.ok())
-                f.stationName = station.value();
-            else
-                refuse(QStringLiteral("station_name"), station.status());
-        }
-        if (const std::optional<QString> v = value("id"))
-            f.slaveId = *v;
-        if (const std::optional<QString> v = value("bytes_in"))
-            f.bytesIn = *v;
-        if (const std::optional<QString> v = value("bytes_out"))
-            f.bytesOut = *v;
+        applyColumns(value, entry.fields, refuse);
         if (plan.refusals.size() != before)
             continue;
+        const ParGenFields& f = entry.fields;
         if (const Status checked = Controllo_Dati(f); !checked.ok()) {
             refuse(columnOf(checked), checked);
             continue;
         }
         if (value("ip")) {
             const QString ip = QStringList(f.ip.begin(), f.ip.end()).join(u'.');
-            if (const std::optional<std::uint32_t> address = dottedDecimalAddress(ip)) {
-                if (const auto first = lineOfAddress.constFind(*address);
-                    first != lineOfAddress.constEnd()) {
-                    refuse(QStringLiteral("ip"),
-                           Status::failure(
-                               QStringLiteral("the address of line %1 again").arg(*first)));
-                    continue;
-                }
-                lineOfAddress.insert(*address, record.line);
+            const std::optional<std::uint32_t> address = dottedDecimalAddress(ip);
+            if (const std::optional<int> first =
+                    address ? firstLineWith(lineOfAddress, *address, record.line) : std::nullopt) {
+                refuse(QStringLiteral("ip"),
+                       Status::failure(QStringLiteral("the address of line %1 again").arg(*first)));
+                continue;
             }
         }
         plan.entries.append(entry);
