@@ -8,6 +8,7 @@ packages=(
     libpugixml-dev
     libcurl4-openssl-dev
     tftpd-hpa tftp-hpa curl
+    libwrap0 libpcre2-8-0
     libbenchmark-dev
     fonts-dejavu-core
     xvfb xauth

@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMARIX_SANITIZE=ON \
     -DVELMARIX_BUILD_BENCHMARKS=OFF > /dev/null
+tools/fetch-atftpd.sh build-asan
 cmake --build build-asan -j2
 cd build-asan
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \

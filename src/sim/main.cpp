@@ -1,6 +1,7 @@
 // kt40853-sim: a converter for tests and demonstrations. It answers TFTP like the converter
 // (see TftpServer.h) and logs each transfer on one line.
 
+#include "LogWriter.h"
 #include "TftpServer.h"
 
 #include <QCommandLineParser>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -63,10 +65,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    QTextStream out(stdout);
-    auto server = velmarix::sim::TftpServer::listen(
+    // The log never holds up a transfer or the ending, even when nobody reads it.
+    velmarix::sim::LogWriter log(STDOUT_FILENO);
+    auto server = velmarix::tftp::TftpServer::listen(
         where.left(colon), static_cast<std::uint16_t>(port), folder,
-        [&out](const QString& line) { out << line << Qt::endl; });
+        [&log](const QString& line) { log.line(line); });
     if (!server.ok()) {
         err << server.error() << Qt::endl;
         return 1;
@@ -75,9 +78,10 @@ int main(int argc, char** argv) {
     action.sa_handler = requestStop;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    out << "kt40853-sim listening on " << where << ", files in "
-        << QDir::toNativeSeparators(QDir(folder).absolutePath()) << Qt::endl;
+    log.line(QStringLiteral("kt40853-sim listening on %1, files in %2")
+                 .arg(server.value()->local().text(),
+                      QDir::toNativeSeparators(QDir(folder).absolutePath())));
     server.value()->serve(stopRequested);
-    out << "kt40853-sim stopped" << Qt::endl;
+    log.line(QStringLiteral("kt40853-sim stopped"));
     return 0;
 }

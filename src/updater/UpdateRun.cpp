@@ -2,6 +2,7 @@
 
 #include "TftpClient.h"
 #include "common/BuildSettings.h"
+#include "update/PingAddress.h"
 #include "common/RegularFile.h"
 #include "image/DeviceImage.h"
 
@@ -18,8 +19,8 @@ class Run {
 public:
     Run(const UpdateRequest& request, const QString& address, const UpdateReport& report,
         std::stop_token stop)
-        : request_(request), report_(report), stop_(std::move(stop)), tftp_(address, request.port) {
-    }
+        : request_(request), report_(report), stop_(std::move(stop)),
+          tftp_(tftp::Endpoint{dottedDecimalAddress(address).value_or(0), request.port}) {}
 
     UpdateOutcome operator()() {
         const UpdateOptions& options = request_.options;
@@ -68,7 +69,7 @@ private:
         return status.ok();
     }
 
-    TransferProgress progress() {
+    tftp::TransferProgress progress() {
         return [this](qint64 done, qint64 total) {
             if (total > 0)
                 report_.progress(static_cast<int>(done * 100 / total));
@@ -112,7 +113,7 @@ private:
     const UpdateRequest& request_;
     const UpdateReport& report_;
     std::stop_token stop_;
-    TftpClient tftp_;
+    tftp::TftpClient tftp_;
 };
 
 } // namespace

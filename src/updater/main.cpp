@@ -2,7 +2,6 @@
 // reads them back. Started by the configurator's Update Device dialog with its eight parameters;
 // "--headless" before them reports on standard output instead of opening a window.
 
-#include "NetworkLibrary.h"
 #include "UpdateRun.h"
 #include "UpdaterWindow.h"
 #include "platform/Pinger.h"
@@ -58,7 +57,6 @@ int main(int argc, char** argv) {
         problem = QStringLiteral("\"%1\" is not an IPv4 address of a reachable host.")
                       .arg(request.value().address);
 
-    const updater::NetworkLibrary network;
     if (headless) {
         if (!problem.isEmpty()) {
             QTextStream(stderr) << "TCP_40853_Update: " << problem << Qt::endl;

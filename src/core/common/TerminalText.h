@@ -4,11 +4,11 @@
 
 namespace velmarix {
 
-// Outside text for a terminal or a log line: control characters (C0 and DEL) become "?", so a
-// name or a line from a file cannot move the cursor, clear the screen or split a log line.
+// Outside text for a terminal or a log line: control characters (C0, DEL and C1) become "?", so
+// a name or a line from a file cannot move the cursor, clear the screen or split a log line.
 inline QString withControlsAsQuestionMarks(QString text) {
     for (QChar& c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
             c = u'?';
     return text;
 }

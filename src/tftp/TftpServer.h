@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UdpSocket.h"
 #include "common/Status.h"
 #include "common/WorkerThreads.h"
 
@@ -8,38 +9,40 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 
-namespace velmarix::sim {
+namespace velmarix::tftp {
 
 // A TFTP server that behaves like the converter: it takes bank.bin only when the converter would
 // (2048 bytes, valid checksum) and sim40853.sim, keeps both in one folder and serves them back.
+// It never follows a symbolic link inside its folder nor writes anything but those two files.
 // Each transfer runs on a thread of its own.
 class TftpServer {
 public:
+    // Called from the transfers' threads, one line at a time; it must not block them.
     using Log = std::function<void(const QString& line)>;
 
-    // Binds to `address`:`port`; `folder` holds the received files.
+    // Binds to `address`:`port` (port 0: one the system picks); `folder` holds the files.
     static Result<std::unique_ptr<TftpServer>> listen(const QString& address, std::uint16_t port,
                                                       const QString& folder, Log log);
     ~TftpServer();
     TftpServer(const TftpServer&) = delete;
     TftpServer& operator=(const TftpServer&) = delete;
 
+    // Where it listens, with the port the system gave.
+    Endpoint local() const { return socket_.local(); }
+
     // Serves until `stop` is set, then ends the running transfers.
     void serve(const std::atomic<bool>& stop);
 
 private:
-    TftpServer(int socket, std::uint32_t address, QString folder, Log log);
+    TftpServer(UdpSocket socket, QString folder, Log log);
 
-    int socket_;
-    std::uint32_t address_;
+    UdpSocket socket_;
     QString folder_;
     Log log_;
-    std::mutex logMutex_;
     // Ended transfers are joined when the next one starts, so a long demonstration does not
     // collect threads.
     WorkerThreads transfers_;
 };
 
-} // namespace velmarix::sim
+} // namespace velmarix::tftp

@@ -1,0 +1,80 @@
+#include "LogWriter.h"
+
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+#include <unistd.h>
+
+namespace velmarix::sim {
+
+namespace {
+
+constexpr std::size_t kMaxQueuedLines = 1000;
+// A line no longer than this is written whole once the pipe has room at all.
+constexpr qsizetype kMaxLineBytes = 4000;
+constexpr auto kLastWords = std::chrono::seconds(1);
+
+} // namespace
+
+LogWriter::LogWriter(int fd) : fd_(fd), writer_([this](std::stop_token stop) { writeLines(stop); }) {}
+
+LogWriter::~LogWriter() {
+    giveUpAt_ = std::chrono::steady_clock::now() + kLastWords;
+    writer_.request_stop();
+    wake_.notify_all();
+}
+
+void LogWriter::line(const QString& text) {
+    QByteArray bytes = text.toUtf8().left(kMaxLineBytes);
+    bytes.append('\n');
+    {
+        const std::lock_guard lock(mutex_);
+        if (queue_.size() >= kMaxQueuedLines) {
+            ++dropped_;
+            return;
+        }
+        queue_.push_back(std::move(bytes));
+    }
+    wake_.notify_one();
+}
+
+bool LogWriter::writeOut(const QByteArray& bytes, const std::stop_token& stop) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        // Stopping, the rest gets a second; until then the wait is as long as it takes.
+        if (stop.stop_requested() && std::chrono::steady_clock::now() > giveUpAt_.load())
+            return false;
+        pollfd ready{fd_, POLLOUT, 0};
+        if (::poll(&ready, 1, 100) <= 0)
+            continue;
+        const ssize_t n = ::write(fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno != EINTR && errno != EAGAIN)
+            return false; // nobody can read it any more
+        if (n > 0)
+            done += n;
+    }
+    return true;
+}
+
+void LogWriter::writeLines(std::stop_token stop) {
+    for (;;) {
+        QByteArray next;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, stop, [this] { return !queue_.empty() || dropped_ > 0; });
+            if (!queue_.empty()) {
+                next = std::move(queue_.front());
+                queue_.pop_front();
+            } else if (dropped_ > 0) {
+                next = QByteArray::number(dropped_) + " log lines dropped: nobody read them\n";
+                dropped_ = 0;
+            } else {
+                return; // stopping with nothing left
+            }
+        }
+        if (!writeOut(next, stop))
+            return;
+    }
+}
+
+} // namespace velmarix::sim

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace velmarix::sim {
+
+// The simulator's log on a file descriptor (its standard output) that nobody may be reading:
+// lines queue here and a thread of its own writes them, so a full pipe holds up no transfer.
+// When the queue is full, lines are dropped and counted; at the end it writes what it can
+// within a second and then gives up the rest.
+class LogWriter {
+public:
+    explicit LogWriter(int fd);
+    ~LogWriter();
+    LogWriter(const LogWriter&) = delete;
+    LogWriter& operator=(const LogWriter&) = delete;
+
+    // Never blocks.
+    void line(const QString& text);
+
+private:
+    void writeLines(std::stop_token stop);
+    bool writeOut(const QByteArray& bytes, const std::stop_token& stop);
+
+    int fd_;
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::deque<QByteArray> queue_;
+    qint64 dropped_ = 0;
+    std::atomic<std::chrono::steady_clock::time_point> giveUpAt_{
+        std::chrono::steady_clock::time_point::max()};
+    std::jthread writer_;
+};
+
+} // namespace velmarix::sim

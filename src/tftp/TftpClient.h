@@ -1,0 +1,40 @@
+#pragma once
+
+#include "TransferChannel.h"
+#include "common/Status.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace velmarix::tftp {
+
+// Told how far a transfer has come; returns false to stop it.
+using TransferProgress = std::function<bool(qint64 done, qint64 total)>;
+
+struct ClientLimits : ChannelLimits {
+    // Asked for with the blksize option; a server that ignores options gets 512-byte blocks.
+    int blockSize = 1024;
+};
+
+// Transfers to and from one TFTP server: RRQ and WRQ with the blksize and tsize options
+// (RFC 2348, 2349), the transfer ID fixed by the server's first answer, and the server's own
+// error text in the failure.
+class TftpClient {
+public:
+    explicit TftpClient(Endpoint server, ClientLimits limits = {});
+
+    Status put(const QString& remoteName, const QByteArray& bytes,
+               const TransferProgress& progress) const;
+    // Reads the file, refusing more than `maxBytes`.
+    Result<QByteArray> get(const QString& remoteName, qint64 maxBytes,
+                           const TransferProgress& progress) const;
+
+    QString where() const { return server_.text(); }
+
+private:
+    Endpoint server_;
+    ClientLimits limits_;
+};
+
+} // namespace velmarix::tftp

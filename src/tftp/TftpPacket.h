@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+// The TFTP packets both ends read and write (RFC 1350, options of RFC 2347/2348/2349).
+namespace velmarix::tftp {
+
+enum Opcode : std::uint16_t { RRQ = 1, WRQ = 2, DATA = 3, ACK = 4, ERROR = 5, OACK = 6 };
+
+enum ErrorCode : std::uint16_t {
+    NotDefined = 0,
+    FileNotFound = 1,
+    AccessViolation = 2,
+    DiskFull = 3,
+    IllegalOperation = 4,
+    UnknownTransferId = 5,
+    OptionRefused = 8,
+};
+
+// The block sizes RFC 2348 allows.
+inline constexpr int MinBlockSize = 8;
+inline constexpr int MaxBlockSize = 65464;
+inline constexpr int DefaultBlockSize = 512;
+// The largest tsize either end takes: 18 digits.
+inline constexpr qint64 MaxTransferSize = 999'999'999'999'999'999;
+// The largest datagram either end reads: a header and the largest block.
+inline constexpr int MaxPacketSize = MaxBlockSize + 4;
+
+using Option = std::pair<QString, QString>; // name lower-cased, value
+
+struct Request {
+    Opcode opcode;
+    QString fileName;
+    QString mode;
+    QList<Option> options; // as sent, in order
+};
+
+std::optional<Request> parseRequest(const QByteArray& packet);
+std::uint16_t opcodeOf(const QByteArray& packet);
+std::uint16_t blockOf(const QByteArray& packet);
+
+// The options both ends understand, each taken once (its first appearance) and only when its
+// value is a plain decimal number in range; anything else is as if it had not been sent.
+struct KnownOptions {
+    std::optional<int> blockSize;         // blksize, 8-65464
+    std::optional<qint64> transferSize;   // tsize, 0-MaxTransferSize
+};
+KnownOptions knownOptions(const QList<Option>& options);
+
+// A plain decimal number of at most 18 digits (no sign, no blanks) within [min, max].
+std::optional<qint64> decimalOption(const QString& value, qint64 min, qint64 max);
+
+// The name/value pairs of an OACK; nothing when the packet is not a well-formed OACK.
+std::optional<QList<Option>> parseOack(const QByteArray& packet);
+
+// An ERROR packet's code and text; the text is cut to a line's length and its control
+// characters shown as "?", since it comes from the network and is shown to the user.
+struct ErrorPacket {
+    std::uint16_t code = 0;
+    QString message;
+};
+std::optional<ErrorPacket> parseError(const QByteArray& packet);
+
+// A server's OACK to a client that asked for blksize (at most `askedBlockSize`) and tsize:
+// only options asked for, each once, well-formed, a block size no larger than asked. What was
+// agreed, or why the answer is refused.
+struct OptionAnswer {
+    int blockSize = DefaultBlockSize;
+    std::optional<qint64> transferSize;
+    QString refusal;
+};
+OptionAnswer readOptionAnswer(const QByteArray& packet, int askedBlockSize);
+
+QByteArray request(Opcode opcode, const QString& fileName, const QList<Option>& options);
+QByteArray data(std::uint16_t block, const QByteArray& payload);
+QByteArray ack(std::uint16_t block);
+QByteArray error(ErrorCode code, const QString& message);
+QByteArray oack(const QList<Option>& options);
+
+} // namespace velmarix::tftp

@@ -1,0 +1,112 @@
+#include "TransferChannel.h"
+
+#include <algorithm>
+
+namespace velmarix::tftp {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Waits are cut into slices this long, so a stop is seen soon.
+constexpr milliseconds kStopCheck{50};
+
+} // namespace
+
+TransferChannel::TransferChannel(UdpSocket socket, Endpoint peer, bool peerFixed,
+                                 ChannelLimits limits, std::function<bool()> keepGoing)
+    : socket_(std::move(socket)), peer_(peer), peerFixed_(peerFixed), limits_(limits),
+      keepGoing_(std::move(keepGoing)) {}
+
+void TransferChannel::send(const QByteArray& packet) const {
+    socket_.sendTo(packet, peer_);
+}
+
+std::optional<Datagram> TransferChannel::receiveFromPeer(Clock::time_point until) {
+    while (Clock::now() < until) {
+        const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
+        const std::optional<Datagram> datagram =
+            socket_.receive(std::clamp(left, milliseconds(1), kStopCheck));
+        if (!keepGoing_())
+            return std::nullopt;
+        if (!datagram)
+            continue;
+        const bool fromPeer = peerFixed_ ? datagram->from == peer_
+                                         : datagram->from.address == peer_.address;
+        if (!fromPeer) {
+            // Never an error for an error: two ends answering each other would never stop.
+            if (opcodeOf(datagram->bytes) != ERROR)
+                socket_.sendTo(tftp::error(UnknownTransferId, QStringLiteral("Unknown transfer ID")),
+                               datagram->from);
+            continue;
+        }
+        if (datagram->bytes.size() < 4)
+            continue; // too short to be anything; it costs no try
+        return datagram;
+    }
+    return std::nullopt;
+}
+
+Awaited TransferChannel::exchange(const QByteArray& packet,
+                                  const std::function<bool(const QByteArray&)>& accept) {
+    const Clock::time_point deadline = started_ + limits_.whole;
+    for (int sends = 0;;) {
+        if (!keepGoing_())
+            return {Awaited::Kind::Stopped, {}, {}};
+        if (sends == limits_.maxSends)
+            return {Awaited::Kind::Silent, {}, {}};
+        socket_.sendTo(packet, peer_);
+        ++sends;
+        const Clock::time_point sentAt = Clock::now();
+        Clock::time_point waitUntil = std::min(sentAt + timer_.timeout(), deadline);
+        const bool firstAnswer = !peerFixed_;
+        if (firstAnswer)
+            waitUntil = std::min(waitUntil, started_ + limits_.firstAnswer);
+        for (;;) {
+            const std::optional<Datagram> answer = receiveFromPeer(waitUntil);
+            if (!keepGoing_())
+                return {Awaited::Kind::Stopped, {}, {}};
+            if (!answer)
+                break;
+            const bool error = opcodeOf(answer->bytes) == ERROR;
+            const bool accepted = !error && accept(answer->bytes);
+            if ((error || accepted) && !peerFixed_) {
+                // The server's first answer fixes the port of the transfer.
+                peer_ = answer->from;
+                peerFixed_ = true;
+            }
+            if (error)
+                return {Awaited::Kind::PeerError, {},
+                        parseError(answer->bytes).value_or(ErrorPacket{})};
+            if (accepted) {
+                if (sends == 1)
+                    timer_.answeredAfter(std::chrono::duration_cast<RetransmitTimer::Duration>(
+                        Clock::now() - sentAt));
+                return {Awaited::Kind::Accepted, answer->bytes, {}};
+            }
+            // A repeat or a packet out of order: wait on for the right one.
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline)
+            return {Awaited::Kind::TimeUp, {}, {}};
+        if (firstAnswer && now >= started_ + limits_.firstAnswer)
+            return {Awaited::Kind::Silent, {}, {}};
+        timer_.timedOut();
+    }
+}
+
+void TransferChannel::dally(const std::function<bool(const QByteArray&)>& isRepeat,
+                            const QByteArray& answer) {
+    const Clock::time_point until =
+        Clock::now() + std::min<RetransmitTimer::Duration>(timer_.timeout() * 3,
+                                                           RetransmitTimer::Longest);
+    for (;;) {
+        const std::optional<Datagram> packet = receiveFromPeer(until);
+        if (!packet || opcodeOf(packet->bytes) == ERROR)
+            return;
+        if (isRepeat(packet->bytes))
+            send(answer);
+    }
+}
+
+} // namespace velmarix::tftp

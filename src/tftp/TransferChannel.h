@@ -1,0 +1,65 @@
+#pragma once
+
+#include "RetransmitTimer.h"
+#include "TftpPacket.h"
+#include "UdpSocket.h"
+
+#include <chrono>
+#include <functional>
+
+namespace velmarix::tftp {
+
+struct ChannelLimits {
+    // Until the peer first answers (a silent address is given up soon).
+    std::chrono::milliseconds firstAnswer{5000};
+    // The whole transfer.
+    std::chrono::milliseconds whole{120000};
+    // Sends of one packet without an answer before the peer counts as gone.
+    int maxSends = 12;
+};
+
+// What waiting for the peer ended with.
+struct Awaited {
+    enum class Kind { Accepted, PeerError, Silent, TimeUp, Stopped };
+    Kind kind = Kind::Silent;
+    QByteArray packet;  // Accepted
+    ErrorPacket error;  // PeerError
+};
+
+// One end of a transfer: its socket, the peer's transfer ID and the retransmissions. Every
+// packet from another address or port than the peer's is discarded and answered with error 5
+// (RFC 1350, section 4); the transfer goes on, and such packets and stray short ones cost it
+// no try.
+class TransferChannel {
+public:
+    // With `peerFixed` false the first packet goes to the server's well-known port, and the
+    // first answer from the server's address fixes the port of the transfer.
+    TransferChannel(UdpSocket socket, Endpoint peer, bool peerFixed, ChannelLimits limits,
+                    std::function<bool()> keepGoing);
+
+    // Sends `packet` and waits for an answer that `accept` takes, sending it again on silence.
+    Awaited exchange(const QByteArray& packet,
+                     const std::function<bool(const QByteArray&)>& accept);
+    // Sends once, answered or not (a last ACK, an error).
+    void send(const QByteArray& packet) const;
+    // Stays a moment after the last packet, answering each repeat of the peer's last one
+    // (it lost our answer) with `answer`.
+    void dally(const std::function<bool(const QByteArray&)>& isRepeat, const QByteArray& answer);
+
+    Endpoint peer() const { return peer_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    // The peer's packet, or why there is none; foreign and stray packets are handled here.
+    std::optional<Datagram> receiveFromPeer(Clock::time_point until);
+
+    UdpSocket socket_;
+    Endpoint peer_;
+    bool peerFixed_;
+    ChannelLimits limits_;
+    std::function<bool()> keepGoing_;
+    RetransmitTimer timer_;
+    Clock::time_point started_ = Clock::now();
+};
+
+} // namespace velmarix::tftp

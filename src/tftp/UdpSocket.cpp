@@ -1,0 +1,97 @@
+#include "UdpSocket.h"
+
+#include "TftpPacket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace velmarix::tftp {
+
+namespace {
+
+sockaddr_in socketAddress(Endpoint endpoint) {
+    sockaddr_in in{};
+    in.sin_family = AF_INET;
+    in.sin_addr.s_addr = htonl(endpoint.address);
+    in.sin_port = htons(endpoint.port);
+    return in;
+}
+
+Endpoint endpointOf(const sockaddr_in& in) {
+    return {ntohl(in.sin_addr.s_addr), ntohs(in.sin_port)};
+}
+
+} // namespace
+
+QString Endpoint::text() const {
+    return QStringLiteral("%1.%2.%3.%4:%5")
+        .arg(address >> 24)
+        .arg((address >> 16) & 0xFF)
+        .arg((address >> 8) & 0xFF)
+        .arg(address & 0xFF)
+        .arg(port);
+}
+
+Result<UdpSocket> UdpSocket::bound(Endpoint local) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return Status::failure(QString::fromLocal8Bit(std::strerror(errno)));
+    UdpSocket socket(fd);
+    const sockaddr_in where = socketAddress(local);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0)
+        return Status::failure(QStringLiteral("Cannot use %1: %2")
+                                   .arg(local.text(), QString::fromLocal8Bit(std::strerror(errno))));
+    return socket;
+}
+
+UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+UdpSocket::~UdpSocket() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+Endpoint UdpSocket::local() const {
+    sockaddr_in in{};
+    socklen_t size = sizeof in;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&in), &size);
+    return endpointOf(in);
+}
+
+bool UdpSocket::sendTo(const QByteArray& packet, Endpoint to) const {
+    const sockaddr_in where = socketAddress(to);
+    return ::sendto(fd_, packet.constData(), static_cast<size_t>(packet.size()), 0,
+                    reinterpret_cast<const sockaddr*>(&where),
+                    sizeof where) == static_cast<ssize_t>(packet.size());
+}
+
+std::optional<Datagram> UdpSocket::receive(std::chrono::milliseconds wait) const {
+    pollfd waiting{fd_, POLLIN, 0};
+    if (::poll(&waiting, 1, static_cast<int>(std::max<qint64>(0, wait.count()))) <= 0)
+        return std::nullopt;
+    Datagram datagram;
+    datagram.bytes.resize(MaxPacketSize);
+    sockaddr_in from{};
+    socklen_t size = sizeof from;
+    const ssize_t n = ::recvfrom(fd_, datagram.bytes.data(), static_cast<size_t>(MaxPacketSize),
+                                 MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &size);
+    if (n < 0)
+        return std::nullopt;
+    datagram.bytes.truncate(n);
+    datagram.from = endpointOf(from);
+    return datagram;
+}
+
+} // namespace velmarix::tftp

@@ -1,0 +1,281 @@
+// Our TFTP client against servers this test plays packet by packet on loopback: answers from
+// another address or port, repeats, packets out of order, stray datagrams, errors with text,
+// option answers never asked for, a server without options, a silent one. Each case has a
+// loopback address of its own.
+
+#include "TftpClient.h"
+
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <future>
+
+using namespace velmarix;
+using namespace velmarix::tftp;
+using namespace std::chrono_literals;
+
+namespace {
+
+Endpoint at(const char* address, std::uint16_t port = 0) {
+    in_addr parsed{};
+    ::inet_pton(AF_INET, address, &parsed);
+    return {ntohl(parsed.s_addr), port};
+}
+
+UdpSocket socketAt(const char* address, std::uint16_t port = 0) {
+    Result<UdpSocket> socket = UdpSocket::bound(at(address, port));
+    if (!socket.ok())
+        qFatal("cannot bind %s:%d", address, port);
+    return std::move(socket.value());
+}
+
+// Limits short enough for a test; the real ones are the defaults.
+ClientLimits quickLimits() {
+    ClientLimits limits;
+    limits.firstAnswer = 1500ms;
+    limits.whole = 20s;
+    return limits;
+}
+
+// The server's side of one case: its well-known port, and what the client sent it.
+struct ScriptedServer {
+    explicit ScriptedServer(const char* address)
+        : address_(address), listener(socketAt(address, 2007)), transfer(socketAt(address)) {}
+
+    // The client's request; the client's end is remembered.
+    QByteArray request() {
+        const std::optional<Datagram> got = listener.receive(3s);
+        if (!got)
+            return {};
+        client = got->from;
+        return got->bytes;
+    }
+    // The next packet the client sends to the transfer's port.
+    QByteArray fromClient(std::chrono::milliseconds wait = 3s) {
+        for (;;) {
+            const std::optional<Datagram> got = transfer.receive(wait);
+            if (!got)
+                return {};
+            if (got->from == client)
+                return got->bytes;
+        }
+    }
+    void send(const QByteArray& packet) { transfer.sendTo(packet, client); }
+
+    const char* address_;
+    UdpSocket listener;
+    UdpSocket transfer;
+    Endpoint client;
+};
+
+template <typename T> T finished(std::future<T>& future) {
+    if (future.wait_for(30s) != std::future_status::ready)
+        qFatal("the client did not end");
+    return future.get();
+}
+
+QByteArray payloadOf(int size, char fill) {
+    return QByteArray(size, fill);
+}
+
+} // namespace
+
+class TestTftpClient : public QObject {
+    Q_OBJECT
+private slots:
+    void packetsFromElsewhereAreRefused_data();
+    void packetsFromElsewhereAreRefused();
+    void aWriteAnsweredOnlyByAnotherAddressFails();
+    void theServersErrorReachesTheUser();
+    void optionsNeverAskedAreRefused_data();
+    void optionsNeverAskedAreRefused();
+    void aServerWithoutOptionsGets512ByteBlocks();
+    void repeatsReorderingAndStrayPacketsCostNothing();
+    void aSilentServerIsGivenUp();
+    void aFileLargerThanAllowedIsRefusedAtOnce();
+};
+
+void TestTftpClient::packetsFromElsewhereAreRefused_data() {
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("intruder");
+    QTest::addColumn<bool>("beforeFirstAnswer");
+    // Another host answers before the server does.
+    QTest::newRow("another address, first") << "127.0.0.70" << "127.0.0.71" << true;
+    // The server's own address, another port, once the transfer's port is known.
+    QTest::newRow("another port, later") << "127.0.0.72" << "127.0.0.72" << false;
+}
+
+// A block from elsewhere is answered "Unknown transfer ID" and kept out of the file; the
+// transfer with the server goes on.
+void TestTftpClient::packetsFromElsewhereAreRefused() {
+    QFETCH(QString, server);
+    QFETCH(QString, intruder);
+    QFETCH(bool, beforeFirstAnswer);
+    const QByteArray serverAddress = server.toLatin1();
+    ScriptedServer device(serverAddress.constData());
+    UdpSocket stranger = socketAt(intruder.toLatin1().constData());
+    const TftpClient client(at(serverAddress.constData(), 2007), quickLimits());
+    auto read = std::async(std::launch::async,
+                           [&] { return client.get("bank.bin", 4096, {}); });
+    QVERIFY(!device.request().isEmpty());
+
+    const QByteArray first = payloadOf(512, 'a');
+    const QByteArray evil = payloadOf(100, 'X');
+    if (!beforeFirstAnswer) {
+        // Without options: blocks of 512.
+        device.send(data(1, first));
+        QCOMPARE(device.fromClient(), ack(1));
+        stranger.sendTo(data(2, evil), device.client);
+    } else {
+        stranger.sendTo(data(1, evil), device.client);
+    }
+    const std::optional<Datagram> refusal = stranger.receive(2s);
+    QVERIFY(refusal);
+    QCOMPARE(opcodeOf(refusal->bytes), std::uint16_t(ERROR));
+    QCOMPARE(blockOf(refusal->bytes), std::uint16_t(UnknownTransferId));
+
+    const QByteArray last = payloadOf(10, 'b');
+    if (beforeFirstAnswer) {
+        device.send(data(1, first));
+        QCOMPARE(device.fromClient(), ack(1));
+    }
+    device.send(data(2, last));
+    QCOMPARE(device.fromClient(), ack(2));
+    const Result<QByteArray> got = finished(read);
+    QVERIFY2(got.ok(), qPrintable(got.error()));
+    QCOMPARE(got.value(), first + last);
+}
+
+// The device at 127.0.0.73 is silent; whatever 127.0.0.74 answers is never its answer.
+void TestTftpClient::aWriteAnsweredOnlyByAnotherAddressFails() {
+    ScriptedServer device("127.0.0.73");
+    UdpSocket stranger = socketAt("127.0.0.74");
+    const TftpClient client(at("127.0.0.73", 2007), quickLimits());
+    auto sent = std::async(std::launch::async,
+                           [&] { return client.put("bank.bin", payloadOf(2048, 'i'), {}); });
+    QVERIFY(!device.request().isEmpty());
+    // A stranger acknowledges every block it could be asked for.
+    for (std::uint16_t block = 0; block <= 3; ++block)
+        stranger.sendTo(ack(block), device.client);
+    const Status result = finished(sent);
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error().contains("no answer from the device"), qPrintable(result.error()));
+    const std::optional<Datagram> refusal = stranger.receive(1s);
+    QVERIFY(refusal);
+    QCOMPARE(blockOf(refusal->bytes), std::uint16_t(UnknownTransferId));
+}
+
+void TestTftpClient::theServersErrorReachesTheUser() {
+    ScriptedServer device("127.0.0.75");
+    const TftpClient client(at("127.0.0.75", 2007), quickLimits());
+    auto sent = std::async(std::launch::async,
+                           [&] { return client.put("bank.bin", payloadOf(2048, 'i'), {}); });
+    QVERIFY(!device.request().isEmpty());
+    device.send(error(DiskFull, "flash write-protected \x1b[31mnow"));
+    const Status result = finished(sent);
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error(), QString("Sending bank.bin failed: the device answered \"flash "
+                                     "write-protected ?[31mnow\" (TFTP error 3)"));
+}
+
+void TestTftpClient::optionsNeverAskedAreRefused_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("an option never asked")
+        << QByteArray("\0\6windowsize\0" "8\0", 15);
+    QTest::newRow("larger blocks than asked")
+        << QByteArray("\0\6blksize\0" "4096\0", 15);
+}
+
+// The transfer ends with error 8 to the server, and nothing is sent.
+void TestTftpClient::optionsNeverAskedAreRefused() {
+    QFETCH(QByteArray, answer);
+    ScriptedServer device("127.0.0.76");
+    const TftpClient client(at("127.0.0.76", 2007), quickLimits());
+    auto sent = std::async(std::launch::async,
+                           [&] { return client.put("bank.bin", payloadOf(2048, 'i'), {}); });
+    QVERIFY(!device.request().isEmpty());
+    device.send(answer);
+    const QByteArray reply = device.fromClient();
+    QCOMPARE(opcodeOf(reply), std::uint16_t(ERROR));
+    QCOMPARE(blockOf(reply), std::uint16_t(OptionRefused));
+    const Status result = finished(sent);
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error().contains("not asked"), qPrintable(result.error()));
+}
+
+// A plain ACK to a request with options: the server takes none, and blocks are 512 bytes.
+void TestTftpClient::aServerWithoutOptionsGets512ByteBlocks() {
+    ScriptedServer device("127.0.0.77");
+    const TftpClient client(at("127.0.0.77", 2007), quickLimits());
+    const QByteArray file = payloadOf(1100, 'f');
+    auto sent = std::async(std::launch::async, [&] { return client.put("bank.bin", file, {}); });
+    const std::optional<Request> asked = parseRequest(device.request());
+    QVERIFY(asked);
+    QCOMPARE(asked->options,
+             (QList<Option>{{"blksize", "1024"}, {"tsize", "1100"}}));
+    device.send(ack(0));
+    QByteArray received;
+    for (std::uint16_t block = 1; block <= 3; ++block) {
+        const QByteArray packet = device.fromClient();
+        QCOMPARE(opcodeOf(packet), std::uint16_t(DATA));
+        QCOMPARE(blockOf(packet), block);
+        QCOMPARE(packet.size() - 4, block < 3 ? 512 : 1100 - 1024);
+        received += packet.mid(4);
+        device.send(ack(block));
+    }
+    QVERIFY2(finished(sent).ok(), "");
+    QCOMPARE(received, file);
+}
+
+// Blocks twice, a later block before its turn and three-byte datagrams: the file is whole, and
+// none of it counts as a try (two tries only here).
+void TestTftpClient::repeatsReorderingAndStrayPacketsCostNothing() {
+    ScriptedServer device("127.0.0.78");
+    ClientLimits limits = quickLimits();
+    limits.maxSends = 2;
+    const TftpClient client(at("127.0.0.78", 2007), limits);
+    auto read = std::async(std::launch::async, [&] { return client.get("bank.bin", 8192, {}); });
+    QVERIFY(!device.request().isEmpty());
+    device.send(oack({{"blksize", "1024"}, {"tsize", "2100"}}));
+    QCOMPARE(device.fromClient(), ack(0));
+    const QByteArray one = payloadOf(1024, '1');
+    const QByteArray two = payloadOf(1024, '2');
+    const QByteArray three = payloadOf(52, '3');
+    device.send(data(2, two)); // before its turn: not taken
+    device.send(data(1, one));
+    device.send(data(1, one)); // a repeat
+    for (int i = 0; i < 20; ++i)
+        device.send(QByteArray("\0\3\0", 3));
+    QCOMPARE(device.fromClient(), ack(1));
+    device.send(data(2, two));
+    QCOMPARE(device.fromClient(), ack(2));
+    device.send(data(3, three));
+    QCOMPARE(device.fromClient(), ack(3));
+    const Result<QByteArray> got = finished(read);
+    QVERIFY2(got.ok(), qPrintable(got.error()));
+    QCOMPARE(got.value(), one + two + three);
+}
+
+void TestTftpClient::aSilentServerIsGivenUp() {
+    // Nothing listens on 127.0.0.79.
+    const TftpClient client(at("127.0.0.79", 2007), quickLimits());
+    const Result<QByteArray> got = client.get("bank.bin", 4096, {});
+    QVERIFY(!got.ok());
+    QCOMPARE(got.error(), QString("Reading bank.bin failed: no answer from the device"));
+}
+
+// A tsize above what may be read ends the transfer before any block, with error 3.
+void TestTftpClient::aFileLargerThanAllowedIsRefusedAtOnce() {
+    ScriptedServer device("127.0.0.80");
+    const TftpClient client(at("127.0.0.80", 2007), quickLimits());
+    auto read = std::async(std::launch::async, [&] { return client.get("bank.bin", 2049, {}); });
+    QVERIFY(!device.request().isEmpty());
+    device.send(oack({{"blksize", "1024"}, {"tsize", "99999999"}}));
+    const QByteArray reply = device.fromClient();
+    QCOMPARE(opcodeOf(reply), std::uint16_t(ERROR));
+    QCOMPARE(blockOf(reply), std::uint16_t(DiskFull));
+    QVERIFY(!finished(read).ok());
+}
+
+QTEST_GUILESS_MAIN(TestTftpClient)
+#include "tst_tftp_client.moc"
