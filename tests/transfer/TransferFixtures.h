@@ -47,36 +47,59 @@ inline Finished runToEnd(const QString& program, const QStringList& arguments,
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAll()};
 }
 
-// Our simulator on `address`:2007, ready when it says it listens.
-inline bool startSimulator(Server& server, const QString& address) {
+// Our simulator on `address`:`port`, ready when it says it listens.
+inline bool startSimulator(Server& server, const QString& address, int port = 2007) {
     server.process.setProcessChannelMode(QProcess::MergedChannels);
     server.process.start(QStringLiteral(VELMARIX_SIM),
-                         {"--listen", address + ":2007", "--dir", server.folder.path()});
+                         {"--listen", address + ":" + QString::number(port), "--dir",
+                          server.folder.path()});
     if (!server.process.waitForReadyRead(5000))
         return false;
     return server.process.readLine().startsWith("kt40853-sim listening");
 }
 
-// Debian's tftpd-hpa on `address`:2007, serving and accepting files in its folder. Ready when
-// it answers a read request.
-inline bool startTftpdHpa(Server& server, const QString& address) {
-    const QString tftpd =
-        QStandardPaths::findExecutable("in.tftpd", {"/usr/sbin", "/sbin", "/usr/bin"});
-    if (tftpd.isEmpty())
-        return false;
-    QFile::setPermissions(server.folder.path(), QFileDevice::Permissions(0x7777));
-    server.process.start(tftpd, {"--foreground", "--address", address + ":2007", "--create",
-                                 "--user", "root", "--secure", server.folder.path()});
-    if (!server.process.waitForStarted(3000))
-        return false;
+// Ready when it answers a read request with "file not found" (curl's 68).
+inline bool answersTftp(const QString& address) {
     for (int i = 0; i < 100; ++i) {
-        // 68: the server answered "file not found".
         if (runToEnd("curl", {"-s", "tftp://" + address + ":2007/nothing-here"}, 3000).exitCode ==
             68)
             return true;
         QTest::qWait(50);
     }
     return false;
+}
+
+// Debian's tftpd-hpa on `address`:2007, serving and accepting files in its folder; nothing
+// when the in.tftpd found is another server (atftpd's package installs one of that name).
+inline QString startTftpdHpa(Server& server, const QString& address) {
+    const QString tftpd =
+        QStandardPaths::findExecutable("in.tftpd", {"/usr/sbin", "/sbin", "/usr/bin"});
+    if (tftpd.isEmpty())
+        return QStringLiteral("in.tftpd is missing (package tftpd-hpa)");
+    if (!runToEnd(tftpd, {"-V"}, 3000).output.startsWith("tftp-hpa "))
+        return QStringLiteral("%1 is not tftpd-hpa").arg(tftpd);
+    QFile::setPermissions(server.folder.path(), QFileDevice::Permissions(0x7777));
+    server.process.start(tftpd, {"--foreground", "--address", address + ":2007", "--create",
+                                 "--user", "root", "--secure", server.folder.path()});
+    if (!server.process.waitForStarted(3000) || !answersTftp(address))
+        return QStringLiteral("tftpd-hpa did not start (it needs root)");
+    return {};
+}
+
+// Debian's atftpd, unpacked into the build folder (tools/fetch-atftpd.sh), on `address`:2007.
+inline QString startAtftpd(Server& server, const QString& address) {
+    const QString atftpd = QStringLiteral(VELMARIX_ATFTPD);
+    if (!QFileInfo(atftpd).isExecutable())
+        return QStringLiteral("%1 is missing (tools/fetch-atftpd.sh)").arg(atftpd);
+    QFile::setPermissions(server.folder.path(), QFileDevice::Permissions(0x7777));
+    server.process.setProcessChannelMode(QProcess::MergedChannels);
+    server.process.start(atftpd, {"--daemon", "--no-fork", "--port", "2007", "--bind-address",
+                                  address, "--user", "root", "--group", "root", "--logfile",
+                                  "-", server.folder.path()});
+    if (!server.process.waitForStarted(3000) || !answersTftp(address))
+        return QStringLiteral("atftpd did not start: %1")
+            .arg(QString::fromLocal8Bit(server.process.readAll()));
+    return {};
 }
 
 inline QByteArray readFile(const QString& path) {

@@ -55,7 +55,8 @@ class TestTransfer : public QObject {
 private slots:
     void updaterToSimulator_data();
     void updaterToSimulator();
-    void updaterToTftpdHpa();
+    void updaterToServersNobodyHereWrote_data();
+    void updaterToServersNobodyHereWrote();
     void readBackThatDiffersFails();
     void silentDeviceFails();
     void wrongParameters_data();
@@ -114,17 +115,29 @@ void TestTransfer::updaterToSimulator() {
         QCOMPARE(readFile(device.folder.path() + "/sim40853.sim"), firmware);
 }
 
-void TestTransfer::updaterToTftpdHpa() {
-    Server server;
-    if (!startTftpdHpa(server, "127.0.0.3"))
-        QSKIP("tftpd-hpa cannot run here (it is missing, or we are not root)");
+void TestTransfer::updaterToServersNobodyHereWrote_data() {
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("tftpd-hpa") << "tftpd-hpa" << "127.0.0.3";
+    QTest::newRow("atftpd") << "atftpd" << "127.0.0.11";
+}
+
+// Image and firmware both ways, and what each server holds afterwards.
+void TestTransfer::updaterToServersNobodyHereWrote() {
+    QFETCH(QString, server);
+    QFETCH(QString, address);
+    Server tftpd;
+    const QString notStarted = server == "atftpd" ? startAtftpd(tftpd, address)
+                                                  : startTftpdHpa(tftpd, address);
+    if (!notStarted.isEmpty())
+        QSKIP(qPrintable(notStarted));
     const QByteArray image = validImage(7);
     const QByteArray firmware = firmwareBytes(70000);
     const ProgramFolder program(image, firmware);
-    const Finished run = runToEnd(kUpdater, program.arguments("127.0.0.3", "FW FR PW PR"));
+    const Finished run = runToEnd(kUpdater, program.arguments(address, "FW FR PW PR"));
     QVERIFY2(run.exitCode == 0, run.output.constData());
-    QCOMPARE(readFile(server.folder.path() + "/bank.bin"), image);
-    QCOMPARE(readFile(server.folder.path() + "/sim40853.sim"), firmware);
+    QCOMPARE(readFile(tftpd.folder.path() + "/bank.bin"), image);
+    QCOMPARE(readFile(tftpd.folder.path() + "/sim40853.sim"), firmware);
 }
 
 void TestTransfer::readBackThatDiffersFails() {
@@ -353,8 +366,6 @@ void TestTransfer::cliPingAndUpdate() {
     Server device;
     QVERIFY(startSimulator(device, "127.0.0.6"));
     QTemporaryDir root;
-    // The CLI runs the updater beside the configurator, here the program folder.
-    QVERIFY(QFile::link(kUpdater, root.path() + "/" + QFileInfo(kUpdater).fileName()));
     const QString cli = QStringLiteral(VELMARIX_CLI);
     QCOMPARE(runToEnd(cli, {"--root", root.path(), "new", "P"}).exitCode, 0);
     QCOMPARE(runToEnd(cli, {"--root", root.path(), "set", "P", "--ip", "10.1.2.3"}).exitCode, 0);

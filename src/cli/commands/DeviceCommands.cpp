@@ -6,6 +6,7 @@
 #include "platform/ProgramRunner.h"
 #include "update/UpdaterCall.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QThread>
 
@@ -57,8 +58,10 @@ ExitCode runUpdate(CliContext& context, const QCommandLineParser& parser) {
     options.readFirmware = !parser.isSet(noReadFirmware);
     options.project = !parser.isSet(noProject);
     options.readProject = !parser.isSet(noReadProject);
-    const UpdaterCall call = updaterCall(context.state.Dir_Program, context.state.Dir_Master,
-                                         context.state.Project_Dir, address, options);
+    // The updater is a program beside this one; --root names only where the data lives.
+    const UpdaterCall call =
+        updaterCall(QCoreApplication::applicationDirPath(), context.state.Dir_Master,
+                    context.state.Project_Dir, address, options);
     // The same nine parameters as from the dialog, behind the switch that keeps the updater
     // on this terminal instead of opening its window.
     context.out.flush();
