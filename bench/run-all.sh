@@ -74,6 +74,31 @@ make_rows 1000; make_rows 10000
 b1=$(for _ in 1 2 3; do batch_us 1000; done | median)
 b10=$(for _ in 1 2 3; do batch_us 10000; done | median)
 
+# 16 MiB of firmware out and back in 1024-byte blocks: our updater against the simulator, beside
+# curl's TFTP client against tftpd-hpa (which needs root), turn about, on loopback.
+mkdir -p "$work/tftp/prog/MASTER" "$work/tftp/sim" "$work/tftp/hpa"
+chmod 777 "$work/tftp/hpa"
+head -c 16M /dev/urandom >"$work/tftp/prog/MASTER/sim40853.sim"
+"$build/bin/kt40853-sim" --listen 127.0.0.60:2007 --dir "$work/tftp/sim" >/dev/null 2>&1 &
+sim_pid=$!
+/usr/sbin/in.tftpd --foreground --address 127.0.0.61:2007 --create --user root --secure \
+    "$work/tftp/hpa" >/dev/null 2>&1 &
+hpa_pid=$!
+sleep 0.5
+fw="$work/tftp/prog/MASTER/sim40853.sim"
+curl_both() {
+    curl -sS --tftp-blksize 1024 -T "$fw" tftp://127.0.0.61:2007/sim40853.sim &&
+        curl -sS --tftp-blksize 1024 -o "$work/tftp/back" tftp://127.0.0.61:2007/sim40853.sim
+}
+: >"$work/ours"; : >"$work/curl"
+for _ in $(seq 5); do
+    elapsed_us "$build/bin/TCP_40853_Update" --headless 127.0.0.60 2007 FW FR NO NO "$fw" \
+        "$work/tftp/prog/bank.bin" >>"$work/ours"
+    elapsed_us curl_both >>"$work/curl"
+done
+kill "$sim_pid" "$hpa_pid" 2>/dev/null || true
+tftp_ours=$(median <"$work/ours"); tftp_curl=$(median <"$work/curl")
+
 # The windows' thread while waiting.
 mapfile -t stalls < <("$build/bench/ui_stalls" 2>/dev/null | awk -F': ' '{print $2}' | awk '{print $1}')
 
@@ -89,4 +114,5 @@ row "batch of 10 000 rows" "$(ms "$b10")" "batch of 1 000: $(ms "$b1")" "$(ratio
 row "longest stall: ping to a silent address" "${stalls[0]} ms" "one frame: 16 ms" "$(ratio "${stalls[0]}" 16)" "<= 1"
 row "longest stall: version check, no answer" "${stalls[1]} ms" "one frame: 16 ms" "$(ratio "${stalls[1]}" 16)" "<= 1"
 row "longest stall: waiting for the updater" "${stalls[2]} ms" "one frame: 16 ms" "$(ratio "${stalls[2]}" 16)" "<= 1"
+row "16 MiB firmware out and back (updater, sim)" "$(ms "$tftp_ours")" "curl + tftpd-hpa: $(ms "$tftp_curl")" "$(ratio "$tftp_ours" "$tftp_curl")" "<= 1.1"
 row "peak memory after start-up" "$((mem_v / 1024)) MiB" "empty window: $((mem_m / 1024)) MiB" "$(ratio "$mem_v" "$mem_m")" "-"

@@ -81,17 +81,15 @@ std::optional<Datagram> UdpSocket::receive(std::chrono::milliseconds wait) const
     pollfd waiting{fd_, POLLIN, 0};
     if (::poll(&waiting, 1, static_cast<int>(std::max<qint64>(0, wait.count()))) <= 0)
         return std::nullopt;
-    Datagram datagram;
-    datagram.bytes.resize(MaxPacketSize);
+    // Room for the largest datagram, copied out at its own size: blocks are usually 1 KiB.
+    char buffer[MaxPacketSize];
     sockaddr_in from{};
     socklen_t size = sizeof from;
-    const ssize_t n = ::recvfrom(fd_, datagram.bytes.data(), static_cast<size_t>(MaxPacketSize),
-                                 MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &size);
+    const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, MSG_DONTWAIT,
+                                 reinterpret_cast<sockaddr*>(&from), &size);
     if (n < 0)
         return std::nullopt;
-    datagram.bytes.truncate(n);
-    datagram.from = endpointOf(from);
-    return datagram;
+    return Datagram{QByteArray(buffer, n), endpointOf(from)};
 }
 
 } // namespace velmarix::tftp
