@@ -8,6 +8,7 @@
 #include "gui/Prompts.h"
 #include "gui/TLbButton.h"
 #include "gui/UpdateChecker.h"
+#include "localisation/FlagPicture.h"
 #include "localisation/TextIds.h"
 #include "platform/UrlOpener.h"
 #include "session/ProgramState.h"
@@ -201,10 +202,13 @@ QPixmap TFSoftOptions::flagOf(const QString& name) const {
     for (const QString& path : std::as_const(candidates)) {
         if (!QFileInfo::exists(path))
             continue;
-        // Read as any outside file: a FIFO or a huge file is refused, never waited on.
+        // Read as any outside file: a FIFO or a huge file is refused, never waited on. A few
+        // bytes can declare a picture of gigapixels, so the header's size is checked before
+        // anything is decoded, and the bytes are decoded as the BMP they claim to be.
         QByteArray bytes;
         QPixmap flag;
-        if (!readRegularFile(path, kMaxFlagFileBytes, bytes).ok() || !flag.loadFromData(bytes))
+        if (!readRegularFile(path, kMaxFlagFileBytes, bytes).ok() || !isFlagPicture(bytes) ||
+            !flag.loadFromData(bytes, "BMP"))
             continue;
         flag = flag.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         // A picture shown transparent: the colour of its bottom-left pixel lets the page through.

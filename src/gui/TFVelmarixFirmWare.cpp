@@ -328,18 +328,25 @@ ProgramWaitResult TFVelmarixFirmWare::Start_Program(const QString& NomeSW,
 }
 
 void TFVelmarixFirmWare::setUpdateTimer() {
-    if (state_.Enable_Internet && state_.Enable_Update)
-        Timer_Update->start();
-    else
+    if (!state_.Enable_Internet || !state_.Enable_Update) {
         Timer_Update->stop();
+        return;
+    }
+    // Starting it again would put the next check off by the time already waited; while a check
+    // runs, its answer starts the timer.
+    if (Timer_Update->isActive() || updateCheckRunning_)
+        return;
+    Timer_Update->start();
 }
 
 void TFVelmarixFirmWare::Timer_UpdateTimer() {
     Timer_Update->stop();
+    updateCheckRunning_ = true;
     QPointer<TFVelmarixFirmWare> self(this);
     services_.updateChecker.checkForNewerVersion(this, [self](bool newer) {
         if (!self)
             return;
+        self->updateCheckRunning_ = false;
         if (newer) {
             self->LL_Update->setText(
                 QStringLiteral("<a href=\"%1\">%2</a>")

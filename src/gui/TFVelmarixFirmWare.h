@@ -71,7 +71,8 @@ public:
     void setStartProgramLimit(std::chrono::milliseconds limit) { startProgramLimit_ = limit; }
 
     void Timer_UpdateTimer();
-    // Enables the update timer exactly when both internet flags are set.
+    // Enables the update timer exactly when both internet flags are set; a timer already
+    // running, or a check under way, is left as it is.
     void setUpdateTimer();
 
     // The dialogs, made at the first paint or when first asked for, whichever comes first.
@@ -150,6 +151,7 @@ private:
     ProgramState& state_;
     MainWindowServices services_;
     std::chrono::milliseconds startProgramLimit_{150000};
+    bool updateCheckRunning_ = false; // Timer_Update fired, its answer not yet in
 
     TFNew_Project* newProject_ = nullptr;
     TFOpenConf* openConf_ = nullptr;

@@ -17,11 +17,17 @@
 
 namespace velmarix::platform {
 
-std::optional<std::uint32_t> resolveIPv4(const QString& text) {
-    if (const std::optional<std::uint32_t> direct = dottedDecimalAddress(text))
-        return direct;
-    if (!isHostName(text))
+std::optional<std::uint32_t> resolveIPv4(const QString& text, const HostResolver& resolve) {
+    std::optional<std::uint32_t> address = dottedDecimalAddress(text);
+    if (!address && isHostName(text))
+        address = resolve(text);
+    // A name may stand for a group or broadcast address as well as a typed number may.
+    if (!address || !canBeOneConverter(*address))
         return std::nullopt;
+    return address;
+}
+
+std::optional<std::uint32_t> systemHostAddress(const QString& hostName) {
 #ifdef _WIN32
     // The resolver needs Winsock started; once per process is enough, and it is never undone.
     static const bool winsockStarted = [] {
@@ -35,7 +41,7 @@ std::optional<std::uint32_t> resolveIPv4(const QString& text) {
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(text.toLatin1().constData(), nullptr, &hints, &found) != 0 || !found)
+    if (getaddrinfo(hostName.toLatin1().constData(), nullptr, &hints, &found) != 0 || !found)
         return std::nullopt;
     const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
     const std::uint32_t address = ntohl(in->sin_addr.s_addr);

@@ -28,9 +28,17 @@ std::unique_ptr<Pinger> openSystemPinger();
 
 using PingerFactory = std::function<std::unique_ptr<Pinger>()>;
 
-// The address for a typed text: four decimal numbers directly, a host name through the system
-// resolver (this may take a while); nothing when neither gives an IPv4 address.
-std::optional<std::uint32_t> resolveIPv4(const QString& text);
+// A host name's IPv4 address from the system resolver (this may take a while); nothing when it
+// has none.
+std::optional<std::uint32_t> systemHostAddress(const QString& hostName);
+
+using HostResolver = std::function<std::optional<std::uint32_t>(const QString& hostName)>;
+
+// The address for a typed text: four decimal numbers directly, a host name (isHostName) through
+// `resolve`, which sees nothing else; nothing when neither gives an IPv4 address, or when the
+// address cannot be one converter (canBeOneConverter), so nothing is ever sent to it.
+std::optional<std::uint32_t> resolveIPv4(const QString& text,
+                                         const HostResolver& resolve = systemHostAddress);
 
 // The whole sequence for the address text as typed: resolve it, open a pinger, ping. Blocks;
 // the window runs it on a thread of its own.

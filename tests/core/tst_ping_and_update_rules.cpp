@@ -59,6 +59,8 @@ private slots:
     void dottedDecimalAddress();
     void hostNamesWorthAsking_data();
     void hostNamesWorthAsking();
+    void oneConverterAddresses_data();
+    void oneConverterAddresses();
     void updaterArguments_data();
     void updaterArguments();
     void updaterArgumentsRoundTrip();
@@ -177,11 +179,52 @@ void TestPingAndUpdateRules::hostNamesWorthAsking_data() {
     QTest::newRow("slash") << "kt/../x" << false;
     QTest::newRow("too long label") << QString(64, u'a') << false;
     QTest::newRow("not ASCII") << QString::fromUtf8("k\xc3\xa4se") << false;
+    // Resolvers read names ending in a number as addresses of their own forms; only four
+    // decimal numbers are an address here.
+    QTest::newRow("hexadecimal part") << "0x7f.0.0.1" << false;
+    QTest::newRow("hexadecimal in capitals") << "0X7F.0.0.1" << false;
+    QTest::newRow("hexadecimal alone") << "0x7f000001" << false;
+    QTest::newRow("hexadecimal last") << "127.0.0.0x1" << false;
+    QTest::newRow("0x alone last") << "kt.0x" << false;
+    QTest::newRow("two parts") << "127.1" << false;
+    QTest::newRow("one number") << "2130706433" << false;
+    QTest::newRow("octal-looking") << "0177.0.0.01" << false;
+    QTest::newRow("name, then a number") << "kt.plant.7" << false;
+    QTest::newRow("letters last") << "7.plant.kt" << true;
+    QTest::newRow("not hexadecimal after 0x") << "kt.0x1g" << true;
+    QTest::newRow("digits then letters") << "4kt" << true;
 }
 
 void TestPingAndUpdateRules::hostNamesWorthAsking() {
     QFETCH(QString, text);
     QTEST(isHostName(text), "asked");
+}
+
+void TestPingAndUpdateRules::oneConverterAddresses_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("oneConverter");
+
+    QTest::newRow("private") << "10.0.0.7" << true;
+    QTest::newRow("loopback") << "127.0.0.1" << true;
+    QTest::newRow("default Last_IP") << "192.168.2.205" << true;
+    QTest::newRow("a subnet's broadcast may be a converter's") << "192.168.2.255" << true;
+    QTest::newRow("1.0.0.0") << "1.0.0.0" << true;
+    QTest::newRow("last before multicast") << "223.255.255.255" << true;
+    QTest::newRow("after multicast") << "240.0.0.1" << true;
+    QTest::newRow("0.0.0.0") << "0.0.0.0" << false;
+    QTest::newRow("this network") << "0.1.2.3" << false;
+    QTest::newRow("multicast, first") << "224.0.0.0" << false;
+    QTest::newRow("all hosts") << "224.0.0.1" << false;
+    QTest::newRow("multicast, last") << "239.255.255.255" << false;
+    QTest::newRow("limited broadcast") << "255.255.255.255" << false;
+    QTest::newRow("below the limited broadcast") << "255.255.255.254" << true;
+}
+
+void TestPingAndUpdateRules::oneConverterAddresses() {
+    QFETCH(QString, address);
+    const std::optional<std::uint32_t> parsed = velmarix::dottedDecimalAddress(address);
+    QVERIFY(parsed);
+    QTEST(canBeOneConverter(*parsed), "oneConverter");
 }
 
 void TestPingAndUpdateRules::updaterArguments_data() {

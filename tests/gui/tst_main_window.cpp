@@ -6,11 +6,13 @@
 #include "gui/TFNew_Project.h"
 #include "gui/TFOpenConf.h"
 #include "gui/TFParGen.h"
+#include "gui/TFSoftOptions.h"
 #include "gui/TFVelmarixFirmWare.h"
 #include "gui/TLbButton.h"
 #include "session/ProgramState.h"
 #include "session/Session.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -24,6 +26,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -56,6 +59,10 @@ private slots:
     void openWithEmptyListLeavesNoneActive();
     void closeWritesSettingsAndReportsFailure();
     void updateTimer();
+    void okInOptionsKeepsTheUpdateTimer_data();
+    void okInOptionsKeepsTheUpdateTimer();
+    void okDuringACheck_data();
+    void okDuringACheck();
     void homePageLinks();
     void languageChangeReachesEveryWindow();
     void startProgramEndsAtOnce();
@@ -368,6 +375,79 @@ void TestMainWindow::updateTimer() {
                      "lastinternet></Conf_Settings>");
     one.start();
     QVERIFY(!one.window->Timer_Update->isActive());
+}
+
+namespace {
+
+const QByteArray kBothChecksOn("<Conf_Settings><lastinternet><enable_internet>1</enable_internet>"
+                               "<enable_update>1</enable_update></lastinternet></Conf_Settings>");
+
+// OK in Options, as the user gives it, with `change` done in the dialog first.
+void pressOkInOptions(Configurator& c, const std::function<void(TFSoftOptions*)>& change = {}) {
+    TFSoftOptions* options = c.window->softOptionsDialog();
+    whenShown(options, [options, change] {
+        if (change)
+            change(options);
+        options->Btn_OK->click();
+    });
+    c.window->Btn_Opz->click();
+}
+
+} // namespace
+
+void TestMainWindow::okInOptionsKeepsTheUpdateTimer_data() {
+    QTest::addColumn<int>("checksBefore");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("before the first check") << 0 << 60000;
+    QTest::newRow("after a check") << 1 << 7200000;
+}
+
+void TestMainWindow::okInOptionsKeepsTheUpdateTimer() {
+    QFETCH(int, checksBefore);
+    Configurator c(kBothChecksOn);
+    c.start();
+    for (int i = 0; i < checksBefore; ++i) {
+        c.window->Timer_UpdateTimer();
+        QTRY_VERIFY(c.window->Timer_Update->isActive());
+    }
+    QTEST(c.window->Timer_Update->interval(), "interval");
+    const int before = c.window->Timer_Update->remainingTime();
+    // Timers this long keep whole seconds: more than one has to pass to tell a restart.
+    QTest::qWait(1100);
+    pressOkInOptions(c);
+    QVERIFY(c.window->Timer_Update->isActive());
+    QTEST(c.window->Timer_Update->interval(), "interval");
+    const int after = c.window->Timer_Update->remainingTime();
+    QVERIFY2(after <= before - 1000,
+             qPrintable(QStringLiteral("%1 ms left before OK, %2 after").arg(before).arg(after)));
+    QCOMPARE(c.checker.calls, checksBefore);
+}
+
+void TestMainWindow::okDuringACheck_data() {
+    QTest::addColumn<bool>("turnOff");
+    QTest::addColumn<bool>("timerAfterAnswer");
+    QTest::newRow("checks stay on") << false << true;
+    QTest::newRow("checks turned off") << true << false;
+}
+
+void TestMainWindow::okDuringACheck() {
+    QFETCH(bool, turnOff);
+    Configurator c(kBothChecksOn);
+    c.checker.holdAnswers = true;
+    c.start();
+    c.window->Timer_UpdateTimer();
+    QVERIFY(!c.window->Timer_Update->isActive());
+    pressOkInOptions(c, [turnOff](TFSoftOptions* options) {
+        if (turnOff)
+            options->CB_Update->click();
+    });
+    QCOMPARE(c.state.Enable_Update, !turnOff);
+    // The running check's answer starts the timer, with the later interval; OK starts none.
+    QVERIFY(!c.window->Timer_Update->isActive());
+    c.checker.answerHeld();
+    QTEST(c.window->Timer_Update->isActive(), "timerAfterAnswer");
+    QCOMPARE(c.window->Timer_Update->interval(), 7200000);
+    QCOMPARE(c.checker.calls, 1);
 }
 
 void TestMainWindow::homePageLinks() {

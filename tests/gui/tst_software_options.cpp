@@ -62,6 +62,7 @@ private slots:
     void turningPages();
     void onlyWritableRegularFilesAreListed();
     void flags();
+    void oversizedFlagCountsAsMissing();
     void systemInstallListsTheUsersAndTheShippedLanguages();
     void choosingALanguage();
     void cancelAfterASwitchRestoresTheStoredLanguage();
@@ -197,6 +198,27 @@ void TestSoftwareOptions::flags() {
     QVERIFY(c.options->I_L[1]->isHidden());
     QVERIFY(c.options->I_L[2]->isHidden());
     QVERIFY(!c.options->L_L[2]->isHidden());
+}
+
+void TestSoftwareOptions::oversizedFlagCountsAsMissing() {
+    WithLanguages c({"Deutsch", "English"}, {"DefaultFlag"});
+    // 64 bytes declaring 5600 x 5600 pixels of 8-bit runs: a blue palette entry, then the end
+    // of the picture at once.
+    const auto le = [](quint32 value, int width) {
+        QByteArray out;
+        for (int i = 0; i < width; ++i)
+            out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    const QByteArray huge = "BM" + le(64, 4) + le(0, 4) + le(62, 4) + le(40, 4) + le(5600, 4) +
+                            le(5600, 4) + le(1, 2) + le(8, 2) + le(1, 4) + le(2, 4) + le(0, 8) +
+                            le(2, 4) + le(0, 4) + le(0xFF, 4) + le(0xFFFFFF, 4) + le(0x100, 2);
+    QCOMPARE(huge.size(), 64);
+    c.write("LANGUAGE/Deutsch.bmp", huge);
+    c.options->show();
+    // Refused before it is decoded, so the page shows the default flag in its place.
+    QVERIFY(!c.options->I_L[0]->isHidden());
+    QCOMPARE(c.options->I_L[0]->pixmap().toImage().pixelColor(24, 24), QColor(Qt::red));
 }
 
 void TestSoftwareOptions::systemInstallListsTheUsersAndTheShippedLanguages() {

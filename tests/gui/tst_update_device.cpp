@@ -285,6 +285,7 @@ void TestUpdateDevice::nextNeedsAFoundDevice() {
     // A failed sequence after a successful one clears the finding.
     BootDialog c("yyn");
     c.dialog->show();
+    c.typeAddress("127", "0", "0", "1");
     QVERIFY(c.ping());
     QVERIFY(c.dialog->Esegui_Ping);
     QVERIFY(c.ping());
@@ -355,6 +356,7 @@ void TestUpdateDevice::updaterThatCannotStartIsTold() {
     BootDialog b("y");
     b.updaterStarts = false;
     b.dialog->show();
+    b.typeAddress("127", "0", "0", "1");
     QVERIFY(b.ping());
     b.dialog->Btn_Next->click();
     b.dialog->Btn_Update->click();

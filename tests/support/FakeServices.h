@@ -4,10 +4,14 @@
 #include "gui/UpdateChecker.h"
 #include "platform/UrlOpener.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <deque>
+#include <functional>
+#include <utility>
+#include <vector>
 
 // Prompts answered by the test: every message is recorded, questions and file names come from
 // queues filled beforehand.
@@ -49,12 +53,28 @@ public:
     QList<QUrl> opened;
 };
 
+// Answers `answer` at once, or, with `holdAnswers`, when the test calls answerHeld(): a check
+// that is still running.
 class FakeUpdateChecker : public velmarix::gui::UpdateChecker {
 public:
     void checkForNewerVersion(QObject* context, std::function<void(bool)> done) override {
         ++calls;
+        if (holdAnswers) {
+            held.emplace_back(context, std::move(done));
+            return;
+        }
         QTimer::singleShot(0, context, [this, done = std::move(done)] { done(answer); });
     }
+    void answerHeld() {
+        const auto pending = std::exchange(held, {});
+        for (const auto& [context, done] : pending)
+            if (context)
+                done(answer);
+    }
     bool answer = false;
+    bool holdAnswers = false;
     int calls = 0;
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> held;
 };

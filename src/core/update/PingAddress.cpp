@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace velmarix {
 
 std::optional<std::uint32_t> dottedDecimalAddress(const QString& text) {
@@ -28,22 +30,46 @@ std::optional<std::uint32_t> dottedDecimalAddress(const QString& text) {
     return address;
 }
 
+bool canBeOneConverter(std::uint32_t address) {
+    const std::uint32_t first = address >> 24;
+    return first != 0 && (first < 224 || first > 239) && address != 0xFFFFFFFF;
+}
+
+namespace {
+
+bool isDecimalDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+bool isHexDigit(QChar c) {
+    return isDecimalDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// A label an address reader takes for a number: decimal (octal too, with a leading 0) or 0x and
+// hexadecimal digits, "0x" alone included.
+bool isNumberLabel(QStringView label) {
+    if (label.size() >= 2 && label[0] == u'0' && (label[1] == u'x' || label[1] == u'X'))
+        return std::all_of(label.begin() + 2, label.end(), isHexDigit);
+    return std::all_of(label.begin(), label.end(), isDecimalDigit);
+}
+
+} // namespace
+
 bool isHostName(const QString& text) {
     if (text.isEmpty() || text.size() > 253)
         return false;
-    bool allNumeric = true;
-    for (QStringView label : QStringView(text).split(u'.')) {
+    const QList<QStringView> labels = QStringView(text).split(u'.');
+    for (QStringView label : labels) {
         if (label.isEmpty() || label.size() > 63 || label.front() == u'-' || label.back() == u'-')
             return false;
         for (QChar c : label) {
-            const bool digit = c >= u'0' && c <= u'9';
             const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-            if (!digit && !letter && c != u'-')
+            if (!isDecimalDigit(c) && !letter && c != u'-')
                 return false;
-            allNumeric = allNumeric && digit;
         }
     }
-    return !allNumeric;
+    // A name ending in a number is an address in some other form; only four decimal numbers are.
+    return !isNumberLabel(labels.back());
 }
 
 QString dottedText(std::uint32_t address) {
