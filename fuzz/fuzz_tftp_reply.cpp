@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     if (!answer.refusal.isEmpty() && answer.blockSize != tftp::DefaultBlockSize)
         __builtin_trap();
-    if (answer.transferSize && (*answer.transferSize < 0 || *answer.transferSize > tftp::MaxTransferSize))
+    if (answer.transferSize &&
+        (*answer.transferSize < 0 || *answer.transferSize > tftp::MaxTransferSize))
         __builtin_trap();
     // An error's text is shown to the user: one short line without controls.
     if (const std::optional<tftp::ErrorPacket> error = tftp::parseError(packet)) {

@@ -17,9 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     // Options are taken once and only when well-formed.
     const tftp::KnownOptions known = tftp::knownOptions(request->options);
-    if (known.blockSize && (*known.blockSize < tftp::MinBlockSize || *known.blockSize > tftp::MaxBlockSize))
+    if (known.blockSize &&
+        (*known.blockSize < tftp::MinBlockSize || *known.blockSize > tftp::MaxBlockSize))
         __builtin_trap();
-    if (known.transferSize && (*known.transferSize < 0 || *known.transferSize > tftp::MaxTransferSize))
+    if (known.transferSize &&
+        (*known.transferSize < 0 || *known.transferSize > tftp::MaxTransferSize))
         __builtin_trap();
     (void)tftp::oack(request->options);
     return 0;

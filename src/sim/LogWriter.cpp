@@ -16,7 +16,8 @@ constexpr auto kLastWords = std::chrono::seconds(1);
 
 } // namespace
 
-LogWriter::LogWriter(int fd) : fd_(fd), writer_([this](std::stop_token stop) { writeLines(stop); }) {}
+LogWriter::LogWriter(int fd)
+    : fd_(fd), writer_([this](std::stop_token stop) { writeLines(stop); }) {}
 
 LogWriter::~LogWriter() {
     giveUpAt_ = std::chrono::steady_clock::now() + kLastWords;
@@ -47,7 +48,8 @@ bool LogWriter::writeOut(const QByteArray& bytes, const std::stop_token& stop) {
         pollfd ready{fd_, POLLOUT, 0};
         if (::poll(&ready, 1, 100) <= 0)
             continue;
-        const ssize_t n = ::write(fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        const ssize_t n =
+            ::write(fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n < 0 && errno != EINTR && errno != EAGAIN)
             return false; // nobody can read it any more
         if (n > 0)

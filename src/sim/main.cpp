@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
 
     // The log never holds up a transfer or the ending, even when nobody reads it.
     velmarix::sim::LogWriter log(STDOUT_FILENO);
-    auto server = velmarix::tftp::TftpServer::listen(
-        where.left(colon), static_cast<std::uint16_t>(port), folder,
-        [&log](const QString& line) { log.line(line); });
+    auto server =
+        velmarix::tftp::TftpServer::listen(where.left(colon), static_cast<std::uint16_t>(port),
+                                           folder, [&log](const QString& line) { log.line(line); });
     if (!server.ok()) {
         err << server.error() << Qt::endl;
         return 1;

@@ -25,8 +25,8 @@ public:
             variation_ = roundTrip / 2;
             measured_ = true;
         } else {
-            const Duration difference = smoothed_ > roundTrip ? smoothed_ - roundTrip
-                                                              : roundTrip - smoothed_;
+            const Duration difference =
+                smoothed_ > roundTrip ? smoothed_ - roundTrip : roundTrip - smoothed_;
             variation_ = (variation_ * 3 + difference) / 4;
             smoothed_ = (smoothed_ * 7 + roundTrip) / 8;
         }

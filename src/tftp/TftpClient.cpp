@@ -109,12 +109,15 @@ public:
             if (payload < blockSize) {
                 channel_.send(ack(block));
                 // Our last ACK may be lost: the last block comes again and is answered again.
-                channel_.dally([block](const QByteArray& p) {
-                    return opcodeOf(p) == DATA && blockOf(p) == block;
-                }, ack(block));
+                channel_.dally(
+                    [block](const QByteArray& p) {
+                        return opcodeOf(p) == DATA && blockOf(p) == block;
+                    },
+                    ack(block));
                 return bytes;
             }
-            const Awaited next = channel_.exchange(ack(block), isBlock(nextBlock(block), blockSize));
+            const Awaited next =
+                channel_.exchange(ack(block), isBlock(nextBlock(block), blockSize));
             if (next.kind != Awaited::Kind::Accepted)
                 return fail(next);
             packet = next.packet;
@@ -161,8 +164,7 @@ Result<UdpSocket> clientSocket() {
 
 } // namespace
 
-TftpClient::TftpClient(Endpoint server, ClientLimits limits)
-    : server_(server), limits_(limits) {}
+TftpClient::TftpClient(Endpoint server, ClientLimits limits) : server_(server), limits_(limits) {}
 
 Status TftpClient::put(const QString& remoteName, const QByteArray& bytes,
                        const TransferProgress& progress) const {
@@ -170,8 +172,8 @@ Status TftpClient::put(const QString& remoteName, const QByteArray& bytes,
     Result<UdpSocket> socket = clientSocket();
     if (!socket.ok())
         return Status::failure(what.arg(remoteName, socket.error()));
-    const Status sent = Transfer(std::move(socket.value()), server_, limits_, progress)
-                            .put(remoteName, bytes);
+    const Status sent =
+        Transfer(std::move(socket.value()), server_, limits_, progress).put(remoteName, bytes);
     return sent.ok() ? sent : Status::failure(what.arg(remoteName, sent.error()));
 }
 
@@ -181,8 +183,8 @@ Result<QByteArray> TftpClient::get(const QString& remoteName, qint64 maxBytes,
     Result<UdpSocket> socket = clientSocket();
     if (!socket.ok())
         return Status::failure(what.arg(remoteName, socket.error()));
-    Result<QByteArray> read = Transfer(std::move(socket.value()), server_, limits_, progress)
-                                  .get(remoteName, maxBytes);
+    Result<QByteArray> read =
+        Transfer(std::move(socket.value()), server_, limits_, progress).get(remoteName, maxBytes);
     if (!read.ok())
         return Status::failure(what.arg(remoteName, read.error()));
     return read;

@@ -115,8 +115,9 @@ std::optional<ErrorPacket> parseError(const QByteArray& packet) {
     QByteArray text = packet.mid(4);
     if (const qsizetype end = text.indexOf('\0'); end >= 0)
         text.truncate(end);
-    return ErrorPacket{blockOf(packet), withControlsAsQuestionMarks(
-                                            QString::fromLatin1(text.left(kMaxErrorText)).trimmed())};
+    return ErrorPacket{
+        blockOf(packet),
+        withControlsAsQuestionMarks(QString::fromLatin1(text.left(kMaxErrorText)).trimmed())};
 }
 
 OptionAnswer readOptionAnswer(const QByteArray& packet, int askedBlockSize) {
@@ -131,17 +132,20 @@ OptionAnswer readOptionAnswer(const QByteArray& packet, int askedBlockSize) {
             blockSizeSeen = true;
             const std::optional<qint64> size = decimalOption(value, MinBlockSize, askedBlockSize);
             if (!size)
-                return {DefaultBlockSize, {},
+                return {DefaultBlockSize,
+                        {},
                         QStringLiteral("the device answered a block size that was not asked")};
             agreement.blockSize = static_cast<int>(*size);
         } else if (name == QLatin1String("tsize") && !transferSizeSeen) {
             transferSizeSeen = true;
             agreement.transferSize = decimalOption(value, 0, MaxTransferSize);
             if (!agreement.transferSize)
-                return {DefaultBlockSize, {},
+                return {DefaultBlockSize,
+                        {},
                         QStringLiteral("the device answered a malformed transfer size")};
         } else {
-            return {DefaultBlockSize, {},
+            return {DefaultBlockSize,
+                    {},
                     QStringLiteral("the device answered an option that was not asked")};
         }
     }

@@ -47,8 +47,8 @@ std::uint16_t blockOf(const QByteArray& packet);
 // The options both ends understand, each taken once (its first appearance) and only when its
 // value is a plain decimal number in range; anything else is as if it had not been sent.
 struct KnownOptions {
-    std::optional<int> blockSize;         // blksize, 8-65464
-    std::optional<qint64> transferSize;   // tsize, 0-MaxTransferSize
+    std::optional<int> blockSize;       // blksize, 8-65464
+    std::optional<qint64> transferSize; // tsize, 0-MaxTransferSize
 };
 KnownOptions knownOptions(const QList<Option>& options);
 

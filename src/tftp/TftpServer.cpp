@@ -39,8 +39,8 @@ QString loggedName(const QString& name) {
 // Reads one of the device's files without following a link in its place; nothing when there
 // is no regular file of a sensible size under that name.
 std::optional<QByteArray> readOwnFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     QFile file;
@@ -167,8 +167,7 @@ private:
     }
 
     QString send() {
-        const std::optional<QByteArray> bytes =
-            readOwnFile(joinPath(folder_, request_.fileName));
+        const std::optional<QByteArray> bytes = readOwnFile(joinPath(folder_, request_.fileName));
         if (!bytes)
             return refuse(FileNotFound, QStringLiteral("file not found"));
         const QList<Option> agreed = agreeOptions(bytes->size());
@@ -182,9 +181,10 @@ private:
         std::uint16_t block = 1;
         for (qsizetype at = 0;; at += blockSize_, ++block) {
             const QByteArray payload = bytes->mid(at, blockSize_);
-            const Awaited acked = channel_.exchange(data(block, payload), [block](const QByteArray& p) {
-                return opcodeOf(p) == ACK && blockOf(p) == block;
-            });
+            const Awaited acked =
+                channel_.exchange(data(block, payload), [block](const QByteArray& p) {
+                    return opcodeOf(p) == ACK && blockOf(p) == block;
+                });
             if (acked.kind != Awaited::Kind::Accepted)
                 return failed(acked);
             if (payload.size() < blockSize_)
@@ -209,8 +209,10 @@ Result<std::unique_ptr<TftpServer>> TftpServer::listen(const QString& address, s
         return Status::failure(QStringLiteral("\"%1\" is not an IPv4 address.").arg(address));
     Result<UdpSocket> socket = UdpSocket::bound({ntohl(parsed.s_addr), port});
     if (!socket.ok())
-        return Status::failure(
-            QStringLiteral("Cannot listen on %1:%2: %3").arg(address).arg(port).arg(socket.error()));
+        return Status::failure(QStringLiteral("Cannot listen on %1:%2: %3")
+                                   .arg(address)
+                                   .arg(port)
+                                   .arg(socket.error()));
     return std::unique_ptr<TftpServer>(
         new TftpServer(std::move(socket.value()), folder, std::move(log)));
 }
@@ -234,8 +236,9 @@ void TftpServer::serve(const std::atomic<bool>& stop) {
         if (!request && opcodeOf(datagram->bytes) == ERROR)
             continue;
         if (!request) {
-            socket_.sendTo(error(IllegalOperation, QStringLiteral("expected a read or write request")),
-                           datagram->from);
+            socket_.sendTo(
+                error(IllegalOperation, QStringLiteral("expected a read or write request")),
+                datagram->from);
             continue;
         }
         if (transfers_.running() >= kMaxTransfers) {

@@ -31,13 +31,14 @@ std::optional<Datagram> TransferChannel::receiveFromPeer(Clock::time_point until
             return std::nullopt;
         if (!datagram)
             continue;
-        const bool fromPeer = peerFixed_ ? datagram->from == peer_
-                                         : datagram->from.address == peer_.address;
+        const bool fromPeer =
+            peerFixed_ ? datagram->from == peer_ : datagram->from.address == peer_.address;
         if (!fromPeer) {
             // Never an error for an error: two ends answering each other would never stop.
             if (opcodeOf(datagram->bytes) != ERROR)
-                socket_.sendTo(tftp::error(UnknownTransferId, QStringLiteral("Unknown transfer ID")),
-                               datagram->from);
+                socket_.sendTo(
+                    tftp::error(UnknownTransferId, QStringLiteral("Unknown transfer ID")),
+                    datagram->from);
             continue;
         }
         if (datagram->bytes.size() < 4)
@@ -76,7 +77,8 @@ Awaited TransferChannel::exchange(const QByteArray& packet,
                 peerFixed_ = true;
             }
             if (error)
-                return {Awaited::Kind::PeerError, {},
+                return {Awaited::Kind::PeerError,
+                        {},
                         parseError(answer->bytes).value_or(ErrorPacket{})};
             if (accepted) {
                 if (sends == 1)
@@ -98,8 +100,8 @@ Awaited TransferChannel::exchange(const QByteArray& packet,
 void TransferChannel::dally(const std::function<bool(const QByteArray&)>& isRepeat,
                             const QByteArray& answer) {
     const Clock::time_point until =
-        Clock::now() + std::min<RetransmitTimer::Duration>(timer_.timeout() * 3,
-                                                           RetransmitTimer::Longest);
+        Clock::now() +
+        std::min<RetransmitTimer::Duration>(timer_.timeout() * 3, RetransmitTimer::Longest);
     for (;;) {
         const std::optional<Datagram> packet = receiveFromPeer(until);
         if (!packet || opcodeOf(packet->bytes) == ERROR)

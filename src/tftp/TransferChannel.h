@@ -22,8 +22,8 @@ struct ChannelLimits {
 struct Awaited {
     enum class Kind { Accepted, PeerError, Silent, TimeUp, Stopped };
     Kind kind = Kind::Silent;
-    QByteArray packet;  // Accepted
-    ErrorPacket error;  // PeerError
+    QByteArray packet; // Accepted
+    ErrorPacket error; // PeerError
 };
 
 // One end of a transfer: its socket, the peer's transfer ID and the retransmissions. Every

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace velmarix::tftp {
@@ -44,8 +44,9 @@ Result<UdpSocket> UdpSocket::bound(Endpoint local) {
     UdpSocket socket(fd);
     const sockaddr_in where = socketAddress(local);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0)
-        return Status::failure(QStringLiteral("Cannot use %1: %2")
-                                   .arg(local.text(), QString::fromLocal8Bit(std::strerror(errno))));
+        return Status::failure(
+            QStringLiteral("Cannot use %1: %2")
+                .arg(local.text(), QString::fromLocal8Bit(std::strerror(errno))));
     return socket;
 }
 
@@ -54,6 +55,7 @@ UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
+        receiveTimeout_ = other.receiveTimeout_;
     }
     return *this;
 }
@@ -78,17 +80,23 @@ bool UdpSocket::sendTo(const QByteArray& packet, Endpoint to) const {
 }
 
 std::optional<Datagram> UdpSocket::receive(std::chrono::milliseconds wait) const {
-    pollfd waiting{fd_, POLLIN, 0};
-    if (::poll(&waiting, 1, static_cast<int>(std::max<qint64>(0, wait.count()))) <= 0)
-        return std::nullopt;
+    // A blocking receive with a time-out is one system call per datagram where poll and
+    // recvfrom would be two; the time-out is set again only when it changes.
+    const std::chrono::milliseconds timeout = std::max(wait, std::chrono::milliseconds(1));
+    if (timeout != receiveTimeout_) {
+        const timeval limit{static_cast<time_t>(timeout.count() / 1000),
+                            static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        receiveTimeout_ = timeout;
+    }
     // Room for the largest datagram, copied out at its own size: blocks are usually 1 KiB.
     char buffer[MaxPacketSize];
     sockaddr_in from{};
     socklen_t size = sizeof from;
-    const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, MSG_DONTWAIT,
-                                 reinterpret_cast<sockaddr*>(&from), &size);
+    const ssize_t n =
+        ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
     if (n < 0)
-        return std::nullopt;
+        return std::nullopt; // the time-out, or a signal: the caller looks at its clock
     return Datagram{QByteArray(buffer, n), endpointOf(from)};
 }
 

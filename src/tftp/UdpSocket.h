@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace velmarix::tftp {
 
@@ -28,7 +29,8 @@ class UdpSocket {
 public:
     // Bound to `local` (port 0: one the system picks).
     static Result<UdpSocket> bound(Endpoint local);
-    UdpSocket(UdpSocket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UdpSocket(UdpSocket&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1)), receiveTimeout_(other.receiveTimeout_) {}
     UdpSocket& operator=(UdpSocket&& other) noexcept;
     UdpSocket(const UdpSocket&) = delete;
     UdpSocket& operator=(const UdpSocket&) = delete;
@@ -42,6 +44,7 @@ public:
 private:
     explicit UdpSocket(int fd) : fd_(fd) {}
     int fd_ = -1;
+    mutable std::chrono::milliseconds receiveTimeout_{0}; // none set yet
 };
 
 } // namespace velmarix::tftp

@@ -100,9 +100,11 @@ void TestTftpClient::packetsFromElsewhereAreRefused_data() {
     QTest::addColumn<QString>("intruder");
     QTest::addColumn<bool>("beforeFirstAnswer");
     // Another host answers before the server does.
-    QTest::newRow("another address, first") << "127.0.0.70" << "127.0.0.71" << true;
+    QTest::newRow("another address, first") << "127.0.0.70"
+                                            << "127.0.0.71" << true;
     // The server's own address, another port, once the transfer's port is known.
-    QTest::newRow("another port, later") << "127.0.0.72" << "127.0.0.72" << false;
+    QTest::newRow("another port, later") << "127.0.0.72"
+                                         << "127.0.0.72" << false;
 }
 
 // A block from elsewhere is answered "Unknown transfer ID" and kept out of the file; the
@@ -115,8 +117,7 @@ void TestTftpClient::packetsFromElsewhereAreRefused() {
     ScriptedServer device(serverAddress.constData());
     UdpSocket stranger = socketAt(intruder.toLatin1().constData());
     const TftpClient client(at(serverAddress.constData(), 2007), quickLimits());
-    auto read = std::async(std::launch::async,
-                           [&] { return client.get("bank.bin", 4096, {}); });
+    auto read = std::async(std::launch::async, [&] { return client.get("bank.bin", 4096, {}); });
     QVERIFY(!device.request().isEmpty());
 
     const QByteArray first = payloadOf(512, 'a');
@@ -180,10 +181,12 @@ void TestTftpClient::theServersErrorReachesTheUser() {
 
 void TestTftpClient::optionsNeverAskedAreRefused_data() {
     QTest::addColumn<QByteArray>("answer");
-    QTest::newRow("an option never asked")
-        << QByteArray("\0\6windowsize\0" "8\0", 15);
-    QTest::newRow("larger blocks than asked")
-        << QByteArray("\0\6blksize\0" "4096\0", 15);
+    QTest::newRow("an option never asked") << QByteArray("\0\6windowsize\0"
+                                                         "8\0",
+                                                         15);
+    QTest::newRow("larger blocks than asked") << QByteArray("\0\6blksize\0"
+                                                            "4096\0",
+                                                            15);
 }
 
 // The transfer ends with error 8 to the server, and nothing is sent.
@@ -211,8 +214,7 @@ void TestTftpClient::aServerWithoutOptionsGets512ByteBlocks() {
     auto sent = std::async(std::launch::async, [&] { return client.put("bank.bin", file, {}); });
     const std::optional<Request> asked = parseRequest(device.request());
     QVERIFY(asked);
-    QCOMPARE(asked->options,
-             (QList<Option>{{"blksize", "1024"}, {"tsize", "1100"}}));
+    QCOMPARE(asked->options, (QList<Option>{{"blksize", "1024"}, {"tsize", "1100"}}));
     device.send(ack(0));
     QByteArray received;
     for (std::uint16_t block = 1; block <= 3; ++block) {

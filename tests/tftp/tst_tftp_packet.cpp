@@ -43,8 +43,8 @@ void TestTftpPacket::knownOptions_data() {
     QTest::newRow("block size below 8") << QList<Option>{{"blksize", "7"}} << -1 << qint64(-1);
     QTest::newRow("block size above 65464")
         << QList<Option>{{"blksize", "65465"}} << -1 << qint64(-1);
-    QTest::newRow("block size limits") << QList<Option>{{"blksize", "65464"}} << 65464
-                                       << qint64(-1);
+    QTest::newRow("block size limits")
+        << QList<Option>{{"blksize", "65464"}} << 65464 << qint64(-1);
     QTest::newRow("unknown option") << QList<Option>{{"windowsize", "4"}} << -1 << qint64(-1);
 }
 
@@ -61,16 +61,29 @@ void TestTftpPacket::readOptionAnswer_data() {
     QTest::addColumn<bool>("refused");
 
     const auto answer = [](const QByteArray& fields) { return QByteArray("\0\6", 2) + fields; };
-    QTest::newRow("as asked") << answer(QByteArray("blksize\0" "1024\0tsize\0" "2048\0", 24))
+    QTest::newRow("as asked") << answer(QByteArray("blksize\0"
+                                                   "1024\0tsize\0"
+                                                   "2048\0",
+                                                   24))
                               << 1024 << false;
-    QTest::newRow("smaller blocks") << answer(QByteArray("blksize\0" "600\0", 12)) << 600 << false;
+    QTest::newRow("smaller blocks") << answer(QByteArray("blksize\0"
+                                                         "600\0",
+                                                         12))
+                                    << 600 << false;
     QTest::newRow("nothing agreed") << answer({}) << 512 << false;
-    QTest::newRow("larger blocks than asked")
-        << answer(QByteArray("blksize\0" "2048\0", 13)) << 512 << true;
-    QTest::newRow("an option never asked")
-        << answer(QByteArray("windowsize\0" "4\0", 13)) << 512 << true;
-    QTest::newRow("block size twice")
-        << answer(QByteArray("blksize\0" "1024\0blksize\0" "512\0", 25)) << 512 << true;
+    QTest::newRow("larger blocks than asked") << answer(QByteArray("blksize\0"
+                                                                   "2048\0",
+                                                                   13))
+                                              << 512 << true;
+    QTest::newRow("an option never asked") << answer(QByteArray("windowsize\0"
+                                                                "4\0",
+                                                                13))
+                                           << 512 << true;
+    QTest::newRow("block size twice") << answer(QByteArray("blksize\0"
+                                                           "1024\0blksize\0"
+                                                           "512\0",
+                                                           25))
+                                      << 512 << true;
     QTest::newRow("malformed size") << answer(QByteArray("tsize\0-1\0", 9)) << 512 << true;
     QTest::newRow("unterminated") << answer("blksize") << 512 << true;
     QTest::newRow("not an option answer") << QByteArray("\0\4\0\0", 4) << 512 << true;
@@ -88,12 +101,13 @@ void TestTftpPacket::errorTexts_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("plain") << QByteArray("\0\5\0\1file not found\0", 19) << 1
-                           << "file not found";
+    QTest::newRow("plain") << QByteArray("\0\5\0\1file not found\0", 19) << 1 << "file not found";
     QTest::newRow("no text") << QByteArray("\0\5\0\3", 4) << 3 << "";
     QTest::newRow("unterminated") << QByteArray("\0\5\0\2no room", 11) << 2 << "no room";
-    QTest::newRow("controls, C1 too")
-        << QByteArray("\0\5\0\0\x1b[2Jgone\x9b" "31m\0", 17) << 0 << "?[2Jgone?31m";
+    QTest::newRow("controls, C1 too") << QByteArray("\0\5\0\0\x1b[2Jgone\x9b"
+                                                    "31m\0",
+                                                    17)
+                                      << 0 << "?[2Jgone?31m";
     QTest::newRow("a long text is cut")
         << QByteArray("\0\5\0\0", 4) + QByteArray(5000, 'x') << 0 << QString(200, u'x');
 }
@@ -107,9 +121,11 @@ void TestTftpPacket::errorTexts() {
 }
 
 void TestTftpPacket::requestsRoundTrip() {
-    const QByteArray packet =
-        request(WRQ, "bank.bin", {{"blksize", "1024"}, {"tsize", "2048"}});
-    QCOMPARE(packet, QByteArray("\0\2bank.bin\0octet\0blksize\0" "1024\0tsize\0" "2048\0", 41));
+    const QByteArray packet = request(WRQ, "bank.bin", {{"blksize", "1024"}, {"tsize", "2048"}});
+    QCOMPARE(packet, QByteArray("\0\2bank.bin\0octet\0blksize\0"
+                                "1024\0tsize\0"
+                                "2048\0",
+                                41));
     const std::optional<Request> read = parseRequest(packet);
     QVERIFY(read);
     QCOMPARE(read->opcode, WRQ);

@@ -144,10 +144,10 @@ private:
             int wait = 20;
             const Clock::time_point now = Clock::now();
             for (const Pending& p : pending_)
-                wait = std::min<int>(wait, std::max<int>(0, std::chrono::duration_cast<
-                                                                std::chrono::milliseconds>(
-                                                                p.due - now)
-                                                                .count()));
+                wait = std::min<int>(
+                    wait, std::max<int>(
+                              0, std::chrono::duration_cast<std::chrono::milliseconds>(p.due - now)
+                                     .count()));
             ::poll(fds.data(), fds.size(), wait);
             for (const pollfd& p : fds) {
                 if (!(p.revents & POLLIN))

@@ -50,9 +50,9 @@ inline Finished runToEnd(const QString& program, const QStringList& arguments,
 // Our simulator on `address`:`port`, ready when it says it listens.
 inline bool startSimulator(Server& server, const QString& address, int port = 2007) {
     server.process.setProcessChannelMode(QProcess::MergedChannels);
-    server.process.start(QStringLiteral(VELMARIX_SIM),
-                         {"--listen", address + ":" + QString::number(port), "--dir",
-                          server.folder.path()});
+    server.process.start(
+        QStringLiteral(VELMARIX_SIM),
+        {"--listen", address + ":" + QString::number(port), "--dir", server.folder.path()});
     if (!server.process.waitForReadyRead(5000))
         return false;
     return server.process.readLine().startsWith("kt40853-sim listening");
@@ -94,8 +94,8 @@ inline QString startAtftpd(Server& server, const QString& address) {
     QFile::setPermissions(server.folder.path(), QFileDevice::Permissions(0x7777));
     server.process.setProcessChannelMode(QProcess::MergedChannels);
     server.process.start(atftpd, {"--daemon", "--no-fork", "--port", "2007", "--bind-address",
-                                  address, "--user", "root", "--group", "root", "--logfile",
-                                  "-", server.folder.path()});
+                                  address, "--user", "root", "--group", "root", "--logfile", "-",
+                                  server.folder.path()});
     if (!server.process.waitForStarted(3000) || !answersTftp(address))
         return QStringLiteral("atftpd did not start: %1")
             .arg(QString::fromLocal8Bit(server.process.readAll()));
@@ -119,10 +119,18 @@ inline void writeFile(const QString& path, const QByteArray& bytes) {
 // it (the transfer's own).
 class RawTftpPeer {
 public:
-    explicit RawTftpPeer(const QString& address) : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+    // From `local` when given (another loopback address than the system would pick).
+    explicit RawTftpPeer(const QString& address, const QString& local = {})
+        : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
         server_.sin_family = AF_INET;
         server_.sin_port = htons(2007);
         ::inet_pton(AF_INET, address.toLatin1().constData(), &server_.sin_addr);
+        if (!local.isEmpty()) {
+            sockaddr_in own{};
+            own.sin_family = AF_INET;
+            ::inet_pton(AF_INET, local.toLatin1().constData(), &own.sin_addr);
+            ::bind(fd_, reinterpret_cast<const sockaddr*>(&own), sizeof own);
+        }
     }
     ~RawTftpPeer() {
         if (fd_ >= 0)
@@ -136,6 +144,14 @@ public:
         return ::sendto(fd_, packet.constData(), static_cast<size_t>(packet.size()), 0,
                         reinterpret_cast<const sockaddr*>(&to),
                         sizeof to) == static_cast<ssize_t>(packet.size());
+    }
+    // Sends to the port another peer's transfer runs on, as a stranger to that transfer.
+    bool sendInto(const RawTftpPeer& other, const QByteArray& packet) {
+        if (!other.transfer_)
+            return false;
+        return ::sendto(fd_, packet.constData(), static_cast<size_t>(packet.size()), 0,
+                        reinterpret_cast<const sockaddr*>(&*other.transfer_),
+                        sizeof *other.transfer_) == static_cast<ssize_t>(packet.size());
     }
     // The next packet within `waitMs`; empty when none came.
     QByteArray receive(int waitMs) {
@@ -158,3 +174,27 @@ private:
     sockaddr_in server_{};
     std::optional<sockaddr_in> transfer_;
 };
+
+// Acknowledges block after block from `block` on, passing over repeats (the simulator sends a
+// block again when an ACK is late); the file's bytes from `block` on, empty when it stalls.
+inline QByteArray readRest(RawTftpPeer& peer, QByteArray block, int blockSize) {
+    QByteArray received = block.mid(4);
+    const auto numberOf = [](const QByteArray& packet) {
+        return (static_cast<unsigned char>(packet[2]) << 8) | static_cast<unsigned char>(packet[3]);
+    };
+    while (block.size() == blockSize + 4) {
+        const int expected = (numberOf(block) + 1) & 0xFFFF;
+        if (!peer.send(QByteArray("\0\4", 2) + block.mid(2, 2)))
+            return {};
+        QByteArray next;
+        do {
+            next = peer.receive(3000);
+            if (next.size() < 4)
+                return {};
+        } while (numberOf(next) != expected);
+        block = next;
+        received += block.mid(4);
+    }
+    peer.send(QByteArray("\0\4", 2) + block.mid(2, 2));
+    return received;
+}

@@ -21,8 +21,15 @@ QByteArray firmwareBytes(int size) {
 }
 
 QStringList updaterArguments(const QTemporaryDir& program, const QString& address) {
-    return {"--headless", address, "2007", "FW", "FR", "PW", "PR",
-            program.path() + "/MASTER/sim40853.sim", program.path() + "/bank.bin"};
+    return {"--headless",
+            address,
+            "2007",
+            "FW",
+            "FR",
+            "PW",
+            "PR",
+            program.path() + "/MASTER/sim40853.sim",
+            program.path() + "/bank.bin"};
 }
 
 } // namespace
@@ -48,8 +55,8 @@ void TestLossyTransfer::exactFilesThroughALossyNetwork() {
     writeFile(program.path() + "/bank.bin", image);
     writeFile(program.path() + "/MASTER/sim40853.sim", firmware);
 
-    const Finished run = runToEnd(QStringLiteral(VELMARIX_UPDATER),
-                                  updaterArguments(program, "127.0.0.30"), 150000);
+    const Finished run =
+        runToEnd(QStringLiteral(VELMARIX_UPDATER), updaterArguments(program, "127.0.0.30"), 150000);
     QVERIFY2(run.exitCode == 0, run.output.constData());
     QVERIFY2(run.output.contains("sim40853.sim on the device is equal to the file."),
              run.output.constData());
@@ -65,8 +72,8 @@ void TestLossyTransfer::aNetworkThatDropsEverythingFailsClearly() {
     ConfigRecord record;
     Reset_Config(record);
     writeFile(program.path() + "/bank.bin", imageOf(record));
-    const Finished run = runToEnd(QStringLiteral(VELMARIX_UPDATER),
-                                  updaterArguments(program, "127.0.0.32"), 30000);
+    const Finished run =
+        runToEnd(QStringLiteral(VELMARIX_UPDATER), updaterArguments(program, "127.0.0.32"), 30000);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.output.contains("Sending bank.bin failed: no answer from the device"),
              run.output.constData());

@@ -28,21 +28,6 @@ QByteArray requestOf(char opcode, const QByteArray& fields) {
     return QByteArray("\0", 1) + opcode + fields;
 }
 
-// Acknowledges block after block from `first` on; the file's bytes, empty when it stalls.
-QByteArray readRest(RawTftpPeer& peer, QByteArray block, int blockSize) {
-    QByteArray received = block.mid(4);
-    while (block.size() == blockSize + 4) {
-        if (!peer.send(QByteArray("\0\4", 2) + block.mid(2, 2)))
-            return {};
-        block = peer.receive(3000);
-        if (block.isEmpty())
-            return {};
-        received += block.mid(4);
-    }
-    peer.send(QByteArray("\0\4", 2) + block.mid(2, 2));
-    return received;
-}
-
 } // namespace
 
 class TestSimulatorProtocol : public QObject {
@@ -51,6 +36,9 @@ private slots:
     void optionsAreTakenOnceAndOnlyWellFormed_data();
     void optionsAreTakenOnceAndOnlyWellFormed();
     void strayDatagramsCostNoTry();
+    void strangersAndRepeatsLeaveTheTransferAlone_data();
+    void strangersAndRepeatsLeaveTheTransferAlone();
+    void theClientsErrorEndsTheTransfer();
     void linksInItsFolderAreNeverFollowed_data();
     void linksInItsFolderAreNeverFollowed();
     void portZeroTellsThePortItGot();
@@ -63,16 +51,25 @@ void TestSimulatorProtocol::optionsAreTakenOnceAndOnlyWellFormed_data() {
     QTest::addColumn<QByteArray>("answer"); // the first packet back
 
     const QByteArray plainData("\0\3\0\1", 4);
-    QTest::newRow("block size twice")
-        << QByteArray("blksize\0" "1024\0blksize\0" "512\0", 25)
-        << QByteArray("\0\6blksize\0" "1024\0", 15);
+    QTest::newRow("block size twice") << QByteArray("blksize\0"
+                                                    "1024\0blksize\0"
+                                                    "512\0",
+                                                    25)
+                                      << QByteArray("\0\6blksize\0"
+                                                    "1024\0",
+                                                    15);
     QTest::newRow("negative size") << QByteArray("tsize\0-1\0", 9) << plainData;
-    QTest::newRow("escape sequence")
-        << QByteArray("blksize\0\x1b[2J\0", 13) << plainData;
-    QTest::newRow("20 digits")
-        << QByteArray("tsize\0" "12345678901234567890\0", 27) << plainData;
-    QTest::newRow("well-formed size")
-        << QByteArray("tsize\0" "0\0", 8) << QByteArray("\0\6tsize\0" "2048\0", 13);
+    QTest::newRow("escape sequence") << QByteArray("blksize\0\x1b[2J\0", 13) << plainData;
+    QTest::newRow("20 digits") << QByteArray("tsize\0"
+                                             "12345678901234567890\0",
+                                             27)
+                               << plainData;
+    QTest::newRow("well-formed size") << QByteArray("tsize\0"
+                                                    "0\0",
+                                                    8)
+                                      << QByteArray("\0\6tsize\0"
+                                                    "2048\0",
+                                                    13);
 }
 
 void TestSimulatorProtocol::optionsAreTakenOnceAndOnlyWellFormed() {
@@ -102,6 +99,56 @@ void TestSimulatorProtocol::strayDatagramsCostNoTry() {
     for (int i = 0; i < 10; ++i)
         QVERIFY(peer.send(QByteArray("\0\4\0", 3)));
     QCOMPARE(readRest(peer, first, 512), image);
+}
+
+void TestSimulatorProtocol::strangersAndRepeatsLeaveTheTransferAlone_data() {
+    QTest::addColumn<QString>("strangerAddress"); // empty: the client itself repeats
+    QTest::newRow("another address") << "127.0.0.28";
+    QTest::newRow("another port") << "127.0.0.1";
+    QTest::newRow("a repeated ACK") << "";
+}
+
+// An ACK from a stranger gets "Unknown transfer ID" and moves nothing; a repeated ACK is
+// passed over; the client's transfer goes on to the last byte.
+void TestSimulatorProtocol::strangersAndRepeatsLeaveTheTransferAlone() {
+    QFETCH(QString, strangerAddress);
+    Server device;
+    QVERIFY(startSimulator(device, "127.0.0.27"));
+    const QByteArray image = validImage(14);
+    writeFile(device.folder.path() + "/bank.bin", image);
+    RawTftpPeer peer("127.0.0.27");
+    QVERIFY(peer.send(QByteArray("\0\1bank.bin\0octet\0", 17)));
+    QByteArray first = peer.receive(3000);
+    QCOMPARE(first.left(4), QByteArray("\0\3\0\1", 4));
+    if (strangerAddress.isEmpty()) {
+        QVERIFY(peer.send(QByteArray("\0\4\0\1", 4)));
+        QVERIFY(peer.send(QByteArray("\0\4\0\1", 4)));
+        const QByteArray second = peer.receive(3000);
+        QCOMPARE(second.left(4), QByteArray("\0\3\0\2", 4));
+        QCOMPARE(first.mid(4) + readRest(peer, second, 512), image);
+        return;
+    }
+    RawTftpPeer stranger("127.0.0.27", strangerAddress);
+    QVERIFY(stranger.sendInto(peer, QByteArray("\0\4\0\1", 4)));
+    QCOMPARE(stranger.receive(3000).left(4), QByteArray("\0\5\0\5", 4));
+    QCOMPARE(readRest(peer, first, 512), image);
+}
+
+// An error from the client ends the transfer, and the log says so in the client's words.
+void TestSimulatorProtocol::theClientsErrorEndsTheTransfer() {
+    Server device;
+    QVERIFY(startSimulator(device, "127.0.0.29"));
+    writeFile(device.folder.path() + "/bank.bin", validImage(15));
+    RawTftpPeer peer("127.0.0.29");
+    QVERIFY(peer.send(QByteArray("\0\1bank.bin\0octet\0", 17)));
+    QVERIFY(!peer.receive(3000).isEmpty());
+    QVERIFY(peer.send(QByteArray("\0\5\0\0disk on fire\0", 17)));
+    QCOMPARE(peer.receive(1500), QByteArray()); // no more blocks, no answer to the error
+    device.process.terminate();
+    QVERIFY(device.process.waitForFinished(5000));
+    const QByteArray log = device.process.readAll();
+    QVERIFY2(log.contains("get bank.bin: failed: the client ended it: disk on fire"),
+             log.constData());
 }
 
 void TestSimulatorProtocol::linksInItsFolderAreNeverFollowed_data() {
@@ -164,7 +211,9 @@ void TestSimulatorProtocol::theLogQuotesNamesShortAndWithoutControls() {
     Server device;
     QVERIFY(startSimulator(device, "127.0.0.24"));
     RawTftpPeer peer("127.0.0.24");
-    const QByteArray name = "bank\x9b" "1J\x1b[2J" + QByteArray(60000, 'n');
+    const QByteArray name = "bank\x9b"
+                            "1J\x1b[2J" +
+                            QByteArray(60000, 'n');
     QVERIFY(peer.send(requestOf(2, name + QByteArray("\0octet\0", 7))));
     QVERIFY(!peer.receive(3000).isEmpty());
     device.process.terminate();

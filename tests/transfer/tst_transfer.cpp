@@ -118,8 +118,10 @@ void TestTransfer::updaterToSimulator() {
 void TestTransfer::updaterToServersNobodyHereWrote_data() {
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("address");
-    QTest::newRow("tftpd-hpa") << "tftpd-hpa" << "127.0.0.3";
-    QTest::newRow("atftpd") << "atftpd" << "127.0.0.11";
+    QTest::newRow("tftpd-hpa") << "tftpd-hpa"
+                               << "127.0.0.3";
+    QTest::newRow("atftpd") << "atftpd"
+                            << "127.0.0.11";
 }
 
 // Image and firmware both ways, and what each server holds afterwards.
@@ -127,8 +129,8 @@ void TestTransfer::updaterToServersNobodyHereWrote() {
     QFETCH(QString, server);
     QFETCH(QString, address);
     Server tftpd;
-    const QString notStarted = server == "atftpd" ? startAtftpd(tftpd, address)
-                                                  : startTftpdHpa(tftpd, address);
+    const QString notStarted =
+        server == "atftpd" ? startAtftpd(tftpd, address) : startTftpdHpa(tftpd, address);
     if (!notStarted.isEmpty())
         QSKIP(qPrintable(notStarted));
     const QByteArray image = validImage(7);
@@ -309,19 +311,7 @@ void TestTransfer::simulatorRetransmitsOnSilence() {
     // Silence: the same block again.
     QCOMPARE(peer.receive(3000), first);
     // Acknowledge each block from now on: the whole image arrives.
-    QByteArray received = first.mid(4);
-    QByteArray block = first;
-    const auto acknowledge = [&peer](const QByteArray& data) {
-        return peer.send(QByteArray("\0\4", 2) + data.mid(2, 2));
-    };
-    while (block.size() == 516) {
-        QVERIFY(acknowledge(block));
-        block = peer.receive(3000);
-        QVERIFY(!block.isEmpty());
-        received += block.mid(4);
-    }
-    QVERIFY(acknowledge(block));
-    QCOMPARE(received, image);
+    QCOMPARE(readRest(peer, first, 512), image);
 }
 
 void TestTransfer::filesThatAreNoRegularFilesAreRefused_data() {
