@@ -33,9 +33,10 @@ std::uint16_t nextBlock(std::uint16_t block) {
 class Transfer {
 public:
     Transfer(UdpSocket socket, Endpoint server, const ClientLimits& limits,
-             const TransferProgress& progress)
-        : progress_(progress), limits_(limits),
-          channel_(std::move(socket), server, false, limits, [this] { return goOn_; }) {}
+             const TransferProgress& progress, std::stop_token stop)
+        : progress_(progress), limits_(limits), stop_(std::move(stop)),
+          channel_(std::move(socket), server, false, limits,
+                   [this] { return goOn_ && !stop_.stop_requested(); }) {}
 
     Status put(const QString& name, const QByteArray& bytes) {
         const Awaited first = channel_.exchange(
@@ -154,6 +155,7 @@ private:
 
     const TransferProgress& progress_;
     const ClientLimits& limits_;
+    std::stop_token stop_;
     bool goOn_ = true;
     TransferChannel channel_;
 };
@@ -167,24 +169,24 @@ Result<UdpSocket> clientSocket() {
 TftpClient::TftpClient(Endpoint server, ClientLimits limits) : server_(server), limits_(limits) {}
 
 Status TftpClient::put(const QString& remoteName, const QByteArray& bytes,
-                       const TransferProgress& progress) const {
+                       const TransferProgress& progress, std::stop_token stop) const {
     const QString what = QStringLiteral("Sending %1 failed: %2");
     Result<UdpSocket> socket = clientSocket();
     if (!socket.ok())
         return Status::failure(what.arg(remoteName, socket.error()));
-    const Status sent =
-        Transfer(std::move(socket.value()), server_, limits_, progress).put(remoteName, bytes);
+    const Status sent = Transfer(std::move(socket.value()), server_, limits_, progress, stop)
+                            .put(remoteName, bytes);
     return sent.ok() ? sent : Status::failure(what.arg(remoteName, sent.error()));
 }
 
 Result<QByteArray> TftpClient::get(const QString& remoteName, qint64 maxBytes,
-                                   const TransferProgress& progress) const {
+                                   const TransferProgress& progress, std::stop_token stop) const {
     const QString what = QStringLiteral("Reading %1 failed: %2");
     Result<UdpSocket> socket = clientSocket();
     if (!socket.ok())
         return Status::failure(what.arg(remoteName, socket.error()));
-    Result<QByteArray> read =
-        Transfer(std::move(socket.value()), server_, limits_, progress).get(remoteName, maxBytes);
+    Result<QByteArray> read = Transfer(std::move(socket.value()), server_, limits_, progress, stop)
+                                  .get(remoteName, maxBytes);
     if (!read.ok())
         return Status::failure(what.arg(remoteName, read.error()));
     return read;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <stop_token>
 
 namespace velmarix::tftp {
 
@@ -24,11 +25,12 @@ class TftpClient {
 public:
     explicit TftpClient(Endpoint server, ClientLimits limits = {});
 
-    Status put(const QString& remoteName, const QByteArray& bytes,
-               const TransferProgress& progress) const;
+    // A stop ends the transfer within a moment, even while the server is silent.
+    Status put(const QString& remoteName, const QByteArray& bytes, const TransferProgress& progress,
+               std::stop_token stop = {}) const;
     // Reads the file, refusing more than `maxBytes`.
     Result<QByteArray> get(const QString& remoteName, qint64 maxBytes,
-                           const TransferProgress& progress) const;
+                           const TransferProgress& progress, std::stop_token stop = {}) const;
 
     QString where() const { return server_.text(); }
 

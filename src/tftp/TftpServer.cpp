@@ -241,6 +241,12 @@ void TftpServer::serve(const std::atomic<bool>& stop) {
                 datagram->from);
             continue;
         }
+        const std::pair client{datagram->from.address, datagram->from.port};
+        {
+            const std::lock_guard lock(clientsMutex_);
+            if (busyClients_.contains(client))
+                continue;
+        }
         if (transfers_.running() >= kMaxTransfers) {
             socket_.sendTo(error(NotDefined, QStringLiteral("busy, try again later")),
                            datagram->from);
@@ -256,14 +262,25 @@ void TftpServer::serve(const std::atomic<bool>& stop) {
                      request->opcode == WRQ ? QStringLiteral("put") : QStringLiteral("get"),
                      loggedName(request->fileName));
         try {
+            {
+                const std::lock_guard lock(clientsMutex_);
+                busyClients_.insert(client);
+            }
             transfers_.start([this, socket = std::make_shared<UdpSocket>(std::move(socket.value())),
-                              client = datagram->from, request = *request,
+                              from = datagram->from, client, request = *request,
                               what](std::stop_token stop) {
-                Transfer transfer(std::move(*socket), client, request, folder_, std::move(stop));
-                log_(QStringLiteral("%1: %2").arg(what, transfer.run()));
+                const QString outcome =
+                    Transfer(std::move(*socket), from, request, folder_, std::move(stop)).run();
+                {
+                    const std::lock_guard lock(clientsMutex_);
+                    busyClients_.erase(client);
+                }
+                log_(QStringLiteral("%1: %2").arg(what, outcome));
             });
         } catch (const std::system_error&) {
             // No thread for it: the client hears nothing and asks again.
+            const std::lock_guard lock(clientsMutex_);
+            busyClients_.erase(client);
         }
     }
     // Every transfer ends (told to stop) before serving is over, so nothing logs after it.

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 
 namespace velmarix::tftp {
 
@@ -43,6 +45,10 @@ private:
     // Ended transfers are joined when the next one starts, so a long demonstration does not
     // collect threads.
     WorkerThreads transfers_;
+    // The clients with a transfer running: a request they repeat (its answer was late) is
+    // left to that transfer instead of starting a second one.
+    std::mutex clientsMutex_;
+    std::set<std::pair<std::uint32_t, std::uint16_t>> busyClients_;
 };
 
 } // namespace velmarix::tftp

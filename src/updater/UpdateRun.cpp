@@ -2,9 +2,9 @@
 
 #include "TftpClient.h"
 #include "common/BuildSettings.h"
-#include "update/PingAddress.h"
 #include "common/RegularFile.h"
 #include "image/DeviceImage.h"
+#include "update/PingAddress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,10 +70,12 @@ private:
     }
 
     tftp::TransferProgress progress() {
-        return [this](qint64 done, qint64 total) {
-            if (total > 0)
-                report_.progress(static_cast<int>(done * 100 / total));
-            return !stop_.stop_requested();
+        // Told once per percent, not once per block.
+        return [this, shown = -1](qint64 done, qint64 total) mutable {
+            const int percent = total > 0 ? static_cast<int>(done * 100 / total) : shown;
+            if (percent != shown)
+                report_.progress(shown = percent);
+            return true;
         };
     }
 
@@ -83,7 +85,7 @@ private:
                          .arg(bytes.size())
                          .arg(tftp_.where()));
         report_.progress(0);
-        if (!ok(tftp_.put(name, bytes, progress())))
+        if (!ok(tftp_.put(name, bytes, progress(), stop_)))
             return false;
         report_.progress(100);
         report_.step(QStringLiteral("Sent %1.").arg(name));
@@ -94,7 +96,7 @@ private:
         report_.step(QStringLiteral("Reading %1 back from %2").arg(name, tftp_.where()));
         report_.progress(0);
         // A little more than expected, so a longer file on the device shows as different.
-        const Result<QByteArray> read = tftp_.get(name, expected.size() + 1, progress());
+        const Result<QByteArray> read = tftp_.get(name, expected.size() + 1, progress(), stop_);
         if (!ok(read.status()))
             return false;
         report_.progress(100);

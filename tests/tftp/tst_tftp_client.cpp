@@ -93,6 +93,7 @@ private slots:
     void repeatsReorderingAndStrayPacketsCostNothing();
     void aSilentServerIsGivenUp();
     void aFileLargerThanAllowedIsRefusedAtOnce();
+    void aStopEndsAWaitForASilentServer();
 };
 
 void TestTftpClient::packetsFromElsewhereAreRefused_data() {
@@ -277,6 +278,25 @@ void TestTftpClient::aFileLargerThanAllowedIsRefusedAtOnce() {
     QCOMPARE(opcodeOf(reply), std::uint16_t(ERROR));
     QCOMPARE(blockOf(reply), std::uint16_t(DiskFull));
     QVERIFY(!finished(read).ok());
+}
+
+// Closing the updater's window stops the transfer while the server has gone silent; the
+// server hears why.
+void TestTftpClient::aStopEndsAWaitForASilentServer() {
+    ScriptedServer device("127.0.0.81");
+    const TftpClient client(at("127.0.0.81", 2007), quickLimits());
+    std::stop_source stop;
+    auto read = std::async(std::launch::async, [&] {
+        return client.get("bank.bin", 8192, {}, stop.get_token());
+    });
+    QVERIFY(!device.request().isEmpty());
+    device.send(data(1, payloadOf(512, 's')));
+    QCOMPARE(device.fromClient(), ack(1));
+    stop.request_stop();
+    const Result<QByteArray> got = finished(read);
+    QCOMPARE(got.error(), QString("Reading bank.bin failed: stopped"));
+    const QByteArray told = device.fromClient();
+    QCOMPARE(opcodeOf(told), std::uint16_t(ERROR));
 }
 
 QTEST_GUILESS_MAIN(TestTftpClient)
