@@ -1,7 +1,9 @@
 #include "SmallDisk.h"
 #include "gsd/GsdWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -78,6 +80,8 @@ private slots:
     void stationNameFromSetToInspect();
     void batch();
     void fullDiskKeepsTheFile();
+    void writesThroughLinks_data();
+    void writesThroughLinks();
 };
 
 void TestCli::fullWorkflow() {
@@ -567,6 +571,73 @@ void TestCli::fullDiskKeepsTheFile() {
              batch.err.constData());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+void TestCli::writesThroughLinks_data() {
+    QTest::addColumn<QString>("linkTo"); // "file", "FIFO", "folder" or "nothing"
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("link"); // what the arguments write through a link
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("said");
+    const QStringList image{"image", "P", "-o", "LINK"};
+    const QStringList batch{"batch", "BATCH"};
+    QTest::newRow("image -o to a file") << "file" << image << "out.bin" << 0 << QByteArray();
+    QTest::newRow("image -o to a FIFO")
+        << "FIFO" << image << "out.bin" << 1 << QByteArray("not a regular file");
+    QTest::newRow("image -o to a folder")
+        << "folder" << image << "out.bin" << 1 << QByteArray("not a regular file");
+    QTest::newRow("image -o to nothing")
+        << "nothing" << image << "out.bin" << 1 << QByteArray("link to nothing");
+    QTest::newRow("batch: ParGen.xml to a file")
+        << "file" << batch << "PROJECTS/P/ParGen.xml" << 0 << QByteArray();
+    QTest::newRow("batch: bank.bin to a folder")
+        << "folder" << batch << "PROJECTS/P/bin/bank.bin" << 1
+        << QByteArray("line 2, column name: Cannot write");
+}
+
+// A link the user made to a file of their own keeps working and stays a link; a link to
+// anything else is refused and nothing changes.
+void TestCli::writesThroughLinks() {
+    QFETCH(QString, linkTo);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, link);
+    QFETCH(int, exitCode);
+    CliFixture cli;
+    QCOMPARE(cli({"new", "P"}).exitCode, 0);
+    QCOMPARE(cli({"set", "P", "--id", "9"}).exitCode, 0);
+    QVERIFY(QDir().mkdir(cli.path("elsewhere")));
+    const QString end = cli.path("elsewhere/end");
+    if (linkTo == "file")
+        cli.write("elsewhere/end", cli.read(link).isEmpty() ? "old" : cli.read(link));
+    else if (linkTo == "FIFO")
+        QCOMPARE(::mkfifo(QFile::encodeName(end).constData(), 0600), 0);
+    else if (linkTo == "folder")
+        QVERIFY(QDir().mkdir(end));
+    QFile::remove(cli.path(link));
+    QVERIFY(QFile::link(end, cli.path(link)));
+    const QByteArray before = linkTo == "file" ? cli.read("elsewhere/end") : QByteArray();
+    cli.write("batch.csv", "name,id\nP,5\n");
+    arguments.replaceInStrings("LINK", cli.path(link));
+    arguments.replaceInStrings("BATCH", cli.path("batch.csv"));
+
+    const Run r = cli(arguments);
+    QCOMPARE(r.exitCode, exitCode);
+    QFETCH(QByteArray, said);
+    QVERIFY2(r.err.contains(said), r.err.constData());
+    QCOMPARE(QFileInfo(cli.path(link)).symLinkTarget(), end);
+    if (linkTo == "file") {
+        QVERIFY(cli.read("elsewhere/end") != before);
+        if (link.endsWith(".bin"))
+            QCOMPARE(cli.read("elsewhere/end").size(), 2048);
+        else
+            QVERIFY(cli.read("elsewhere/end").contains("<PROFIBUS_SLAVE_ID_DEV>5<"));
+    } else {
+        QCOMPARE(QFileInfo::exists(end), linkTo != "nothing");
+        QCOMPARE(QFileInfo(end).isFile(), false);
+    }
+    QCOMPARE(QDir(cli.path("elsewhere"))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             linkTo == "nothing" ? QStringList() : QStringList{"end"});
 }
 
 QTEST_GUILESS_MAIN(TestCli)

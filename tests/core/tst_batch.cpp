@@ -1,8 +1,11 @@
 // Many converters from one CSV file: the reader, the checks before anything is written, and
 // what is written.
 
+#include "SmallDisk.h"
+
 #include "batch/Batch.h"
 #include "batch/CsvReader.h"
+#include "common/FileFailure.h"
 #include "image/DeviceImage.h"
 #include "image/ImageInspect.h"
 #include "localisation/TextIds.h"
@@ -11,9 +14,13 @@
 #include "steps/DeviceImageUnit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace velmarix;
 
@@ -49,7 +56,47 @@ struct Projects {
     QTemporaryDir dir;
 };
 
+// Everything under `folder` but `leaveOut`: each path with its bytes, folders and links marked.
+QMap<QString, QByteArray> snapshot(const QString& folder, const QString& leaveOut = {}) {
+    QMap<QString, QByteArray> all;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        const QString path = QDir(folder).relativeFilePath(info.filePath());
+        if (path == leaveOut)
+            continue;
+        if (info.isSymLink()) {
+            all.insert(path, "link to " + QFile::encodeName(info.symLinkTarget()));
+        } else if (info.isDir()) {
+            all.insert(path, "folder");
+        } else {
+            QFile f(info.filePath());
+            all.insert(path, f.open(QIODevice::ReadOnly) ? f.readAll() : "unreadable");
+        }
+    }
+    return all;
+}
+
+QString failureOf(const BatchOutcome& outcome) {
+    return outcome.failure ? outcome.failure->reason.error() : QString();
+}
+
+// What stands in the way of a batch's writes, found by its checks before anything is written.
+enum class Obstacle {
+    None,
+    BinFolderMissing,
+    BinIsAFile,
+    BankBinIsAFolder,
+    ParGenLinksToNothing,
+    ConfigurationIsAFile,
+    ConfigurationLinksToNothing,
+    GsdFileIsAFolder
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Obstacle)
 
 class TestBatch : public QObject {
     Q_OBJECT
@@ -59,12 +106,17 @@ private slots:
     void csvFaults_data();
     void csvFaults();
     void csvEncoding();
+    void csvBounds_data();
+    void csvBounds();
     void refusals_data();
     void refusals();
     void gsdNamesAreCheckedToo_data();
     void gsdNamesAreCheckedToo();
     void missingColumnsKeepWhatIsThere();
     void writesWhatTheStepsWouldWrite();
+    void targetsAreCheckedBeforeWriting_data();
+    void targetsAreCheckedBeforeWriting();
+    void fullDiskChangesNoConfiguration();
 };
 
 void TestBatch::csvRecords_data() {
@@ -132,6 +184,44 @@ void TestBatch::csvEncoding() {
     QVERIFY(!decodeCsvBytes("Stra\xDF"
                             "e")
                  .ok()); // Latin-1 is not guessed at
+}
+
+void TestBatch::csvBounds_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("records"); // -1: refused
+    QTest::addColumn<QString>("said");
+
+    const QString header = QStringLiteral("name\n");
+    QTest::newRow("fields up to the bound")
+        << QString(MaxCsvFields - 1, u',') << qsizetype(1) << "";
+    QTest::newRow("a field too many")
+        << header + "a\n" + QString(MaxCsvFields, u',') + "\nb\n"
+        << qsizetype(-1) << QStringLiteral("line 3: more than %1 fields").arg(MaxCsvFields);
+    QTest::newRow("a line of commas")
+        << header + QString(1 << 20, u',') << qsizetype(-1)
+        << QStringLiteral("line 2: more than %1 fields").arg(MaxCsvFields);
+    QTest::newRow("quoted commas are one field") << "\"" + QString(1 << 10, u',') + "\"\n"
+                                                 << qsizetype(1) << "";
+    QTest::newRow("rows up to the bound")
+        << header + QStringLiteral("a\n").repeated(MaxCsvRows) << MaxCsvRows + 1 << "";
+    QTest::newRow("a row too many")
+        << header + QStringLiteral("a\n").repeated(MaxCsvRows + 1) << qsizetype(-1)
+        << QStringLiteral("line %1: more than %2 rows").arg(MaxCsvRows + 2).arg(MaxCsvRows);
+    QTest::newRow("blank lines are not rows")
+        << header + QString(2 * MaxCsvRows, u'\n') + "a" << qsizetype(2) << "";
+}
+
+// A file of commas or of short lines is refused at its line, not read into many times its size.
+void TestBatch::csvBounds() {
+    QFETCH(QString, text);
+    QFETCH(qsizetype, records);
+    QFETCH(QString, said);
+    const Result<QList<CsvRecord>> read = readCsv(text);
+    QCOMPARE(read.ok(), records >= 0);
+    if (read.ok())
+        QCOMPARE(read.value().size(), records);
+    else
+        QVERIFY2(read.error().startsWith(said), qPrintable(read.error()));
 }
 
 void TestBatch::refusals_data() {
@@ -223,11 +313,12 @@ void TestBatch::gsdNamesAreCheckedToo_data() {
 void TestBatch::gsdNamesAreCheckedToo() {
     QFETCH(QString, rows);
     Projects projects;
-    const BatchPlan plan = planBatch(csv(rows), projects.path(), true);
+    QTemporaryDir gsd;
+    const BatchPlan plan = planBatch(csv(rows), projects.path(), gsd.path());
     QCOMPARE(plan.refusals.size(), 1);
     QTEST(plan.refusals.front().line, "line");
     // Without GSD files the same rows are fine.
-    QVERIFY(planBatch(csv(rows), projects.path(), false).refusals.isEmpty());
+    QVERIFY(planBatch(csv(rows), projects.path()).refusals.isEmpty());
 }
 
 void TestBatch::missingColumnsKeepWhatIsThere() {
@@ -257,9 +348,10 @@ void TestBatch::writesWhatTheStepsWouldWrite() {
         planBatch(csv(kHeader + "\"Line 4, left\",10.0.0.7,255.255.255.0,,KT-Left,5,32,16\n"),
                   projects.path());
     QVERIFY(plan.refusals.isEmpty());
-    const Result<BatchWritten> written =
-        writeBatchEntry(plan.entries.front(), projects.path(), gsd.path());
-    QVERIFY2(written.ok(), qPrintable(written.error()));
+    const BatchOutcome outcome = writeBatch(plan.entries, projects.path(), gsd.path());
+    QVERIFY2(!outcome.failure, qPrintable(failureOf(outcome)));
+    QCOMPARE(outcome.written.size(), 1);
+    const BatchWritten* written = &outcome.written.front();
     const QString dir = projects.path() + "/Line 4, left";
     QCOMPARE(written->parGen, dir + "/ParGen.xml");
     // The dialog reads back what the row said.
@@ -280,6 +372,119 @@ void TestBatch::writesWhatTheStepsWouldWrite() {
     QFile gsdFile(*written->gsd);
     QVERIFY(gsdFile.open(QIODevice::ReadOnly));
     QVERIFY(!gsdFile.readAll().isEmpty());
+}
+
+void TestBatch::targetsAreCheckedBeforeWriting_data() {
+    QTest::addColumn<Obstacle>("obstacle");
+    QTest::addColumn<int>("line"); // 0: nothing in the way
+    QTest::addColumn<QString>("said");
+    QTest::newRow("nothing") << Obstacle::None << 0 << "";
+    // A configuration whose bin folder went is simply given a new one.
+    QTest::newRow("bin folder missing") << Obstacle::BinFolderMissing << 0 << "";
+    QTest::newRow("bin is a file") << Obstacle::BinIsAFile << 3 << "not a folder";
+    QTest::newRow("bank.bin is a folder") << Obstacle::BankBinIsAFolder << 3 << "not a regular";
+    QTest::newRow("ParGen.xml links to nothing")
+        << Obstacle::ParGenLinksToNothing << 3 << "link to nothing";
+    QTest::newRow("a file where a new configuration goes")
+        << Obstacle::ConfigurationIsAFile << 5 << "not a folder";
+    QTest::newRow("a link to nothing where a new configuration goes")
+        << Obstacle::ConfigurationLinksToNothing << 5 << "not a folder";
+    QTest::newRow("GSD file is a folder") << Obstacle::GsdFileIsAFolder << 4 << "not a regular";
+}
+
+// What would fail only while writing is refused with its line before anything is written;
+// without it the whole batch is written.
+void TestBatch::targetsAreCheckedBeforeWriting() {
+    QFETCH(Obstacle, obstacle);
+    QFETCH(int, line);
+    Projects projects;
+    QTemporaryDir gsd;
+    const QString root = projects.path();
+    projects.make("Alpha", serializeParGen(parGenDefaultFields()));
+    projects.make("Beta", serializeParGen(parGenDefaultFields()));
+    switch (obstacle) {
+    case Obstacle::None:
+        break;
+    case Obstacle::BinFolderMissing:
+        QVERIFY(QDir(root + "/Beta/bin").removeRecursively());
+        break;
+    case Obstacle::BinIsAFile:
+        QVERIFY(QDir(root + "/Beta/bin").removeRecursively());
+        QVERIFY(QFile(root + "/Beta/bin").open(QIODevice::WriteOnly));
+        break;
+    case Obstacle::BankBinIsAFolder:
+        QVERIFY(QDir().mkpath(root + "/Beta/bin/bank.bin"));
+        break;
+    case Obstacle::ParGenLinksToNothing:
+        QVERIFY(QFile::remove(root + "/Beta/ParGen.xml"));
+        QVERIFY(QFile::link(root + "/gone.xml", root + "/Beta/ParGen.xml"));
+        break;
+    case Obstacle::ConfigurationIsAFile:
+        QVERIFY(QFile(root + "/Delta").open(QIODevice::WriteOnly));
+        break;
+    case Obstacle::ConfigurationLinksToNothing:
+        QVERIFY(QFile::link(root + "/gone", root + "/Delta"));
+        break;
+    case Obstacle::GsdFileIsAFolder:
+        QVERIFY(QDir().mkdir(gsd.path() + "/Alpha.gsd"));
+        break;
+    }
+    const QMap<QString, QByteArray> before = snapshot(root);
+    const QMap<QString, QByteArray> gsdBefore = snapshot(gsd.path());
+
+    const BatchPlan plan =
+        planBatch(csv("name,id\nGamma,5\nBeta,6\nAlpha,7\nDelta,8\n"), root, gsd.path());
+    if (line != 0) {
+        QCOMPARE(plan.refusals.size(), 1);
+        const BatchRefusal& r = plan.refusals.front();
+        QCOMPARE(r.line, line);
+        QCOMPARE(r.column, QStringLiteral("name"));
+        QFETCH(QString, said);
+        QVERIFY2(r.reason.error().contains(said), qPrintable(r.reason.error()));
+        QCOMPARE(snapshot(root), before);
+        QCOMPARE(snapshot(gsd.path()), gsdBefore);
+        return;
+    }
+    QCOMPARE(plan.refusals.size(), 0);
+    const BatchOutcome outcome = writeBatch(plan.entries, root, gsd.path());
+    QVERIFY2(!outcome.failure, qPrintable(failureOf(outcome)));
+    for (const QString name : {"Gamma", "Beta", "Alpha", "Delta"}) {
+        QVERIFY(readParGenForDialog(root + "/" + name + "/ParGen.xml").ok());
+        QCOMPARE(QFileInfo(root + "/" + name + "/bin/bank.bin").size(), 2048);
+        QVERIFY(QFileInfo(gsd.path() + "/" + name + ".gsd").isFile());
+    }
+}
+
+// A disk that fills up half-way through a batch: every configuration stays as it was, with no
+// temporary file and no new folder left. Needs root for the small disk.
+void TestBatch::fullDiskChangesNoConfiguration() {
+    const testing::SmallDisk disk;
+    if (!disk.mounted())
+        QSKIP(disk.skipReason());
+    const QString root = disk.path() + "/PROJECTS";
+    const QString gsd = disk.path() + "/gsd";
+    QVERIFY(QDir().mkdir(root) && QDir().mkdir(gsd));
+    const BatchPlan first = planBatch(csv("name,id\nAlpha,5\nBeta,6\n"), root, gsd);
+    QVERIFY(first.refusals.isEmpty());
+    QVERIFY(!writeBatch(first.entries, root, gsd).failure);
+    const QMap<QString, QByteArray> before = snapshot(disk.path());
+
+    // Room for a few of the new files, not for all of them.
+    disk.fill();
+    QFile filler(disk.path() + "/filler");
+    QVERIFY(filler.resize(filler.size() - 6 * 4096));
+
+    QString rows = QStringLiteral("name,id\nAlpha,7\nGamma,8\nBeta,9\n");
+    for (int i = 0; i < 10; ++i)
+        rows += QStringLiteral("New%1,%2\n").arg(i).arg(10 + i);
+    const BatchPlan second = planBatch(csv(rows), root, gsd);
+    QVERIFY(second.refusals.isEmpty());
+    const BatchOutcome outcome = writeBatch(second.entries, root, gsd);
+    QVERIFY(outcome.failure);
+    QVERIFY2(failureOf(outcome).contains(systemErrorText(ENOSPC)), qPrintable(failureOf(outcome)));
+    QVERIFY2(outcome.failure->line > 2, "the disk was full before the first row");
+    QVERIFY(outcome.written.isEmpty());
+    QCOMPARE(snapshot(disk.path(), QStringLiteral("filler")), before);
 }
 
 QTEST_GUILESS_MAIN(TestBatch)

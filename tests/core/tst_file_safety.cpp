@@ -19,12 +19,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace velmarix;
@@ -123,11 +128,110 @@ void place(Intruder intruder, const QString& path, qint64 bound) {
 
 enum class Reader { Settings, ParGenForDialog, ParGenForGsd, ImageBuild, LanguageFile };
 
+// What a writer finds at the end of its target's links.
+enum class Found { Regular, Nothing, Fifo, Socket, Folder, Device };
+
+mode_t typeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+// Makes `found` at `end`; false when this machine does not let the test make it.
+bool make(Found found, const QString& end) {
+    const QByteArray name = QFile::encodeName(end);
+    switch (found) {
+    case Found::Regular: {
+        QFile f(end);
+        return f.open(QIODevice::WriteOnly) && f.write("old") == 3;
+    }
+    case Found::Nothing:
+        return true;
+    case Found::Fifo:
+        return ::mkfifo(name.constData(), 0600) == 0;
+    case Found::Socket: {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (name.size() >= qsizetype(sizeof address.sun_path))
+            return false;
+        std::copy(name.begin(), name.end(), address.sun_path);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return bound;
+    }
+    case Found::Folder:
+        return QDir().mkdir(end);
+    case Found::Device:
+        // 0:0 is no driver's: nothing can be written through it even if a writer tried.
+        return ::mknod(name.constData(), S_IFCHR | 0600, makedev(0, 0)) == 0;
+    }
+    return false;
+}
+
+// Where a target and the links leading to it stand, and what each looked like before.
+struct Chain {
+    QStringList links; // the target's path first
+    QString end;
+    QMap<QString, QByteArray> pointsTo;
+    mode_t endType = 0;
+};
+
+// Plants `found` behind `links` symbolic links at `target`; the links' targets go to `elsewhere`.
+std::optional<Chain> plant(const QString& target, Found found, int links,
+                           const QString& elsewhere) {
+    Chain chain;
+    chain.end = links == 0 ? target : elsewhere + "/end";
+    for (int i = 0; i < links; ++i)
+        chain.links << (i == 0 ? target : elsewhere + QStringLiteral("/link%1").arg(i));
+    if (!make(found, chain.end))
+        return std::nullopt;
+    for (int i = 0; i < links; ++i) {
+        const QString next = i + 1 < links ? chain.links[i + 1] : chain.end;
+        if (!QFile::link(next, chain.links[i]))
+            return std::nullopt;
+        chain.pointsTo.insert(chain.links[i], QFile::encodeName(next));
+    }
+    chain.endType = typeOf(chain.end);
+    return chain;
+}
+
+QByteArray linkText(const QString& link) {
+    char text[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(link).constData(), text, sizeof text);
+    return n < 0 ? QByteArray() : QByteArray(text, n);
+}
+
+void addTargetRows(const QList<Found>& kinds) {
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<bool>("staged"); // as one of a batch's files, at ParGen.xml's place
+    QTest::addColumn<Found>("found");
+    QTest::addColumn<int>("links");
+    const std::pair<const char*, Writer> writers[] = {{"Velmarix.xml", Writer::Settings},
+                                                      {"ParGen.xml", Writer::ParGen},
+                                                      {"bank.bin", Writer::Image},
+                                                      {"GSD file", Writer::Gsd},
+                                                      {"language export", Writer::LanguageExport}};
+    const QMap<Found, const char*> names = {
+        {Found::Regular, "regular file"}, {Found::Nothing, "nothing"}, {Found::Fifo, "FIFO"},
+        {Found::Socket, "socket"},        {Found::Folder, "folder"},   {Found::Device, "device"}};
+    const auto addRows = [&](const char* writerName, Writer writer, bool staged) {
+        for (const Found found : kinds)
+            for (int links = 0; links <= 2; ++links)
+                if (found != Found::Nothing || links > 0) // no link: a new file
+                    QTest::addRow("%s: %s behind %d links", writerName, names[found], links)
+                        << writer << staged << found << links;
+    };
+    for (const auto& [writerName, writer] : writers)
+        addRows(writerName, writer, false);
+    addRows("batch", Writer::ParGen, true);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Writer)
 Q_DECLARE_METATYPE(Intruder)
 Q_DECLARE_METATYPE(Reader)
+Q_DECLARE_METATYPE(Found)
 
 class TestFileSafety : public QObject {
     Q_OBJECT
@@ -144,6 +248,13 @@ private slots:
     void readersRefuseSpecialAndHugeFiles_data();
     void readersRefuseSpecialAndHugeFiles();
     void regularFileWithinBoundIsRead();
+    void writersReplaceOnlyRegularFiles_data();
+    void writersReplaceOnlyRegularFiles();
+    void writersLeaveDeviceNodes_data();
+    void writersLeaveDeviceNodes();
+
+private:
+    void checkWriteThrough(Writer writer, bool staged, Found found, int links);
 };
 
 void TestFileSafety::initTestCase() {
@@ -344,6 +455,79 @@ void TestFileSafety::regularFileWithinBoundIsRead() {
     QVERIFY(QFile::link(path, folder.path() + "/link"));
     QVERIFY(readRegularFile(folder.path() + "/link", bytes.size(), read).ok());
     QVERIFY(!readRegularFile(folder.path() + "/missing", bytes.size(), read).ok());
+}
+
+void TestFileSafety::writersReplaceOnlyRegularFiles_data() {
+    addTargetRows({Found::Regular, Found::Nothing, Found::Fifo, Found::Socket, Found::Folder});
+}
+
+// A writer replaces a regular file, also one reached through the user's links (which stay
+// links); anything else at the end of the links stays as it was, and so does every link.
+void TestFileSafety::writersReplaceOnlyRegularFiles() {
+    QFETCH(Writer, writer);
+    QFETCH(bool, staged);
+    QFETCH(Found, found);
+    QFETCH(int, links);
+    checkWriteThrough(writer, staged, found, links);
+}
+
+void TestFileSafety::writersLeaveDeviceNodes_data() {
+    addTargetRows({Found::Device});
+}
+
+void TestFileSafety::writersLeaveDeviceNodes() {
+    QFETCH(Writer, writer);
+    QFETCH(bool, staged);
+    QFETCH(int, links);
+    if (::geteuid() != 0)
+        QSKIP("Making a device node needs root.");
+    checkWriteThrough(writer, staged, Found::Device, links);
+}
+
+void TestFileSafety::checkWriteThrough(Writer writer, bool staged, Found found, int links) {
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    const QString target = targetOf(writer, folder.path());
+    const std::optional<Chain> chain = plant(target, found, links, elsewhere.path());
+    QVERIFY2(chain, "this machine does not let the test make the file");
+    const QStringList entriesHere = entries(folder.path());
+    const QStringList entriesThere = entries(elsewhere.path());
+
+    alarm(20); // a writer that opens a FIFO would wait for ever
+    Status written = Status::success();
+    if (staged) {
+        StagedFiles files;
+        written = files.stage(target, serializeParGen(parGenDefaultFields()));
+        if (written.ok())
+            written = files.commit();
+    } else {
+        written = write(writer, folder.path(), 2);
+    }
+    alarm(0);
+
+    QCOMPARE(written.ok(), found == Found::Regular);
+    if (found == Found::Regular)
+        QVERIFY(contents(chain->end) != "old" && !contents(chain->end).isEmpty());
+    else if (found == Found::Nothing)
+        QVERIFY2(written.error().contains("link to nothing"), qPrintable(written.error()));
+    else
+        QVERIFY2(written.error().contains("not a regular file"), qPrintable(written.error()));
+    if (!written.ok())
+        QVERIFY2(written.error().contains(QDir::toNativeSeparators(target)),
+                 qPrintable(written.error()));
+    for (const QString& link : chain->links) {
+        QCOMPARE(typeOf(link), mode_t(S_IFLNK));
+        QCOMPARE(linkText(link), chain->pointsTo[link]);
+    }
+    QCOMPARE(typeOf(chain->end), chain->endType);
+    // Nothing left beside either; the image's writer reads a source file of its own.
+    QCOMPARE(entries(folder.path()).filter(QStringLiteral(".tmp-")), QStringList());
+    QCOMPARE(entries(elsewhere.path()), entriesThere);
+    QStringList now = entries(folder.path());
+    now.removeOne(QStringLiteral("source.xml"));
+    QStringList before = entriesHere;
+    before.removeOne(QStringLiteral("source.xml"));
+    QCOMPARE(now, before);
 }
 
 QTEST_GUILESS_MAIN(TestFileSafety)

@@ -53,8 +53,7 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
     }
 
     // Every row is checked before anything is written.
-    const BatchPlan plan =
-        planBatch(records.value(), context.state.Dir_Projects, gsdFolder.has_value());
+    const BatchPlan plan = planBatch(records.value(), context.state.Dir_Projects, gsdFolder);
     if (!plan.refusals.isEmpty()) {
         for (const BatchRefusal& refusal : plan.refusals) {
             if (parser.isSet(json))
@@ -88,38 +87,30 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
     }
 
     context.state.createWorkingFolders();
-    // One push to the disk for the whole batch; a full disk may show only here.
-    const auto syncAll = [&]() -> Status {
-        for (const QString& folder : {context.state.Dir_Projects, gsdFolder.value_or(QString())})
-            if (!folder.isEmpty())
-                if (const Status synced = syncFileSystem(folder); !synced.ok())
-                    return synced;
-        return Status::success();
-    };
-    for (const BatchEntry& entry : plan.entries) {
-        const Result<BatchWritten> written =
-            writeBatchEntry(entry, context.state.Dir_Projects, gsdFolder);
-        if (!written.ok()) {
-            // A disk that fills up half-way: say where it stopped; the rows before it stand.
-            context.err << QStringLiteral("line %1: %2")
-                               .arg(entry.line)
-                               .arg(messageOf(written.status(), texts))
-                        << Qt::endl;
-            return ExitCode::Refused;
-        }
-        if (parser.isSet(json)) {
+    // All rows or none: a failure leaves every configuration as it was.
+    const BatchOutcome outcome = writeBatch(plan.entries, context.state.Dir_Projects, gsdFolder);
+    if (outcome.failure) {
+        const BatchRefusal& failure = *outcome.failure;
+        context.err << (failure.line > 0 ? QStringLiteral("line %1: ").arg(failure.line)
+                                         : QString())
+                    << messageOf(failure.reason, texts) << Qt::endl;
+        context.err << "Nothing was written." << Qt::endl;
+        return ExitCode::Refused;
+    }
+    if (parser.isSet(json)) {
+        for (qsizetype i = 0; i < plan.entries.size(); ++i) {
+            const BatchEntry& entry = plan.entries[i];
+            const BatchWritten& written = outcome.written[i];
             QJsonObject row{{QStringLiteral("line"), entry.line},
                             {QStringLiteral("name"), entry.name},
                             {QStringLiteral("created"), !entry.exists},
-                            {QStringLiteral("pargen"), written->parGen},
-                            {QStringLiteral("image"), written->image}};
-            if (written->gsd)
-                row.insert(QStringLiteral("gsd"), *written->gsd);
+                            {QStringLiteral("pargen"), written.parGen},
+                            {QStringLiteral("image"), written.image}};
+            if (written.gsd)
+                row.insert(QStringLiteral("gsd"), *written.gsd);
             context.out << QJsonDocument(row).toJson(QJsonDocument::Compact) << '\n';
         }
     }
-    if (const Status synced = syncAll(); !synced.ok())
-        return context.refuse(synced);
     if (!parser.isSet(json))
         context.out << QStringLiteral("%1 configurations written.").arg(plan.entries.size())
                     << Qt::endl;
@@ -140,7 +131,8 @@ std::vector<Command> batchCommands() {
                  "writes ParGen.xml and bin/bank.bin\n(and <name>.gsd with --gsd-dir). Every "
                  "row is checked first with the Set\nCommunication dialog's checks; any "
                  "refused row (and a name or IP address given\ntwice) means nothing is "
-                 "written and exit code 1."),
+                 "written and exit code 1. The rows are written all or\nnone: a write that "
+                 "fails (a full disk) leaves every configuration as it was."),
              {{QStringLiteral("FILE.csv"), QStringLiteral("UTF-8, comma-separated, quotes as "
                                                           "usual")}},
              1,

@@ -1,6 +1,7 @@
 #include "batch/Batch.h"
 
 #include "common/AtomicFile.h"
+#include "common/FileFailure.h"
 #include "common/Paths.h"
 #include "gsd/GsdWriter.h"
 #include "image/DeviceImage.h"
@@ -12,6 +13,7 @@
 #include "update/PingAddress.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -92,9 +94,47 @@ QString parGenPathOf(const QString& dirProjects, const QString& name) {
     return joinPath(joinPath(dirProjects, name), QStringLiteral("ParGen.xml"));
 }
 
+QString binFolderOf(const QString& projectDir) {
+    return joinPath(projectDir, QStringLiteral("bin"));
+}
+
+// Something, or a link to nothing, stands at `path`.
+bool taken(const QFileInfo& path) {
+    return path.exists() || path.isSymLink();
+}
+
+Status notAFolder(const QString& path) {
+    return fileFailure("create", path, QStringLiteral("something that is not a folder is there"));
+}
+
+// What the entry writes can be written: found out here, before anything is, rather than by a
+// write half-way through the batch.
+Status checkTargets(const BatchEntry& entry, const QString& dirProjects,
+                    const std::optional<QString>& gsdDir) {
+    const QString projectDir = joinPath(dirProjects, entry.name);
+    if (!entry.exists) {
+        if (taken(QFileInfo(projectDir)))
+            return notAFolder(projectDir);
+    } else {
+        if (const Status free = checkReplaceable(parGenPathOf(dirProjects, entry.name)); !free.ok())
+            return free;
+        const QFileInfo bin(binFolderOf(projectDir));
+        if (bin.isDir()) {
+            if (const Status free = checkReplaceable(bankBinPath(projectDir)); !free.ok())
+                return free;
+        } else if (taken(bin)) {
+            return notAFolder(bin.filePath());
+        }
+    }
+    if (gsdDir)
+        return checkReplaceable(gsdFileName(joinPath(*gsdDir, entry.name)));
+    return Status::success();
+}
+
 } // namespace
 
-BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects, bool withGsd) {
+BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
+                    const std::optional<QString>& gsdDir) {
     BatchPlan plan;
     if (records.isEmpty()) {
         plan.refusals.append(
@@ -162,7 +202,7 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
                    Status::failure(QStringLiteral("the name of line %1 again").arg(*first)));
             continue;
         }
-        if (withGsd) {
+        if (gsdDir) {
             // "A" and "A.gsd" would both write A.gsd; a name one short of the limit would
             // outgrow it with the suffix.
             const QString gsd = gsdFileName(entry.name);
@@ -212,45 +252,67 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
                 continue;
             }
         }
+        if (const Status free = checkTargets(entry, dirProjects, gsdDir); !free.ok()) {
+            refuse(nameColumn, free);
+            continue;
+        }
         plan.entries.append(entry);
     }
     return plan;
 }
 
-Result<BatchWritten> writeBatchEntry(const BatchEntry& entry, const QString& dirProjects,
-                                     const std::optional<QString>& gsdDir) {
-    if (!entry.exists) {
-        if (const Status created = createProjectFolder(dirProjects, entry.name); !created.ok())
-            return created;
-    }
-    const QString projectDir = joinPath(dirProjects, entry.name);
-    BatchWritten written;
-    written.parGen = parGenPathOf(dirProjects, entry.name);
-    const QByteArray parGen = serializeParGen(entry.fields);
-    if (const Status saved = writeFileAtomically(written.parGen, parGen, ManyFiles{}); !saved.ok())
-        return saved;
+BatchOutcome writeBatch(const QList<BatchEntry>& entries, const QString& dirProjects,
+                        const std::optional<QString>& gsdDir) {
+    BatchOutcome outcome;
+    // Whatever is not committed goes with it, the folders it made included.
+    StagedFiles files;
+    const auto failAt = [&outcome](int line, Status reason) {
+        outcome.written.clear();
+        outcome.failure = BatchRefusal{line, QString(), std::move(reason)};
+        return outcome;
+    };
+    for (const BatchEntry& entry : entries) {
+        const QString projectDir = joinPath(dirProjects, entry.name);
+        if (!entry.exists) {
+            if (const Status made = files.makeFolder(projectDir); !made.ok())
+                return failAt(entry.line, made);
+        }
+        if (const QString bin = binFolderOf(projectDir); !QFileInfo(bin).isDir()) {
+            if (const Status made = files.makeFolder(bin); !made.ok())
+                return failAt(entry.line, made);
+        }
 
-    // The image and the GSD file from the file just written, exactly as steps 3 and 4 read it.
-    ParGenDocument doc;
-    if (const Status parsed = doc.parse(parGen); !parsed.ok())
-        return parsed;
-    ConfigRecord record;
-    Reset_Config(record);
-    applyParGen(record, doc);
-    written.image = bankBinPath(projectDir);
-    if (const Status saved = writeFileAtomically(written.image, imageOf(record), ManyFiles{});
-        !saved.ok())
-        return saved;
-    if (gsdDir) {
-        const GsdLengths lengths = gsdLengthsFrom(doc);
-        const QString path = gsdFileName(joinPath(*gsdDir, entry.name));
-        if (const Status saved =
-                writeGsdFileOfMany(path, lengths.inputLength, lengths.outputLength);
-            !saved.ok())
-            return saved;
-        written.gsd = path;
+        BatchWritten written;
+        written.parGen = parGenPathOf(dirProjects, entry.name);
+        const QByteArray parGen = serializeParGen(entry.fields);
+        if (const Status staged = files.stage(written.parGen, parGen); !staged.ok())
+            return failAt(entry.line, staged);
+
+        // The image and the GSD file from the bytes of that ParGen.xml, exactly as steps 3 and
+        // 4 read the file.
+        ParGenDocument doc;
+        if (const Status parsed = doc.parse(parGen); !parsed.ok())
+            return failAt(entry.line, parsed);
+        ConfigRecord record;
+        Reset_Config(record);
+        applyParGen(record, doc);
+        written.image = bankBinPath(projectDir);
+        if (const Status staged = files.stage(written.image, imageOf(record)); !staged.ok())
+            return failAt(entry.line, staged);
+        if (gsdDir) {
+            const GsdLengths lengths = gsdLengthsFrom(doc);
+            const QString path = gsdFileName(joinPath(*gsdDir, entry.name));
+            if (const Status staged =
+                    stageGsdFile(files, path, lengths.inputLength, lengths.outputLength);
+                !staged.ok())
+                return failAt(entry.line, staged);
+            written.gsd = path;
+        }
+        outcome.written.append(written);
     }
-    return written;
+    if (const Status committed = files.commit(); !committed.ok())
+        return failAt(0, committed);
+    return outcome;
 }
 
 } // namespace velmarix

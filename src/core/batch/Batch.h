@@ -37,10 +37,11 @@ struct BatchPlan {
 };
 
 // Checks every row against the configurations in `dirProjects` with the Set Communication
-// dialog's checks; writes nothing. With `withGsd`, the rows' GSD file names are checked too
-// (one folder takes them all).
+// dialog's checks, and every file and folder the row would write: what stands there must be of
+// that kind (a regular file, a folder) or nothing. Writes nothing. With `gsdDir`, the rows' GSD
+// files in it are checked too (one folder takes them all).
 BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
-                    bool withGsd = false);
+                    const std::optional<QString>& gsdDir = std::nullopt);
 
 // What one entry wrote.
 struct BatchWritten {
@@ -49,10 +50,18 @@ struct BatchWritten {
     std::optional<QString> gsd;
 };
 
-// Writes one checked entry: the configuration folder when new, ParGen.xml, bin/bank.bin and,
-// with `gsdDir`, <gsdDir>/<name>.gsd. Each file replaces its old one whole; they reach the disk
-// at syncFileSystem, which the caller runs once after the last entry.
-Result<BatchWritten> writeBatchEntry(const BatchEntry& entry, const QString& dirProjects,
-                                     const std::optional<QString>& gsdDir);
+// What a batch wrote, or why it wrote nothing: the line whose files could not be written (0
+// when the disk refused them only at the end).
+struct BatchOutcome {
+    QList<BatchWritten> written;
+    std::optional<BatchRefusal> failure;
+};
+
+// Writes every checked entry as one: for each, the configuration folder when new (and its bin
+// folder when missing), ParGen.xml, bin/bank.bin and, with `gsdDir`, <gsdDir>/<name>.gsd. Every
+// file is written beside its target first and all are renamed into place only once all are on
+// disk; on a failure before that, every configuration stays exactly as it was.
+BatchOutcome writeBatch(const QList<BatchEntry>& entries, const QString& dirProjects,
+                        const std::optional<QString>& gsdDir);
 
 } // namespace velmarix

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <optional>
+
 namespace velmarix {
 
 Result<QList<CsvRecord>> readCsv(QStringView text) {
@@ -15,7 +17,14 @@ Result<QList<CsvRecord>> readCsv(QStringView text) {
     int quoteLine = 0;
     record.line = 1;
 
+    std::optional<Status> bound; // the first bound passed; reading stops there
     const auto endField = [&] {
+        if (record.fields.size() == MaxCsvFields) {
+            bound = Status::failure(QStringLiteral("line %1: more than %2 fields in one record")
+                                        .arg(record.line)
+                                        .arg(MaxCsvFields));
+            return;
+        }
         record.fields.append(field);
         field.clear();
         afterQuote = false;
@@ -23,7 +32,14 @@ Result<QList<CsvRecord>> readCsv(QStringView text) {
     const auto endRecord = [&] {
         if (fieldStarted || !record.fields.isEmpty()) {
             endField();
-            records.append(record);
+            if (records.size() == MaxCsvRows + 1 && !bound)
+                bound =
+                    Status::failure(QStringLiteral("line %1: more than %2 rows after the header")
+                                        .arg(record.line)
+                                        .arg(MaxCsvRows));
+            if (bound)
+                return;
+            records.append(std::move(record));
         }
         record = CsvRecord{};
         fieldStarted = false;
@@ -53,6 +69,8 @@ Result<QList<CsvRecord>> readCsv(QStringView text) {
             if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
                 ++i;
             endRecord();
+            if (bound)
+                return *bound;
             record.line = ++line;
             continue;
         }
@@ -61,6 +79,8 @@ Result<QList<CsvRecord>> readCsv(QStringView text) {
         fieldStarted = true;
         if (c == u',') {
             endField();
+            if (bound)
+                return *bound;
         } else if (afterQuote) {
             return Status::failure(
                 QStringLiteral("line %1: text after the closing quote of a field").arg(line));
@@ -75,6 +95,8 @@ Result<QList<CsvRecord>> readCsv(QStringView text) {
         return Status::failure(
             QStringLiteral("line %1: a quoted field is never closed").arg(quoteLine));
     endRecord();
+    if (bound)
+        return *bound;
     return records;
 }
 

@@ -14,9 +14,15 @@ struct CsvRecord {
     QStringList fields;
 };
 
+// A batch has eight columns and a plant far fewer converters than this; the bounds keep a file
+// of commas or of short lines from costing many times its size in memory.
+inline constexpr qsizetype MaxCsvFields = 64;
+inline constexpr qsizetype MaxCsvRows = 100'000; // records after the header
+
 // Reads CSV text (RFC 4180): fields separated by commas, records by CR LF, LF or CR; a field in
 // double quotes may hold commas, line breaks and doubled quotes. Blank lines are passed over. A
-// failure names the line: a quote left open, or text after a closing quote.
+// failure names the line: a quote left open, text after a closing quote, a record of more than
+// MaxCsvFields fields, or more than MaxCsvRows records after the first.
 Result<QList<CsvRecord>> readCsv(QStringView text);
 
 // The text of a CSV file: UTF-8, with or without a byte-order mark. Bytes that are not UTF-8 are

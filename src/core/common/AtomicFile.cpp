@@ -2,13 +2,19 @@
 
 #include "common/FileFailure.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <cstdlib>
 #include <optional>
+#ifndef Q_OS_UNIX
+#include <filesystem>
+#endif
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -47,12 +53,98 @@ private:
 
 #endif
 
-#ifdef Q_OS_LINUX
-
 // The name a complete file carries for the moment between getting a name and the rename.
+// A name near the file system's limit would outgrow it with the suffix; it goes by a digest.
 QString temporaryPrefix(const QFileInfo& target) {
-    return QLatin1Char('.') + target.fileName() + QStringLiteral(".tmp-");
+    QString name = target.fileName();
+    if (QFile::encodeName(name).size() > 200)
+        name = QString::fromLatin1(
+            QCryptographicHash::hash(QFile::encodeName(name), QCryptographicHash::Sha1).toHex());
+    return QLatin1Char('.') + name + QStringLiteral(".tmp-");
 }
+
+QString temporaryPath(const QFileInfo& target) {
+    return target.absoluteDir().filePath(
+        temporaryPrefix(target) +
+        QStringLiteral("%1-%2")
+            .arg(QCoreApplication::applicationPid())
+            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+}
+
+Status notRegular(const QString& path) {
+    return fileFailure("write", path, QStringLiteral("it is not a regular file"));
+}
+
+// The file a write of `path` replaces: `path` itself, or the regular file its links lead to.
+// Writing beside that file and renaming over it keeps the user's links as they are.
+Result<QString> replaceableTarget(const QString& path) {
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    struct stat found {};
+    if (::lstat(name.constData(), &found) != 0) {
+        if (errno == ENOENT)
+            return path; // a new file
+        return fileFailure("write", path, systemErrorText(errno));
+    }
+    if (S_ISREG(found.st_mode))
+        return path;
+    if (!S_ISLNK(found.st_mode))
+        return notRegular(path);
+    char* resolved = ::realpath(name.constData(), nullptr);
+    if (resolved == nullptr) {
+        if (errno == ENOENT)
+            return fileFailure("write", path, QStringLiteral("it is a link to nothing"));
+        return fileFailure("write", path, systemErrorText(errno));
+    }
+    const QString end = QFile::decodeName(resolved);
+    std::free(resolved);
+    if (::stat(QFile::encodeName(end).constData(), &found) != 0 || !S_ISREG(found.st_mode))
+        return fileFailure("write", path,
+                           QStringLiteral("it leads to \"%1\", which is not a regular file")
+                               .arg(QDir::toNativeSeparators(end)));
+    return end;
+#else
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        if (!info.exists())
+            return fileFailure("write", path, QStringLiteral("it is a link to nothing"));
+        const QString end = info.canonicalFilePath();
+        if (!QFileInfo(end).isFile())
+            return notRegular(path);
+        return end;
+    }
+    if (!info.exists())
+        return path;
+    if (!info.isFile())
+        return notRegular(path);
+    return path;
+#endif
+}
+
+#ifdef Q_OS_UNIX
+
+// Whether `target` is still what the checks found, just before the rename: a regular file or
+// nothing.
+Status stillReplaceable(const QByteArray& target, const QString& shown) {
+    struct stat found {};
+    if (::lstat(target.constData(), &found) == 0 && !S_ISREG(found.st_mode))
+        return notRegular(shown);
+    return Status::success();
+}
+
+// A rename needs only the folder's permission; a file its owner made read-only stays so.
+Status writable(const QByteArray& target, const QString& shown, mode_t& mode, bool& exists) {
+    struct stat found {};
+    exists = ::stat(target.constData(), &found) == 0;
+    mode = found.st_mode & 07777;
+    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+        return fileFailure("write", shown, systemErrorText(errno));
+    return Status::success();
+}
+
+#endif
+
+#ifdef Q_OS_LINUX
 
 // A writer killed between naming its file and the rename leaves that name behind; it is removed
 // by the next writer of the same file, once the process that made it is gone.
@@ -72,58 +164,52 @@ void removeLeftTemporaries(const QFileInfo& target) {
 // Linux: the new contents go into an unnamed file (O_TMPFILE) that is given a name only once it
 // is complete and on disk, then renamed over the old file. A crash while writing leaves nothing
 // behind. Nothing when this file system cannot do it; the caller falls back to QSaveFile.
-std::optional<Status> replaceThroughUnnamedFile(const QString& path, const QByteArray& bytes,
-                                                bool oneOfMany) {
+std::optional<Status> replaceThroughUnnamedFile(const QString& path, const QString& shown,
+                                                const QByteArray& bytes) {
     const QFileInfo target(path);
     const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
-    struct stat existing {};
-    const bool exists = ::lstat(targetName.constData(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode))
-        return std::nullopt; // links and the like: QSaveFile's rules apply
-    // A rename needs only the folder's permission; a file its owner made read-only stays so.
-    if (exists && ::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0)
-        return fileFailure("write", path, systemErrorText(errno));
+    mode_t mode = 0;
+    bool exists = false;
+    if (const Status ok = writable(targetName, shown, mode, exists); !ok.ok())
+        return ok;
 
     const FileDescriptor fd(::open(QFile::encodeName(target.absolutePath()).constData(),
                                    O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (fd.get() < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
             return std::nullopt;
-        return fileFailure("create", path, systemErrorText(errno));
+        return fileFailure("create", shown, systemErrorText(errno));
     }
     if (exists)
-        ::fchmod(fd.get(), existing.st_mode & 07777);
+        ::fchmod(fd.get(), mode);
 
     QFile file;
     if (!file.open(fd.get(), QIODevice::WriteOnly | QIODevice::Unbuffered,
                    QFileDevice::DontCloseHandle))
-        return fileFailure("write", path, file.errorString());
+        return fileFailure("write", shown, file.errorString());
     if (const Status written = writeAllBytes(file, bytes); !written.ok())
-        return fileFailure("write", path, written.error());
-    if (!oneOfMany && !syncToDisk(fd.get()))
-        return fileFailure("write", path, systemErrorText(errno));
+        return fileFailure("write", shown, written.error());
+    if (!syncToDisk(fd.get()))
+        return fileFailure("write", shown, systemErrorText(errno));
 
-    if (!oneOfMany)
-        removeLeftTemporaries(target);
-    const QByteArray temporary = QFile::encodeName(target.absoluteDir().filePath(
-        temporaryPrefix(target) +
-        QStringLiteral("%1-%2")
-            .arg(::getpid())
-            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
+    removeLeftTemporaries(target);
+    const QByteArray temporary = QFile::encodeName(temporaryPath(target));
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
     if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) !=
         0) {
         if (errno == ENOENT) // no /proc here
             return std::nullopt;
-        return fileFailure("write", path, systemErrorText(errno));
+        return fileFailure("write", shown, systemErrorText(errno));
+    }
+    if (const Status still = stillReplaceable(targetName, shown); !still.ok()) {
+        ::unlink(temporary.constData());
+        return still;
     }
     if (::rename(temporary.constData(), targetName.constData()) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
-        return fileFailure("write", path, systemErrorText(error));
+        return fileFailure("write", shown, systemErrorText(error));
     }
-    if (oneOfMany)
-        return Status::success();
     // The rename itself lasts once the folder is on disk.
     const FileDescriptor folder(::open(QFile::encodeName(target.absolutePath()).constData(),
                                        O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -134,24 +220,32 @@ std::optional<Status> replaceThroughUnnamedFile(const QString& path, const QByte
 
 #endif
 
-Status replaceThroughSaveFile(const QString& path, const QByteArray& bytes, bool oneOfMany) {
+Status replaceThroughSaveFile(const QString& path, const QString& shown, const QByteArray& bytes) {
     QSaveFile file(path);
     // Unbuffered: each write reaches the system at once, so a refusal carries its own reason.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fileFailure("create", path, file.errorString());
+        return fileFailure("create", shown, file.errorString());
     // Any return before commit() leaves the old file untouched: QSaveFile's destructor removes
     // the temporary file.
     if (const Status written = writeAllBytes(file, bytes); !written.ok())
-        return fileFailure("write", path, written.error());
+        return fileFailure("write", shown, written.error());
 #ifdef Q_OS_UNIX
-    if (!oneOfMany && !syncToDisk(file.handle()))
-        return fileFailure("write", path, systemErrorText(errno));
-#else
-    (void)oneOfMany;
+    if (!syncToDisk(file.handle()))
+        return fileFailure("write", shown, systemErrorText(errno));
 #endif
     if (!file.commit())
-        return fileFailure("write", path, file.errorString());
+        return fileFailure("write", shown, file.errorString());
     return Status::success();
+}
+
+bool renameOver(const QString& from, const QString& to) {
+#ifdef Q_OS_UNIX
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#else
+    std::error_code error;
+    std::filesystem::rename(from.toStdWString(), to.toStdWString(), error);
+    return !error;
+#endif
 }
 
 } // namespace
@@ -170,40 +264,136 @@ Status writeAllBytes(QIODevice& device, const QByteArray& bytes) {
     return Status::success();
 }
 
-namespace {
-
-Status replaceFile(const QString& path, const QByteArray& bytes, bool oneOfMany) {
-#ifdef Q_OS_LINUX
-    if (std::optional<Status> replaced = replaceThroughUnnamedFile(path, bytes, oneOfMany))
-        return *replaced;
-#endif
-    return replaceThroughSaveFile(path, bytes, oneOfMany);
+Status checkReplaceable(const QString& path) {
+    return replaceableTarget(path).status();
 }
-
-} // namespace
 
 Status writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    return replaceFile(path, bytes, false);
-}
-
-Status writeFileAtomically(const QString& path, const QByteArray& bytes, ManyFiles) {
-    return replaceFile(path, bytes, true);
-}
-
-Status syncFileSystem(const QString& path) {
+    const Result<QString> target = replaceableTarget(path);
+    if (!target.ok())
+        return target.status();
 #ifdef Q_OS_LINUX
-    const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return fileFailure("write", path, systemErrorText(errno));
-    if (::syncfs(fd.get()) != 0)
-        return fileFailure("write", path, systemErrorText(errno));
-#elif defined(Q_OS_UNIX)
-    (void)path;
-    ::sync();
+    if (std::optional<Status> replaced = replaceThroughUnnamedFile(target.value(), path, bytes))
+        return *replaced;
+#endif
+    return replaceThroughSaveFile(target.value(), path, bytes);
+}
+
+StagedFiles::~StagedFiles() {
+    discard();
+}
+
+Status StagedFiles::makeFolder(const QString& path) {
+#ifdef Q_OS_UNIX
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
+        return fileFailure("create", path, systemErrorText(errno));
 #else
-    (void)path; // QSaveFile's commit is all Windows offers without a handle per file
+    if (QFileInfo::exists(path) || !QDir().mkdir(path))
+        return fileFailure("create", path, QStringLiteral("the folder cannot be made"));
+#endif
+    folders_.append(path);
+    return Status::success();
+}
+
+Status StagedFiles::stage(const QString& path, const QByteArray& bytes) {
+    const Result<QString> target = replaceableTarget(path);
+    if (!target.ok())
+        return target.status();
+    const QString temporary = temporaryPath(QFileInfo(target.value()));
+#ifdef Q_OS_UNIX
+    mode_t mode = 0;
+    bool exists = false;
+    if (const Status ok = writable(QFile::encodeName(target.value()), path, mode, exists); !ok.ok())
+        return ok;
+    const FileDescriptor fd(::open(QFile::encodeName(temporary).constData(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() < 0)
+        return fileFailure("create", path, systemErrorText(errno));
+    files_.append({temporary, target.value(), path});
+    if (exists)
+        ::fchmod(fd.get(), mode);
+    QFile file;
+    if (!file.open(fd.get(), QIODevice::WriteOnly | QIODevice::Unbuffered,
+                   QFileDevice::DontCloseHandle))
+        return fileFailure("write", path, file.errorString());
+    if (const Status written = writeAllBytes(file, bytes); !written.ok())
+        return fileFailure("write", path, written.error());
+    // One sync per file system at commit instead of one per file.
+    struct stat info {};
+    if (::fstat(fd.get(), &info) == 0 && !devices_.contains(quint64(info.st_dev))) {
+        devices_.append(quint64(info.st_dev));
+        syncPoints_.append(temporary);
+    }
+#else
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return fileFailure("create", path, file.errorString());
+    files_.append({temporary, target.value(), path});
+    if (const Status written = writeAllBytes(file, bytes); !written.ok())
+        return fileFailure("write", path, written.error());
 #endif
     return Status::success();
+}
+
+Status StagedFiles::commit() {
+#ifdef Q_OS_LINUX
+    // A full disk may show only here; then no target has changed yet.
+    for (const QString& point : std::as_const(syncPoints_)) {
+        const FileDescriptor fd(::open(QFile::encodeName(point).constData(), O_RDONLY | O_CLOEXEC));
+        if (fd.get() < 0 || ::syncfs(fd.get()) != 0) {
+            const Status failed =
+                fileFailure("write", QFileInfo(point).absolutePath(), systemErrorText(errno));
+            discard();
+            return failed;
+        }
+    }
+#elif defined(Q_OS_UNIX)
+    ::sync();
+#endif
+    for (qsizetype i = 0; i < files_.size(); ++i) {
+        const Staged& file = files_[i];
+#ifdef Q_OS_UNIX
+        Status renamed = stillReplaceable(QFile::encodeName(file.target), file.shown);
+#else
+        Status renamed = Status::success();
+#endif
+        if (renamed.ok() && !renameOver(file.temporary, file.target))
+            renamed = fileFailure("write", file.shown, systemErrorText(errno));
+        if (!renamed.ok()) {
+            // Only something changing the folders meanwhile gets here; the files before this
+            // one are in place.
+            files_.remove(0, i);
+            folders_.clear();
+            discard();
+            return renamed;
+        }
+    }
+#ifdef Q_OS_LINUX
+    // The renames last once the folders are on disk; the data they name is there already.
+    for (const QString& point : std::as_const(syncPoints_)) {
+        const QString folder = QFileInfo(point).absolutePath();
+        const FileDescriptor fd(
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (fd.get() >= 0)
+            ::syncfs(fd.get());
+    }
+#endif
+    files_.clear();
+    folders_.clear();
+    syncPoints_.clear();
+    devices_.clear();
+    return Status::success();
+}
+
+void StagedFiles::discard() {
+    for (auto file = files_.crbegin(); file != files_.crend(); ++file)
+        QFile::remove(file->temporary);
+    for (auto folder = folders_.crbegin(); folder != folders_.crend(); ++folder)
+        QDir().rmdir(*folder);
+    files_.clear();
+    folders_.clear();
+    syncPoints_.clear();
+    devices_.clear();
 }
 
 } // namespace velmarix

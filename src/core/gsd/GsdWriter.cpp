@@ -255,10 +255,10 @@ Status Write_GSD_File(const QString& path, int inputLength, int outputLength) {
     return writeFileAtomically(path, buildGsdText(inputLength, outputLength));
 }
 
-Status writeGsdFileOfMany(const QString& path, int inputLength, int outputLength) {
+Status stageGsdFile(StagedFiles& files, const QString& path, int inputLength, int outputLength) {
     if (const Status fits = checkGsdLengths(inputLength, outputLength); !fits.ok())
         return fits;
-    return writeFileAtomically(path, buildGsdText(inputLength, outputLength), ManyFiles{});
+    return files.stage(path, buildGsdText(inputLength, outputLength));
 }
 
 QString gsdFileName(const QString& chosen) {

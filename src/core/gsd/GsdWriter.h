@@ -7,6 +7,8 @@
 
 namespace velmarix {
 
+class StagedFiles;
+
 // Module numbers are one byte in the file, so a GSD file holds at most 255 modules.
 inline constexpr int MaxGsdModules = 255;
 
@@ -21,8 +23,8 @@ QByteArray buildGsdText(int inputLength, int outputLength);
 
 // Writes the GSD file to `path`, replacing any file there; lengths that do not fit are an error.
 Status Write_GSD_File(const QString& path, int inputLength, int outputLength);
-// The same as one of many files written together (see writeFileAtomically's ManyFiles).
-Status writeGsdFileOfMany(const QString& path, int inputLength, int outputLength);
+// The same as one of many files written together: staged in `files`, in place at their commit.
+Status stageGsdFile(StagedFiles& files, const QString& path, int inputLength, int outputLength);
 
 // The chosen name with ".gsd" appended unless it already ends so, in any case.
 QString gsdFileName(const QString& chosen);
