@@ -7,4 +7,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 tools/fetch-atftpd.sh build
 cmake --build build -j2
 cd build
-ctest --output-on-failure -j2
+ctest --output-on-failure -j2 | tee ctest.log
+# CI sets VELMARIX_NO_SKIPS=1: everything can run there, so a skipped test is a failure.
+if [ "${VELMARIX_NO_SKIPS:-}" = 1 ] && grep -q 'Skipped' ctest.log; then
+    echo "Tests were skipped; on this machine every test must run." >&2
+    exit 1
+fi

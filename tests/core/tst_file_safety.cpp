@@ -25,6 +25,7 @@
 
 #include <csignal>
 #include <optional>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -318,20 +319,54 @@ void TestFileSafety::failedWriteKeepsTheOldFile() {
     QVERIFY(contents(target) != before);
 }
 
+namespace {
+
+// Root writes a read-only file anyway: as root, the checks act as the user nobody until this
+// goes (the folder opened to it), so they run here too and not only in the unprivileged run.
+class ActingAsNobody {
+public:
+    explicit ActingAsNobody(const QString& folder) {
+        if (::geteuid() != 0)
+            return;
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody)
+            return;
+        QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+        acting_ = ::setegid(nobody->pw_gid) == 0 && ::seteuid(nobody->pw_uid) == 0;
+    }
+    ~ActingAsNobody() {
+        if (::geteuid() != 0) {
+            (void)::seteuid(0);
+            (void)::setegid(0);
+        }
+    }
+    ActingAsNobody(const ActingAsNobody&) = delete;
+    ActingAsNobody& operator=(const ActingAsNobody&) = delete;
+    // False only as root without a user nobody to act as.
+    bool possible() const { return acting_ || ::geteuid() != 0; }
+
+private:
+    bool acting_ = false;
+};
+
+} // namespace
+
 void TestFileSafety::readOnlyFileIsNotReplaced_data() {
     addWriterRows();
 }
 
 void TestFileSafety::readOnlyFileIsNotReplaced() {
     QFETCH(Writer, writer);
-    if (::geteuid() == 0)
-        QSKIP("Root may write any file; run as another user to see a read-only file kept.");
     QTemporaryDir folder;
     QVERIFY(write(writer, folder.path(), 1).ok());
     const QString target = targetOf(writer, folder.path());
     const QByteArray before = contents(target);
     QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup));
+    std::optional<ActingAsNobody> unprivileged(folder.path());
+    if (!unprivileged->possible())
+        QSKIP("Root may write any file, and there is no user nobody to act as.");
     const Status second = write(writer, folder.path(), 2);
+    unprivileged.reset();
     QVERIFY(!second.ok());
     QCOMPARE(contents(target), before);
     QCOMPARE(QFileInfo(target).permissions() & QFile::WriteOwner, QFile::Permissions());
