@@ -23,10 +23,12 @@ void TransferChannel::send(const QByteArray& packet) const {
 }
 
 std::optional<Datagram> TransferChannel::receiveFromPeer(Clock::time_point until) {
+    // The same slice each time (the socket's time-out is set only when it changes); a wait may
+    // end up to a slice after `until`.
+    const milliseconds slice = std::clamp(
+        std::chrono::ceil<milliseconds>(timer_.timeout()), milliseconds(1), kStopCheck);
     while (Clock::now() < until) {
-        const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
-        const std::optional<Datagram> datagram =
-            socket_.receive(std::clamp(left, milliseconds(1), kStopCheck));
+        const std::optional<Datagram> datagram = socket_.receive(slice);
         if (!keepGoing_())
             return std::nullopt;
         if (!datagram)
