@@ -47,5 +47,6 @@ std::vector<Command> settingsCommands();
 std::vector<Command> deviceCommands();
 std::vector<Command> versionCommands();
 std::vector<Command> batchCommands();
+std::vector<Command> plantCommands();
 
 } // namespace velmarix::cli

@@ -5,8 +5,9 @@ namespace velmarix::cli {
 const std::vector<Command>& allCommands() {
     static const std::vector<Command> all = [] {
         std::vector<Command> commands;
-        for (auto group : {projectCommands, batchCommands, imageCommands, gsdCommands,
-                           deviceCommands, versionCommands, langCommands, settingsCommands})
+        for (auto group :
+             {projectCommands, batchCommands, imageCommands, gsdCommands, deviceCommands,
+              plantCommands, versionCommands, langCommands, settingsCommands})
             for (Command& command : group())
                 commands.push_back(std::move(command));
         return commands;

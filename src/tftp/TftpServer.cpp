@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,8 +27,10 @@ namespace {
 const QString kImageName = QStringLiteral("bank.bin");
 // A little more than an image, so a longer one is received and refused with its size.
 constexpr qint64 kMaxImageBytes = 64 * 1024;
-// Transfers served at once; more are asked to come back later.
+// Transfers served at once, by one converter and by a whole plant; more are asked to come back
+// later.
 constexpr std::size_t kMaxTransfers = 16;
+constexpr std::size_t kMaxPlantTransfers = 64;
 // What a log line quotes of a requested name; a name may be as long as a datagram.
 constexpr qsizetype kMaxLoggedName = 64;
 
@@ -69,11 +72,11 @@ bool mayReplace(const QString& path) {
 // One transfer with one client, from a port of its own (the transfer's identifier).
 class Transfer {
 public:
-    Transfer(UdpSocket socket, Endpoint client, Request request, QString folder,
+    Transfer(UdpSocket socket, Endpoint client, Request request, const ConverterSite& site,
              std::stop_token stop)
-        : request_(std::move(request)), folder_(std::move(folder)), stop_(std::move(stop)),
-          channel_(std::move(socket), client, true, ChannelLimits{},
-                   [this] { return !stop_.stop_requested(); }) {}
+        : request_(std::move(request)), folder_(site.folder), refusesUploads_(site.refusesUploads),
+          stop_(std::move(stop)), channel_(std::move(socket), client, true, ChannelLimits{},
+                                           [this] { return !stop_.stop_requested(); }) {}
 
     // What happened, for the log.
     QString run() {
@@ -122,6 +125,8 @@ private:
     }
 
     QString receive() {
+        if (refusesUploads_)
+            return refuse(AccessViolation, QStringLiteral("this converter takes no uploads"));
         const QString path = joinPath(folder_, request_.fileName);
         if (!mayReplace(path))
             return refuse(AccessViolation,
@@ -195,6 +200,7 @@ private:
 
     Request request_;
     QString folder_;
+    bool refusesUploads_;
     std::stop_token stop_;
     int blockSize_ = DefaultBlockSize;
     TransferChannel channel_;
@@ -202,89 +208,116 @@ private:
 
 } // namespace
 
+Result<std::unique_ptr<TftpServer>> TftpServer::listen(const QList<ConverterSite>& sites, Log log,
+                                                       std::shared_ptr<DatagramFaults> faults) {
+    std::vector<Listener> listeners;
+    for (const ConverterSite& site : sites) {
+        Result<UdpSocket> socket = UdpSocket::bound(site.where);
+        if (!socket.ok())
+            return Status::failure(QStringLiteral("Cannot listen: %1").arg(socket.error()));
+        if (faults)
+            socket.value().passThrough(faults);
+        listeners.push_back({std::move(socket.value()), site});
+    }
+    if (listeners.empty())
+        return Status::failure(QStringLiteral("No address to listen on."));
+    return std::unique_ptr<TftpServer>(
+        new TftpServer(std::move(listeners), std::move(log), std::move(faults)));
+}
+
 Result<std::unique_ptr<TftpServer>> TftpServer::listen(const QString& address, std::uint16_t port,
                                                        const QString& folder, Log log) {
     in_addr parsed{};
     if (inet_pton(AF_INET, address.toLatin1().constData(), &parsed) != 1)
         return Status::failure(QStringLiteral("\"%1\" is not an IPv4 address.").arg(address));
-    Result<UdpSocket> socket = UdpSocket::bound({ntohl(parsed.s_addr), port});
-    if (!socket.ok())
-        return Status::failure(QStringLiteral("Cannot listen on %1:%2: %3")
-                                   .arg(address)
-                                   .arg(port)
-                                   .arg(socket.error()));
-    return std::unique_ptr<TftpServer>(
-        new TftpServer(std::move(socket.value()), folder, std::move(log)));
+    return listen({ConverterSite{{ntohl(parsed.s_addr), port}, folder, false}}, std::move(log));
 }
 
-TftpServer::TftpServer(UdpSocket socket, QString folder, Log log)
-    : socket_(std::move(socket)), folder_(std::move(folder)), log_(std::move(log)) {}
+TftpServer::TftpServer(std::vector<Listener> listeners, Log log,
+                       std::shared_ptr<DatagramFaults> faults)
+    : listeners_(std::move(listeners)), log_(std::move(log)), faults_(std::move(faults)) {}
 
 TftpServer::~TftpServer() {
     transfers_.clear();
 }
 
 void TftpServer::serve(const std::atomic<bool>& stop) {
-    const std::uint32_t ownAddress = socket_.local().address;
+    std::vector<pollfd> waiting;
+    for (const Listener& listener : listeners_)
+        waiting.push_back({listener.socket.descriptor(), POLLIN, 0});
     while (!stop) {
-        const std::optional<Datagram> datagram = socket_.receive(std::chrono::milliseconds(100));
-        if (!datagram)
+        if (::poll(waiting.data(), waiting.size(), 100) <= 0)
             continue;
-        const std::optional<Request> request = parseRequest(datagram->bytes);
-        // An error is never answered: two servers answering each other's errors would never
-        // stop.
-        if (!request && opcodeOf(datagram->bytes) == ERROR)
-            continue;
-        if (!request) {
-            socket_.sendTo(
-                error(IllegalOperation, QStringLiteral("expected a read or write request")),
-                datagram->from);
-            continue;
-        }
-        const std::pair client{datagram->from.address, datagram->from.port};
-        {
-            const std::lock_guard lock(clientsMutex_);
-            if (busyClients_.contains(client))
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            if (!(waiting[i].revents & POLLIN))
                 continue;
-        }
-        if (transfers_.running() >= kMaxTransfers) {
-            socket_.sendTo(error(NotDefined, QStringLiteral("busy, try again later")),
-                           datagram->from);
-            continue;
-        }
-        // A new socket on our address with a port of its own, talking to this client only.
-        Result<UdpSocket> socket = UdpSocket::bound({ownAddress, 0});
-        if (!socket.ok())
-            continue; // the client hears nothing and asks again
-        const QString what =
-            QStringLiteral("%1 %2 %3")
-                .arg(datagram->from.text(),
-                     request->opcode == WRQ ? QStringLiteral("put") : QStringLiteral("get"),
-                     loggedName(request->fileName));
-        try {
-            {
-                const std::lock_guard lock(clientsMutex_);
-                busyClients_.insert(client);
-            }
-            transfers_.start([this, socket = std::make_shared<UdpSocket>(std::move(socket.value())),
-                              from = datagram->from, client, request = *request,
-                              what](std::stop_token stop) {
-                const QString outcome =
-                    Transfer(std::move(*socket), from, request, folder_, std::move(stop)).run();
-                {
-                    const std::lock_guard lock(clientsMutex_);
-                    busyClients_.erase(client);
-                }
-                log_(QStringLiteral("%1: %2").arg(what, outcome));
-            });
-        } catch (const std::system_error&) {
-            // No thread for it: the client hears nothing and asks again.
-            const std::lock_guard lock(clientsMutex_);
-            busyClients_.erase(client);
+            if (const std::optional<Datagram> datagram =
+                    listeners_[i].socket.receive(std::chrono::milliseconds(0)))
+                answer(listeners_[i], *datagram);
         }
     }
     // Every transfer ends (told to stop) before serving is over, so nothing logs after it.
     transfers_.clear();
+}
+
+void TftpServer::answer(const Listener& listener, const Datagram& datagram) {
+    const std::optional<Request> request = parseRequest(datagram.bytes);
+    // An error is never answered: two servers answering each other's errors would never stop.
+    if (!request && opcodeOf(datagram.bytes) == ERROR)
+        return;
+    if (!request) {
+        listener.socket.sendTo(
+            error(IllegalOperation, QStringLiteral("expected a read or write request")),
+            datagram.from);
+        return;
+    }
+    const std::pair client{datagram.from.address, datagram.from.port};
+    {
+        const std::lock_guard lock(clientsMutex_);
+        if (busyClients_.contains(client))
+            return;
+    }
+    const std::size_t limit = listeners_.size() > 1 ? kMaxPlantTransfers : kMaxTransfers;
+    if (transfers_.running() >= limit) {
+        listener.socket.sendTo(error(NotDefined, QStringLiteral("busy, try again later")),
+                               datagram.from);
+        return;
+    }
+    // A new socket on the site's address with a port of its own, talking to this client only.
+    Result<UdpSocket> socket = UdpSocket::bound({listener.site.where.address, 0});
+    if (!socket.ok())
+        return; // the client hears nothing and asks again
+    if (faults_)
+        socket.value().passThrough(faults_);
+    const QString what =
+        QStringLiteral("%1 %2 %3")
+            .arg(datagram.from.text(),
+                 request->opcode == WRQ ? QStringLiteral("put") : QStringLiteral("get"),
+                 loggedName(request->fileName));
+    // A plant's log says which converter it was.
+    const QString who =
+        listeners_.size() > 1 ? listener.site.where.text() + QStringLiteral(" ") : QString();
+    try {
+        {
+            const std::lock_guard lock(clientsMutex_);
+            busyClients_.insert(client);
+        }
+        transfers_.start([this, socket = std::make_shared<UdpSocket>(std::move(socket.value())),
+                          from = datagram.from, client, request = *request, site = listener.site,
+                          what = who + what](std::stop_token stop) {
+            const QString outcome =
+                Transfer(std::move(*socket), from, request, site, std::move(stop)).run();
+            {
+                const std::lock_guard lock(clientsMutex_);
+                busyClients_.erase(client);
+            }
+            log_(QStringLiteral("%1: %2").arg(what, outcome));
+        });
+    } catch (const std::system_error&) {
+        // No thread for it: the client hears nothing and asks again.
+        const std::lock_guard lock(clientsMutex_);
+        busyClients_.erase(client);
+    }
 }
 
 } // namespace velmarix::tftp

@@ -25,8 +25,8 @@ void TransferChannel::send(const QByteArray& packet) const {
 std::optional<Datagram> TransferChannel::receiveFromPeer(Clock::time_point until) {
     // The same slice each time (the socket's time-out is set only when it changes); a wait may
     // end up to a slice after `until`.
-    const milliseconds slice = std::clamp(
-        std::chrono::ceil<milliseconds>(timer_.timeout()), milliseconds(1), kStopCheck);
+    const milliseconds slice =
+        std::clamp(std::chrono::ceil<milliseconds>(timer_.timeout()), milliseconds(1), kStopCheck);
     while (Clock::now() < until) {
         const std::optional<Datagram> datagram = socket_.receive(slice);
         if (!keepGoing_())

@@ -1,5 +1,6 @@
 #include "UdpSocket.h"
 
+#include "DatagramFaults.h"
 #include "TftpPacket.h"
 
 #include <arpa/inet.h>
@@ -56,6 +57,7 @@ UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
             ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         receiveTimeout_ = other.receiveTimeout_;
+        faults_ = std::move(other.faults_);
     }
     return *this;
 }
@@ -74,16 +76,25 @@ Endpoint UdpSocket::local() const {
 
 bool UdpSocket::sendTo(const QByteArray& packet, Endpoint to) const {
     const sockaddr_in where = socketAddress(to);
-    return ::sendto(fd_, packet.constData(), static_cast<size_t>(packet.size()), 0,
-                    reinterpret_cast<const sockaddr*>(&where),
-                    sizeof where) == static_cast<ssize_t>(packet.size());
+    const auto sendOnce = [&] {
+        return ::sendto(fd_, packet.constData(), static_cast<size_t>(packet.size()), 0,
+                        reinterpret_cast<const sockaddr*>(&where),
+                        sizeof where) == static_cast<ssize_t>(packet.size());
+    };
+    if (faults_) {
+        if (faults_->lose())
+            return true; // as far as the sender can tell, it went
+        if (faults_->repeat())
+            sendOnce();
+    }
+    return sendOnce();
 }
 
 std::optional<Datagram> UdpSocket::receive(std::chrono::milliseconds wait) const {
     // A blocking receive with a time-out is one system call per datagram where poll and
     // recvfrom would be two; the time-out is set again only when it changes.
     const std::chrono::milliseconds timeout = std::max(wait, std::chrono::milliseconds(1));
-    if (timeout != receiveTimeout_) {
+    if (wait.count() > 0 && timeout != receiveTimeout_) {
         const timeval limit{static_cast<time_t>(timeout.count() / 1000),
                             static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -93,10 +104,12 @@ std::optional<Datagram> UdpSocket::receive(std::chrono::milliseconds wait) const
     char buffer[MaxPacketSize];
     sockaddr_in from{};
     socklen_t size = sizeof from;
-    const ssize_t n =
-        ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
+    const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, wait.count() > 0 ? 0 : MSG_DONTWAIT,
+                                 reinterpret_cast<sockaddr*>(&from), &size);
     if (n < 0)
         return std::nullopt; // the time-out, or a signal: the caller looks at its clock
+    if (faults_ && faults_->lose())
+        return std::nullopt;
     return Datagram{QByteArray(buffer, n), endpointOf(from)};
 }
 

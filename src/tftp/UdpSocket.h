@@ -6,10 +6,13 @@
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
 namespace velmarix::tftp {
+
+class DatagramFaults;
 
 // An IPv4 address and port, in host order.
 struct Endpoint {
@@ -30,7 +33,8 @@ public:
     // Bound to `local` (port 0: one the system picks).
     static Result<UdpSocket> bound(Endpoint local);
     UdpSocket(UdpSocket&& other) noexcept
-        : fd_(std::exchange(other.fd_, -1)), receiveTimeout_(other.receiveTimeout_) {}
+        : fd_(std::exchange(other.fd_, -1)), receiveTimeout_(other.receiveTimeout_),
+          faults_(std::move(other.faults_)) {}
     UdpSocket& operator=(UdpSocket&& other) noexcept;
     UdpSocket(const UdpSocket&) = delete;
     UdpSocket& operator=(const UdpSocket&) = delete;
@@ -38,13 +42,19 @@ public:
 
     Endpoint local() const;
     bool sendTo(const QByteArray& packet, Endpoint to) const;
-    // The next datagram within `wait`; nothing when none came.
+    // The next datagram within `wait` (0: only one already there); nothing when none came.
     std::optional<Datagram> receive(std::chrono::milliseconds wait) const;
+
+    // For polling many sockets at once.
+    int descriptor() const { return fd_; }
+    // Datagrams sent and received from now on pass through `faults`.
+    void passThrough(std::shared_ptr<DatagramFaults> faults) { faults_ = std::move(faults); }
 
 private:
     explicit UdpSocket(int fd) : fd_(fd) {}
     int fd_ = -1;
     mutable std::chrono::milliseconds receiveTimeout_{0}; // none set yet
+    std::shared_ptr<DatagramFaults> faults_;
 };
 
 } // namespace velmarix::tftp

@@ -11,9 +11,10 @@
 namespace velmarix {
 
 // The columns a batch file may name; `name` must be there, the others keep what the
-// configuration holds when missing.
-inline constexpr const char* BatchColumns[] = {"name",         "ip", "mask",     "gateway",
-                                               "station_name", "id", "bytes_in", "bytes_out"};
+// configuration holds when missing. `address` (where the converter answers now, as scan
+// writes it) is for audit and rollout; a batch passes it over.
+inline constexpr const char* BatchColumns[] = {
+    "name", "ip", "mask", "gateway", "station_name", "id", "bytes_in", "bytes_out", "address"};
 
 // Why a row (or the header, line 1) cannot be taken: its line, the column, and the refusal in
 // the configurator's words (a text number where the dialog has one).

@@ -1,5 +1,7 @@
 #include "batch/CsvReader.h"
 
+#include "common/RegularFile.h"
+
 #include <QStringDecoder>
 
 #include <optional>
@@ -109,6 +111,16 @@ Result<QString> decodeCsvBytes(const QByteArray& bytes) {
     if (decoder.hasError())
         return Status::failure(QStringLiteral("the file is not UTF-8 text"));
     return text;
+}
+
+Result<QList<CsvRecord>> readCsvFile(const QString& path, qint64 maxBytes) {
+    QByteArray bytes;
+    if (const Status read = readRegularFile(path, maxBytes, bytes); !read.ok())
+        return read;
+    const Result<QString> text = decodeCsvBytes(bytes);
+    if (!text.ok())
+        return text.status();
+    return readCsv(text.value());
 }
 
 } // namespace velmarix

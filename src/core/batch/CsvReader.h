@@ -25,6 +25,10 @@ inline constexpr qsizetype MaxCsvRows = 100'000; // records after the header
 // MaxCsvFields fields, or more than MaxCsvRows records after the first.
 Result<QList<CsvRecord>> readCsv(QStringView text);
 
+// The records of the CSV file at `path`: a regular file of at most `maxBytes`, decoded and read
+// as below.
+Result<QList<CsvRecord>> readCsvFile(const QString& path, qint64 maxBytes);
+
 // The text of a CSV file: UTF-8, with or without a byte-order mark. Bytes that are not UTF-8 are
 // an error, not guessed at.
 Result<QString> decodeCsvBytes(const QByteArray& bytes);

@@ -1,0 +1,130 @@
+#include "PlantPlan.h"
+
+#include "batch/Batch.h"
+#include "batch/CsvReader.h"
+#include "common/Paths.h"
+#include "localisation/LangStrings.h"
+#include "pargen/ParGenChecks.h"
+#include "projects/ProjectFolders.h"
+#include "update/PingAddress.h"
+
+#include <QHash>
+
+namespace velmarix::cli {
+
+namespace {
+
+// A plant file holds a line per converter; a plant's worth is far below this.
+constexpr qint64 kMaxPlantFileBytes = 64 << 20;
+
+struct Row {
+    int line = 0;
+    QString name;
+    std::optional<QString> address;
+};
+
+class Planner {
+public:
+    Planner(const QString& dirProjects, const LangStrings& texts, bool dialogChecks)
+        : dirProjects_(dirProjects), texts_(texts), dialogChecks_(dialogChecks) {}
+
+    void add(const Row& row) {
+        const auto refuse = [&](const QString& message) {
+            plan.refusals.append({row.line, row.name, message});
+        };
+        if (!projectFolderExists(dirProjects_, row.name))
+            return refuse(QStringLiteral("there is no configuration of this name"));
+        if (const auto first = names_.constFind(row.name); first != names_.constEnd())
+            return refuse(QStringLiteral("the name is given twice (line %1 too)").arg(*first));
+        names_.insert(row.name, row.line);
+        const QString projectDir = joinPath(dirProjects_, row.name);
+        const Result<ParGenReading> reading =
+            readParGenForDialog(joinPath(projectDir, QStringLiteral("ParGen.xml")));
+        if (!reading.ok())
+            return refuse(messageOf(reading.status(), texts_));
+        if (dialogChecks_)
+            if (const Status checked = Controllo_Dati(reading->fields); !checked.ok())
+                return refuse(messageOf(checked, texts_));
+        const auto& ip = reading->fields.ip;
+        const QString addressText =
+            row.address.value_or(QStringList{ip[0], ip[1], ip[2], ip[3]}.join(u'.'));
+        const std::optional<std::uint32_t> address = dottedDecimalAddress(addressText);
+        if (!address || !canBeOneConverter(*address))
+            return refuse(QStringLiteral("\"%1\" is not an address of one converter (A.B.C.D)")
+                              .arg(addressText));
+        if (const auto first = addresses_.constFind(*address); first != addresses_.constEnd())
+            return refuse(QStringLiteral("the address %1 is given twice (line %2 too)")
+                              .arg(dottedText(*address))
+                              .arg(*first));
+        addresses_.insert(*address, row.line);
+        plan.targets.append({row.line, row.name, projectDir, *address});
+    }
+
+    PlantPlan plan;
+
+private:
+    QString dirProjects_;
+    const LangStrings& texts_;
+    bool dialogChecks_;
+    QHash<QString, int> names_;
+    QHash<std::uint32_t, int> addresses_;
+};
+
+bool isPlantColumn(const QString& name) {
+    if (name == QLatin1String("address"))
+        return true;
+    return std::any_of(std::begin(BatchColumns), std::end(BatchColumns),
+                       [&name](const char* known) { return name == QLatin1String(known); });
+}
+
+} // namespace
+
+PlantPlan planFromFile(const QString& path, const QString& dirProjects, const LangStrings& texts,
+                       bool dialogChecks) {
+    Planner planner(dirProjects, texts, dialogChecks);
+    const Result<QList<CsvRecord>> records = readCsvFile(path, kMaxPlantFileBytes);
+    if (!records.ok()) {
+        planner.plan.refusals.append({0, {}, messageOf(records.status(), texts)});
+        return planner.plan;
+    }
+    if (records->isEmpty()) {
+        planner.plan.refusals.append({1, {}, QStringLiteral("the file has no header line")});
+        return planner.plan;
+    }
+    const CsvRecord& header = records->front();
+    qsizetype nameColumn = -1;
+    qsizetype addressColumn = -1;
+    for (qsizetype i = 0; i < header.fields.size(); ++i) {
+        const QString& column = header.fields[i];
+        if (!isPlantColumn(column))
+            planner.plan.refusals.append(
+                {header.line, {}, QStringLiteral("unknown column \"%1\"").arg(column)});
+        if (column == QLatin1String("name"))
+            nameColumn = i;
+        else if (column == QLatin1String("address"))
+            addressColumn = i;
+    }
+    if (nameColumn < 0)
+        planner.plan.refusals.append({header.line, {}, QStringLiteral("no column \"name\"")});
+    if (!planner.plan.refusals.isEmpty())
+        return planner.plan;
+    for (qsizetype r = 1; r < records->size(); ++r) {
+        const CsvRecord& record = records->at(r);
+        Row row{record.line, record.fields.value(nameColumn), std::nullopt};
+        if (addressColumn >= 0 && !record.fields.value(addressColumn).isEmpty())
+            row.address = record.fields.value(addressColumn);
+        planner.add(row);
+    }
+    return planner.plan;
+}
+
+PlantPlan planFromNames(const QStringList& names, const QString& dirProjects,
+                        const LangStrings& texts) {
+    Planner planner(dirProjects, texts, false);
+    const QStringList chosen = names.isEmpty() ? Load_Existing_Configuration(dirProjects) : names;
+    for (const QString& name : chosen)
+        planner.add(Row{0, name, std::nullopt});
+    return planner.plan;
+}
+
+} // namespace velmarix::cli

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/Status.h"
+#include "pargen/ParGenFile.h"
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace velmarix {
+class LangStrings;
+}
+
+namespace velmarix::cli {
+
+// A configuration and where its converter is to be found.
+struct PlantTarget {
+    int line = 0; // in the plant file; 0 without one
+    QString name;
+    QString projectDir;
+    std::uint32_t address = 0;
+};
+
+struct PlantRefusal {
+    int line = 0;
+    QString name;
+    QString message;
+};
+
+struct PlantPlan {
+    QList<PlantTarget> targets;
+    QList<PlantRefusal> refusals; // nothing may be sent while there are any
+};
+
+// The rows of a plant file (a header naming its columns: `name`, and `address` for where a
+// converter answers now; the other columns of a batch file may be there and are passed over).
+// Each row's configuration must exist and its address (the column, else its configured IP)
+// must be four decimal numbers that can be one converter; a name or an address given twice is
+// refused at its second line. With `dialogChecks`, values the Set Communication dialog refuses
+// are refused too.
+PlantPlan planFromFile(const QString& path, const QString& dirProjects, const LangStrings& texts,
+                       bool dialogChecks);
+
+// The same for the configurations named (all of them, when none is), at their configured IPs.
+PlantPlan planFromNames(const QStringList& names, const QString& dirProjects,
+                        const LangStrings& texts);
+
+} // namespace velmarix::cli

@@ -1,0 +1,16 @@
+// The plant: the commands that look at or update many converters on the network.
+
+#include "Command.h"
+
+namespace velmarix::cli {
+
+Command scanCommand();
+Command pullCommand();
+Command auditCommand();
+Command rolloutCommand();
+
+std::vector<Command> plantCommands() {
+    return {scanCommand(), pullCommand(), auditCommand(), rolloutCommand()};
+}
+
+} // namespace velmarix::cli

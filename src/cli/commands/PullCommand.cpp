@@ -1,0 +1,107 @@
+// pull: a configuration made from what a converter holds.
+
+#include "CliContext.h"
+#include "ConverterProbe.h"
+#include "Interrupt.h"
+#include "common/AtomicFile.h"
+#include "common/Paths.h"
+#include "image/DeviceImage.h"
+#include "localisation/LangStrings.h"
+#include "pargen/ParGenChecks.h"
+#include "plant/ConverterImage.h"
+#include "projects/ProjectFolders.h"
+#include "update/PingAddress.h"
+
+#include <QFileInfo>
+
+namespace velmarix::cli {
+
+namespace {
+
+const QCommandLineOption force(
+    QStringLiteral("force"),
+    QStringLiteral("replace an existing NAME; take an image whose other fields are not rebuilt"));
+
+ExitCode runPull(CliContext& context, const QCommandLineParser& parser) {
+    const QString addressText = parser.positionalArguments().at(0);
+    const QString name = parser.positionalArguments().at(1);
+    const std::optional<std::uint32_t> address = platform::resolveIPv4(addressText);
+    if (!address)
+        return context.refuse(text::CheckIpAddress);
+    if (name.isEmpty())
+        return context.refuse(text::NameEmpty);
+    if (!isValidNewProjectName(name))
+        return context.refuse(text::NameNotValid);
+    context.state.createWorkingFolders();
+    const bool exists = projectFolderExists(context.state.Dir_Projects, name);
+    if (exists && !parser.isSet(force))
+        return context.refuse(context.state.Lang_Strings.text(text::NameExists) +
+                              QStringLiteral(" (--force replaces it)"));
+
+    const Interrupt interrupt;
+    fleet::ProbeLimits limits;
+    limits.firstAnswer = std::chrono::seconds(5);
+    const fleet::Probe probe = fleet::readConverter(*address, limits, interrupt.noNewWork());
+    if (probe.kind != fleet::Probe::Kind::Converter)
+        return context.refuse(QStringLiteral("No converter at %1: %2")
+                                  .arg(dottedText(*address), probe.reason.isEmpty()
+                                                                 ? QStringLiteral("stopped")
+                                                                 : probe.reason));
+
+    const PulledConfiguration pulled = pullConfiguration(probe.image);
+    if (!pulled.fieldsNotRebuilt.isEmpty()) {
+        const QString fields = pulled.fieldsNotRebuilt.join(QStringLiteral(", "));
+        if (!parser.isSet(force))
+            return context.refuse(
+                QStringLiteral("The converter's image holds fields a configuration cannot "
+                               "give back: %1. --force takes it anyway.")
+                    .arg(fields));
+        context.warn(QStringLiteral("these fields of the converter's image are not in the "
+                                    "configuration: %1")
+                         .arg(fields));
+    }
+    if (const Status checked = Controllo_Dati(pulled.fields); !checked.ok())
+        context.warn(QStringLiteral("the Set Communication dialog would refuse these values: %1")
+                         .arg(messageOf(checked, context.state.Lang_Strings)));
+
+    // Both files replace the old ones together, or nothing changes.
+    const QString projectDir = joinPath(context.state.Dir_Projects, name);
+    StagedFiles files;
+    Status staged = exists ? Status::success() : files.makeFolder(projectDir);
+    if (staged.ok() && !QFileInfo(joinPath(projectDir, QStringLiteral("bin"))).isDir())
+        staged = files.makeFolder(joinPath(projectDir, QStringLiteral("bin")));
+    if (staged.ok())
+        staged = files.stage(joinPath(projectDir, QStringLiteral("ParGen.xml")),
+                             serializeParGen(pulled.fields));
+    if (staged.ok())
+        staged = files.stage(bankBinPath(projectDir), probe.image);
+    if (staged.ok())
+        staged = files.commit();
+    if (!staged.ok())
+        return context.refuse(staged);
+    context.out << name << Qt::endl;
+    return ExitCode::Success;
+}
+
+} // namespace
+
+Command pullCommand() {
+    return {QStringLiteral("pull"),
+            QStringLiteral("ADDRESS NAME [--force]"),
+            QStringLiteral("make a configuration from what a converter holds"),
+            QStringLiteral(
+                "Reads the converter's image at ADDRESS over TFTP and makes configuration NAME "
+                "from it:\nParGen.xml from its seven settings and bin/bank.bin holding exactly "
+                "the bytes read.\nBuilding the image from that ParGen.xml gives the converter's "
+                "bytes again; when it would\nnot (fields outside the settings hold other values "
+                "than their reset values), the fields\nare named and nothing is made unless "
+                "--force. An existing NAME is replaced whole only\nwith --force."),
+            {{QStringLiteral("ADDRESS"), QStringLiteral("where the converter answers")},
+             {QStringLiteral("NAME"), QStringLiteral("the configuration to make")}},
+            2,
+            2,
+            {force},
+            runPull};
+}
+
+} // namespace velmarix::cli

@@ -1,0 +1,171 @@
+// scan: which converters answer in an address range, and what each holds.
+
+#include "CliContext.h"
+#include "ConverterProbe.h"
+#include "ImageReportText.h"
+#include "Interrupt.h"
+#include "ParallelRun.h"
+#include "batch/CsvWriter.h"
+#include "plant/AddressRange.h"
+#include "plant/ConfigurationNames.h"
+#include "plant/ConverterImage.h"
+#include "update/PingAddress.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace velmarix::cli {
+
+namespace {
+
+using fleet::Probe;
+
+constexpr int kDefaultParallel = 64;
+constexpr int kMaxParallel = 256;
+// At most this many new addresses a second: a scan is never a flood.
+constexpr auto kSpacing = std::chrono::microseconds(5000);
+
+const QCommandLineOption parallel(QStringLiteral("parallel"),
+                                  QStringLiteral("addresses looked at once (1-256, default 64)"),
+                                  QStringLiteral("N"), QString::number(kDefaultParallel));
+const QCommandLineOption json(QStringLiteral("json"),
+                              QStringLiteral("print one JSON object per address"));
+const QCommandLineOption csv(QStringLiteral("csv"),
+                             QStringLiteral("print the converters as a batch file"));
+
+QString kindWord(Probe::Kind kind) {
+    switch (kind) {
+    case Probe::Kind::Converter:
+        return QStringLiteral("converter");
+    case Probe::Kind::NoConverter:
+        return QStringLiteral("no converter");
+    case Probe::Kind::Silent:
+        return QStringLiteral("silent");
+    case Probe::Kind::Stopped:
+        break;
+    }
+    return QStringLiteral("not looked at");
+}
+
+QString converterLine(const ImageReport& r) {
+    const bool gateway = r.gateway != std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF};
+    return QStringLiteral("\"%1\" ip %2 mask %3 gateway %4 id %5 in %6 out %7")
+        .arg(printableBytes(r.stationName), dottedOctets(r.ipAddress), dottedOctets(r.subnetMask),
+             gateway ? dottedOctets(r.gateway) : QStringLiteral("none"))
+        .arg(r.slaveId)
+        .arg(r.bytesIn)
+        .arg(r.bytesOut);
+}
+
+void printCsv(QTextStream& out, const std::vector<Probe>& probes) {
+    QList<FoundConverter> found;
+    QList<ImageReport> reports;
+    for (const Probe& probe : probes) {
+        if (probe.kind != Probe::Kind::Converter)
+            continue;
+        reports << inspectImage(probe.image);
+        found << FoundConverter{reports.back().stationName, probe.address};
+    }
+    const QStringList names = configurationNamesFor(found);
+    out << csvRecordText({"name", "ip", "mask", "gateway", "station_name", "id", "bytes_in",
+                          "bytes_out", "address"});
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        const ImageReport& r = reports[i];
+        const bool gateway = r.gateway != std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF};
+        out << csvRecordText({names[i], dottedOctets(r.ipAddress), dottedOctets(r.subnetMask),
+                              gateway ? dottedOctets(r.gateway) : QString(),
+                              QString::fromLatin1(r.stationName), QString::number(r.slaveId),
+                              QString::number(r.bytesIn), QString::number(r.bytesOut),
+                              dottedText(found[i].address)});
+    }
+}
+
+ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
+    const Result<std::vector<std::uint32_t>> range =
+        parseAddressRange(parser.positionalArguments().front());
+    if (!range.ok())
+        return context.usage(range.error());
+    bool isNumber = false;
+    const int workers = parser.value(parallel).toInt(&isNumber);
+    if (!isNumber || workers < 1 || workers > kMaxParallel)
+        return context.usage(
+            QStringLiteral("--parallel takes a number from 1 to %1").arg(kMaxParallel));
+    if (parser.isSet(json) && parser.isSet(csv))
+        return context.usage(QStringLiteral("--json and --csv cannot be given together"));
+    if (!platform::openSystemPinger())
+        return context.refuse(QStringLiteral(
+            "velmarix-cli: no echo request can be sent here: the system gives this user no ICMP "
+            "socket (see ping_group_range, or run with the capability CAP_NET_RAW)."));
+
+    const std::vector<std::uint32_t>& addresses = range.value();
+    std::vector<Probe> probes(addresses.size());
+    for (std::size_t i = 0; i < addresses.size(); ++i)
+        probes[i] = Probe{addresses[i], Probe::Kind::Stopped, {}, {}};
+    const Interrupt interrupt;
+    fleet::runInParallel(
+        addresses.size(), workers, kSpacing, interrupt.noNewWork(), [&](std::size_t i) {
+            const std::unique_ptr<platform::Pinger> pinger = platform::openSystemPinger();
+            if (pinger)
+                probes[i] =
+                    fleet::probeConverter(addresses[i], *pinger, static_cast<std::uint16_t>(i + 1),
+                                          fleet::ProbeLimits{}, interrupt.stopRunning());
+        });
+
+    if (parser.isSet(csv)) {
+        printCsv(context.out, probes);
+        return ExitCode::Success;
+    }
+    int counts[4] = {};
+    for (const Probe& probe : probes) {
+        ++counts[static_cast<int>(probe.kind)];
+        if (parser.isSet(json)) {
+            QJsonObject object{{"address", dottedText(probe.address)},
+                               {"kind", kindWord(probe.kind)}};
+            if (probe.kind == Probe::Kind::Converter)
+                object.insert("image", imageReportJson(inspectImage(probe.image)));
+            else if (!probe.reason.isEmpty())
+                object.insert("reason", probe.reason);
+            context.out << QJsonDocument(object).toJson(QJsonDocument::Compact) << "\n";
+            continue;
+        }
+        if (probe.kind == Probe::Kind::Converter)
+            context.out << dottedText(probe.address) << "  converter     "
+                        << converterLine(inspectImage(probe.image)) << "\n";
+        else if (probe.kind == Probe::Kind::NoConverter)
+            context.out << dottedText(probe.address) << "  no converter  " << probe.reason << "\n";
+    }
+    if (!parser.isSet(json)) {
+        context.out << counts[0] << " converters, " << counts[1] << " answering but no converter, "
+                    << counts[2] << " silent";
+        if (counts[3] > 0)
+            context.out << ", " << counts[3] << " not looked at (interrupted)";
+        context.out << "\n";
+    }
+    return ExitCode::Success;
+}
+
+} // namespace
+
+Command scanCommand() {
+    return {QStringLiteral("scan"),
+            QStringLiteral("RANGE [--parallel N] [--json | --csv]"),
+            QStringLiteral("find the converters in an address range"),
+            QStringLiteral(
+                "Pings each address of RANGE once (1 s), many at a time and at most 200 a "
+                "second, and asks\neach that answers for its configuration image over TFTP "
+                "(read only). Prints one line\nper answering address, sorted by address: a "
+                "converter (a valid 2048-byte image) with what\nit holds, or why it is no "
+                "converter; then a count of each kind. --csv prints the\nconverters as a "
+                "file that batch takes as it is (names from the station names: each\ncharacter "
+                "but a letter, a digit, - and _ becomes _; a name given twice gets the "
+                "address),\nwith an address column saying where each answered. Ctrl-C looks at "
+                "no further address."),
+            {{QStringLiteral("RANGE"),
+              QStringLiteral("A.B.C.D/N (N from 16 to 32) or A.B.C.D-A.B.C.E")}},
+            1,
+            1,
+            {parallel, json, csv},
+            runScan};
+}
+
+} // namespace velmarix::cli

@@ -1,0 +1,39 @@
+#include "plant/ConfigurationNames.h"
+
+#include "update/PingAddress.h"
+
+#include <QSet>
+
+namespace velmarix {
+
+namespace {
+
+QString nameFromStation(const QByteArray& station) {
+    QString name;
+    for (const char c : station) {
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '-' || c == '_';
+        name += kept ? QLatin1Char(c) : QLatin1Char('_');
+    }
+    return name.isEmpty() ? QStringLiteral("converter") : name;
+}
+
+} // namespace
+
+QStringList configurationNamesFor(const QList<FoundConverter>& converters) {
+    QStringList names;
+    QSet<QString> taken;
+    for (const FoundConverter& converter : converters) {
+        QString name = nameFromStation(converter.stationName);
+        if (taken.contains(name.toLower()))
+            name += QLatin1Char('-') + dottedText(converter.address).replace(u'.', u'-');
+        // Only a station literally named like another's suffixed name gets this far.
+        for (int n = 2; taken.contains(name.toLower()); ++n)
+            name = name.section(u'~', 0, 0) + QStringLiteral("~%1").arg(n);
+        taken.insert(name.toLower());
+        names << name;
+    }
+    return names;
+}
+
+} // namespace velmarix

@@ -1,0 +1,55 @@
+#include "ConverterProbe.h"
+
+#include "TftpClient.h"
+#include "image/DeviceImage.h"
+#include "update/PingAddress.h"
+#include "update/UpdaterArguments.h"
+
+namespace velmarix::fleet {
+
+Probe readConverter(std::uint32_t address, const ProbeLimits& limits, std::stop_token stop) {
+    Probe probe;
+    probe.address = address;
+    tftp::ClientLimits tftpLimits;
+    tftpLimits.firstAnswer = limits.firstAnswer;
+    tftpLimits.whole = limits.whole;
+    const tftp::TftpClient client({address, limits.port}, tftpLimits);
+    // A little more than an image, so a longer file shows as what it is.
+    const Result<QByteArray> read =
+        client.get(QStringLiteral("bank.bin"), Image_Size + 1, {}, stop);
+    if (stop.stop_requested()) {
+        probe.kind = Probe::Kind::Stopped;
+        return probe;
+    }
+    probe.kind = Probe::Kind::NoConverter;
+    if (!read.ok()) {
+        // "Reading bank.bin failed: the device answered ..." without its head.
+        probe.reason = read.error().section(QStringLiteral(": "), 1);
+        return probe;
+    }
+    probe.image = read.value();
+    if (const Status valid = checkImageBytes(probe.image); !valid.ok()) {
+        probe.reason = QStringLiteral("not a valid image: %1").arg(valid.error());
+        return probe;
+    }
+    probe.kind = Probe::Kind::Converter;
+    return probe;
+}
+
+Probe probeConverter(std::uint32_t address, platform::Pinger& pinger, std::uint16_t sequence,
+                     const ProbeLimits& limits, std::stop_token stop) {
+    // The request carries the address, as the configurator's ping does.
+    const EchoOutcome echo =
+        pinger.echo(address, dottedText(address).toLatin1(), sequence, limits.ping);
+    if (echo != EchoOutcome::Answered) {
+        Probe probe;
+        probe.address = address;
+        probe.kind = stop.stop_requested() ? Probe::Kind::Stopped : Probe::Kind::Silent;
+        probe.reason = echo == EchoOutcome::Failed ? QStringLiteral("no echo request could be sent")
+                                                   : QStringLiteral("no echo answer");
+        return probe;
+    }
+    return readConverter(address, limits, std::move(stop));
+}
+
+} // namespace velmarix::fleet

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/Pinger.h"
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <stop_token>
+
+namespace velmarix::fleet {
+
+struct ProbeLimits {
+    std::chrono::milliseconds ping{1000};        // one echo request
+    std::chrono::milliseconds firstAnswer{1000}; // the TFTP read's first answer
+    std::chrono::milliseconds whole{15000};      // the TFTP read
+    std::uint16_t port = 2007;
+};
+
+// What one address turned out to be.
+struct Probe {
+    enum class Kind {
+        Converter,   // served a 2048-byte image with a valid checksum
+        NoConverter, // answers the echo, but no TFTP answer, a TFTP error or no valid image
+        Silent,      // no echo answer
+        Stopped,
+    };
+    std::uint32_t address = 0;
+    Kind kind = Kind::Silent;
+    QString reason;   // why it is no converter, or silent
+    QByteArray image; // what it served, valid or not
+};
+
+// Reads the converter's image (bank.bin, read only) at `address`, the way the updater's
+// read-back does.
+Probe readConverter(std::uint32_t address, const ProbeLimits& limits, std::stop_token stop = {});
+
+// Pings `address` once with `pinger`; when it answers, reads its image.
+Probe probeConverter(std::uint32_t address, platform::Pinger& pinger, std::uint16_t sequence,
+                     const ProbeLimits& limits, std::stop_token stop = {});
+
+} // namespace velmarix::fleet
