@@ -1,10 +1,46 @@
 // velmarix: the desktop configurator of the KT40853 converter.
 
+#include "common/BuildSettings.h"
 #include "gui/DesktopConfigurator.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// --help and --version are answered before any window or display is needed; every other
+// argument goes to Qt, as it always has.
+int answerWithoutWindow(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::printf("Usage: velmarix [-h | --help] [-V | --version]\n\n"
+                        "The configurator of KT40853 PROFIBUS DP / SNMP converters: new or open "
+                        "a configuration,\nset its communication, write its GSD file and send "
+                        "its image to the converter.\nIt takes no other arguments; velmarix-cli "
+                        "does the same from scripts.\n\n"
+                        "  -h, --help      show this help\n"
+                        "  -V, --version   show the program's name and version\n");
+        } else if (std::strcmp(argv[i], "-V") == 0 || std::strcmp(argv[i], "--version") == 0) {
+            std::printf("velmarix %s\n", velmarix::build::Version_Text);
+        } else {
+            continue;
+        }
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::perror("velmarix: cannot write to standard output");
+            return 1;
+        }
+        return 0;
+    }
+    return -1;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    if (const int answered = answerWithoutWindow(argc, argv); answered >= 0)
+        return answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmarix"));
     velmarix::gui::DesktopConfigurator configurator;

@@ -2,14 +2,21 @@
 
 #include "CliContext.h"
 #include "Command.h"
+#include "common/BuildSettings.h"
 #include "common/FileFailure.h"
+#include "common/Paths.h"
+#include "session/Session.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace velmarix::cli;
 
@@ -17,12 +24,27 @@ namespace {
 
 const QString kTool = QStringLiteral("velmarix-cli");
 
+// What --root defaults to here, as openSession will choose it.
+QString defaultRootText() {
+    const QString program = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    if (QFileInfo::exists(
+            velmarix::joinPath(program, QString::fromLatin1(velmarix::SystemInstallMarker))))
+        return QStringLiteral("the user's data folder, %1")
+            .arg(QDir::toNativeSeparators(
+                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    return QStringLiteral("the folder of this portable copy, %1").arg(program);
+}
+
 void printOverview(QTextStream& out) {
     out << "Usage: velmarix-cli [--root DIR] COMMAND [ARGS]\n\n"
            "Configures KT40853 converters: the same files and checks as the configurator.\n\n"
-           "  --root DIR   the program folder holding PROJECTS, LANGUAGE and Velmarix.xml\n"
-           "               (default: the folder of this executable)\n"
-           "  -h, --help   show this help; COMMAND --help shows a command's help\n\n"
+           "  --root DIR      the folder holding PROJECTS, LANGUAGE and Velmarix.xml; it must\n"
+           "                  exist and be writable\n"
+           "                  (default: "
+        << defaultRootText()
+        << ")\n"
+           "  -h, --help      show this help; COMMAND --help shows a command's help\n"
+           "  -V, --version   show the program's name and version\n\n"
            "Commands:\n";
     // In the order of their names, as the tool has always listed them.
     std::vector<const Command*> sorted;
@@ -45,9 +67,66 @@ int code(ExitCode exit) {
     return static_cast<int>(exit);
 }
 
-ExitCode usageError(QTextStream& err, const QString& message) {
-    err << kTool << ": " << message << "\nTry 'velmarix-cli --help'.\n";
+ExitCode usageError(QTextStream& err, const QString& message,
+                    const QString& helpCall = QStringLiteral("velmarix-cli --help")) {
+    err << kTool << ": " << message << "\nTry '" << helpCall << "'.\n";
     return ExitCode::UsageError;
+}
+
+// One wording for every unknown word, whether a command or an option of the tool or of a
+// command.
+QString unknown(const char* what, const QString& word) {
+    return QStringLiteral("unknown %1 '%2'").arg(QLatin1String(what), word);
+}
+
+// The option as typed: the parser reports names without their dashes.
+QString typedOption(const QString& name, const QStringList& args) {
+    for (const QString& arg : args) {
+        const QString bare = arg.section(u'=', 0, 0);
+        if (bare.startsWith(u'-') &&
+            QStringView(bare).mid(bare.startsWith(QLatin1String("--")) ? 2 : 1) == name)
+            return bare;
+    }
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// The table the shell completion and the manual page are made from: one line per command,
+// its name, synopsis, summary, arguments and options (an option taking a value as
+// --name=VALUE), separated by tabs. Learnt from the commands themselves, so a new command
+// is completed and documented without further edits.
+void printCommandTable(QTextStream& out) {
+    for (const Command& command : allCommands()) {
+        QStringList arguments;
+        for (const Argument& argument : command.arguments)
+            arguments << (argument.syntax.isEmpty() ? argument.name : argument.syntax);
+        QStringList options;
+        for (const QCommandLineOption& option : command.options)
+            for (const QString& name : option.names())
+                options << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name +
+                               (option.valueName().isEmpty() ? QString()
+                                                             : u'=' + option.valueName());
+        options << QStringLiteral("--help");
+        out << command.name << '\t' << command.synopsis.simplified() << '\t'
+            << command.summary.simplified() << '\t' << arguments.join(u' ') << '\t'
+            << options.join(u' ') << '\n';
+    }
+}
+
+// An explicit --root is used as given or refused: never replaced by another folder.
+std::optional<ExitCode> checkRoot(const QString& root, QTextStream& err) {
+    const QFileInfo folder(root);
+    if (!folder.exists())
+        return usageError(
+            err, QStringLiteral("--root: %1 does not exist").arg(QDir::toNativeSeparators(root)));
+    if (!folder.isDir())
+        return usageError(
+            err, QStringLiteral("--root: %1 is not a folder").arg(QDir::toNativeSeparators(root)));
+    if (::access(QFile::encodeName(root).constData(), W_OK) != 0) {
+        err << kTool << ": --root: " << QDir::toNativeSeparators(root) << ": "
+            << velmarix::systemErrorText(errno) << Qt::endl;
+        return ExitCode::Refused;
+    }
+    return std::nullopt;
 }
 
 // The command the arguments name (one word, or a group and one word), taken off `args`.
@@ -84,8 +163,14 @@ std::optional<ExitCode> parseArguments(const Command& command, QCommandLineParse
                                   QStringLiteral("Show this help."));
     parser.addOption(help);
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    if (!parser.parse(QStringList{kTool} + args))
-        return usageError(err, parser.errorText());
+    if (!parser.parse(QStringList{kTool} + args)) {
+        const QString helpCall = QStringLiteral("velmarix-cli %1 --help").arg(command.name);
+        const QStringList unknownNames = parser.unknownOptionNames();
+        if (!unknownNames.isEmpty())
+            return usageError(err, unknown("option", typedOption(unknownNames.front(), args)),
+                              helpCall);
+        return usageError(err, parser.errorText(), helpCall);
+    }
     if (parser.isSet(help)) {
         QString text = parser.helpText();
         const qsizetype options = text.indexOf(QLatin1String(" [options]"));
@@ -112,11 +197,23 @@ std::optional<ExitCode> parseArguments(const Command& command, QCommandLineParse
 // command's own stream could not write.
 ExitCode runTool(QStringList args, QTextStream& out, QTextStream& err, bool& outputFailed) {
     QString root = QCoreApplication::applicationDirPath();
+    bool rootGiven = false;
     while (!args.isEmpty() && args.front().startsWith(u'-')) {
         const QString option = args.takeFirst();
         if (option == QLatin1String("-h") || option == QLatin1String("--help")) {
             printOverview(out);
             return ExitCode::Success;
+        }
+        if (option == QLatin1String("-V") || option == QLatin1String("--version")) {
+            out << kTool << ' ' << velmarix::build::Version_Text << '\n';
+            return ExitCode::Success;
+        }
+        if (option == QLatin1String("--commands")) {
+            printCommandTable(out);
+            return ExitCode::Success;
+        }
+        if (option == QLatin1String("--")) {
+            break;
         }
         if (option == QLatin1String("--root")) {
             if (args.isEmpty())
@@ -125,9 +222,13 @@ ExitCode runTool(QStringList args, QTextStream& out, QTextStream& err, bool& out
         } else if (option.startsWith(QLatin1String("--root="))) {
             root = option.mid(7);
         } else {
-            return usageError(err, QStringLiteral("unknown option ") + option);
+            return usageError(err, unknown("option", option.section(u'=', 0, 0)));
         }
+        rootGiven = true;
     }
+    if (rootGiven)
+        if (const std::optional<ExitCode> stop = checkRoot(root, err))
+            return *stop;
     if (args.isEmpty()) {
         printOverview(err);
         return ExitCode::UsageError;
@@ -137,7 +238,7 @@ ExitCode runTool(QStringList args, QTextStream& out, QTextStream& err, bool& out
     if (!command) {
         QStringList members = groupMembers(first);
         if (members.isEmpty())
-            return usageError(err, QStringLiteral("unknown command ") + first);
+            return usageError(err, unknown("command", first));
         const QString next = args.value(1);
         if (next == QLatin1String("-h") || next == QLatin1String("--help")) {
             QString lead = QStringLiteral("Usage: ");

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +84,15 @@ private slots:
     void fullDiskKeepsTheFile();
     void writesThroughLinks_data();
     void writesThroughLinks();
+    void versionAndHelpWithoutDisplay_data();
+    void versionAndHelpWithoutDisplay();
+    void rootIsUsedOrRefused_data();
+    void rootIsUsedOrRefused();
+    void unwritableRootIsRefused();
+    void imageKeepsAnExistingFile();
+    void batchMakesTheGsdFolder_data();
+    void batchMakesTheGsdFolder();
+    void commandTable();
 };
 
 void TestCli::fullWorkflow() {
@@ -126,9 +137,19 @@ void TestCli::exitCodes_data() {
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("no command") << QStringList{} << 2 << QByteArray("Usage");
     QTest::newRow("unknown command")
-        << QStringList{"frobnicate"} << 2 << QByteArray("unknown command");
+        << QStringList{"frobnicate"} << 2
+        << QByteArray("velmarix-cli: unknown command 'frobnicate'\nTry 'velmarix-cli --help'.");
     QTest::newRow("unknown option")
-        << QStringList{"set", "P", "--colour", "red"} << 2 << QByteArray("colour");
+        << QStringList{"set", "P", "--colour", "red"} << 2
+        << QByteArray("velmarix-cli: unknown option '--colour'\nTry 'velmarix-cli set --help'.");
+    QTest::newRow("unknown option with its value")
+        << QStringList{"list", "--colour=red"} << 2
+        << QByteArray("velmarix-cli: unknown option '--colour'\n");
+    QTest::newRow("unknown short option") << QStringList{"inspect", "-q", "x"} << 2
+                                          << QByteArray("velmarix-cli: unknown option '-q'\n");
+    QTest::newRow("unknown option of the tool")
+        << QStringList{"--colour", "list"} << 2
+        << QByteArray("velmarix-cli: unknown option '--colour'\nTry 'velmarix-cli --help'.");
     QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray();
     QTest::newRow("root without folder")
         << QStringList{"--root"} << 2 << QByteArray("--root needs DIR");
@@ -579,7 +600,8 @@ void TestCli::writesThroughLinks_data() {
     QTest::addColumn<QString>("link"); // what the arguments write through a link
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("said");
-    const QStringList image{"image", "P", "-o", "LINK"};
+    // --force: the link exists, and replacing what it leads to is the point here.
+    const QStringList image{"image", "P", "-o", "LINK", "--force"};
     const QStringList batch{"batch", "BATCH"};
     QTest::newRow("image -o to a file") << "file" << image << "out.bin" << 0 << QByteArray();
     QTest::newRow("image -o to a FIFO")
@@ -638,6 +660,187 @@ void TestCli::writesThroughLinks() {
     QCOMPARE(QDir(cli.path("elsewhere"))
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              linkTo == "nothing" ? QStringList() : QStringList{"end"});
+}
+
+void TestCli::versionAndHelpWithoutDisplay_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QByteArray>("said");
+    const QString app = QStringLiteral(VELMARIX_APP);
+    const QString cli = QStringLiteral(VELMARIX_CLI);
+    QTest::newRow("velmarix --version") << app << "--version" << QByteArray("velmarix 1.000\n");
+    QTest::newRow("velmarix -V") << app << "-V" << QByteArray("velmarix 1.000\n");
+    QTest::newRow("velmarix --help") << app << "--help" << QByteArray("Usage: velmarix ");
+    QTest::newRow("velmarix -h") << app << "-h" << QByteArray("Usage: velmarix ");
+    QTest::newRow("velmarix-cli --version")
+        << cli << "--version" << QByteArray("velmarix-cli 1.000\n");
+    QTest::newRow("velmarix-cli -V") << cli << "-V" << QByteArray("velmarix-cli 1.000\n");
+    QTest::newRow("velmarix-cli --help")
+        << cli << "--help" << QByteArray("  -V, --version   show the program's name and version");
+}
+
+// The version is the About box's; neither program needs a display to say it.
+void TestCli::versionAndHelpWithoutDisplay() {
+    QFETCH(QString, program);
+    QFETCH(QString, argument);
+    QFETCH(QByteArray, said);
+    QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    p.setProcessEnvironment(environment);
+    p.start(program, {argument});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QByteArray out = p.readAllStandardOutput();
+    QVERIFY2(out.startsWith(said) || (!said.endsWith('\n') && out.contains(said)), out.constData());
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+}
+
+void TestCli::rootIsUsedOrRefused_data() {
+    QTest::addColumn<QString>("root"); // below the scratch folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("a folder") << "plant" << 0 << QByteArray();
+    QTest::newRow("missing") << "missing" << 2
+                             << QByteArray("--root: SCRATCH/missing does not exist");
+    QTest::newRow("a file") << "file" << 2 << QByteArray("--root: SCRATCH/file is not a folder");
+}
+
+// An explicit --root is where the files go, or the tool stops: never another folder instead.
+void TestCli::rootIsUsedOrRefused() {
+    QFETCH(QString, root);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, said);
+    CliFixture cli;
+    QVERIFY(QDir().mkdir(cli.path("plant")));
+    cli.write("file", "");
+    QTemporaryDir home;
+    QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.remove("XDG_DATA_HOME");
+    p.setProcessEnvironment(environment);
+    p.start(QStringLiteral(VELMARIX_CLI), {"--root", cli.path(root), "new", "Line 4"});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), exitCode);
+    const QByteArray err = p.readAllStandardError();
+    said.replace("SCRATCH", QFile::encodeName(cli.root.path()));
+    QVERIFY2(err.contains(said), err.constData());
+    QCOMPARE(QFileInfo(cli.path(root + "/PROJECTS/Line 4/bin")).isDir(), exitCode == 0);
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+void TestCli::unwritableRootIsRefused() {
+    // Root may write anywhere: the tool runs as the user nobody.
+    const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    if (::geteuid() == 0 && !nobody)
+        QSKIP("Root writes anywhere, and there is no user nobody to run the tool as.");
+    CliFixture cli;
+    QVERIFY(QDir().mkdir(cli.path("locked")));
+    QVERIFY(QFile::setPermissions(cli.path("locked"),
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(cli.root.path(), QFileDevice::Permissions(0x7755)));
+    QTemporaryDir home;
+    QVERIFY(QFile::setPermissions(home.path(), QFileDevice::Permissions(0x7777)));
+    QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.remove("XDG_DATA_HOME");
+    p.setProcessEnvironment(environment);
+    if (nobody) {
+        const uid_t uid = nobody->pw_uid;
+        const gid_t gid = nobody->pw_gid;
+        p.setChildProcessModifier([uid, gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(125);
+        });
+    }
+    p.start(QStringLiteral(VELMARIX_CLI), {"--root", cli.path("locked"), "new", "Line 4"});
+    QVERIFY(p.waitForFinished(20000));
+    const QByteArray err = p.readAllStandardError();
+    if (p.exitCode() == 125 || err.contains("error while loading"))
+        QSKIP("The user nobody cannot run the tool from here.");
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.contains(QFile::encodeName(cli.path("locked")) + ": Permission denied"),
+             err.constData());
+    QCOMPARE(QDir(cli.path("locked")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+// As gsd does: a file the user names is replaced only with --force.
+void TestCli::imageKeepsAnExistingFile() {
+    CliFixture cli;
+    QCOMPARE(cli({"new", "P"}).exitCode, 0);
+    cli.write("mine.bin", "mine");
+    Run r = cli({"image", "P", "-o", cli.path("mine.bin")});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(
+        r.err.contains("File already exists! Do you want to overwrite the file? (use --force)"),
+        r.err.constData());
+    QCOMPARE(cli.read("mine.bin"), QByteArray("mine"));
+    QCOMPARE(cli({"image", "P", "-o", cli.path("mine.bin"), "--force"}).exitCode, 0);
+    QCOMPARE(cli.read("mine.bin").size(), 2048);
+    // The configuration's own bank.bin is rebuilt whenever asked, as the window does.
+    QCOMPARE(cli({"image", "P"}).exitCode, 0);
+    QCOMPARE(cli({"image", "P"}).exitCode, 0);
+}
+
+void TestCli::batchMakesTheGsdFolder_data() {
+    QTest::addColumn<QString>("gsdDir");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("made");
+    QTest::newRow("missing") << "gsd/" << QStringList{} << 0 << true;
+    QTest::newRow("missing, two deep") << "out/gsd" << QStringList{} << 0 << true;
+    QTest::newRow("dry run makes nothing") << "gsd" << QStringList{"--dry-run"} << 0 << false;
+    QTest::newRow("a refused row makes nothing") << "gsd" << QStringList{"BAD"} << 1 << false;
+    QTest::newRow("a file in the way") << "file" << QStringList{} << 2 << false;
+}
+
+void TestCli::batchMakesTheGsdFolder() {
+    QFETCH(QString, gsdDir);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(bool, made);
+    CliFixture cli;
+    cli.write("file", "");
+    cli.write("plant.csv", "name,id\nLine 4,5\n");
+    cli.write("bad.csv", "name,id\nLine 4,0\n");
+    const bool bad = options.removeAll("BAD") > 0;
+    const Run r = cli(QStringList{"batch", cli.path(bad ? "bad.csv" : "plant.csv"), "--gsd-dir",
+                                  cli.path(gsdDir)} +
+                      options);
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(QFileInfo(cli.path(gsdDir + "/Line 4.gsd")).isFile(), made);
+    if (gsdDir != "file")
+        QCOMPARE(QFileInfo::exists(cli.path(gsdDir.section('/', 0, 0))), made);
+}
+
+// The table the shell completion and the manual page are made from lists every command of the
+// overview with its options.
+void TestCli::commandTable() {
+    CliFixture cli;
+    const Run table = cli({"--commands"});
+    QCOMPARE(table.exitCode, 0);
+    const Run overview = cli({"--help"});
+    QStringList names;
+    for (const QByteArray& line : table.out.trimmed().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        QCOMPARE(fields.size(), 5);
+        names << QString::fromUtf8(fields[0]);
+        QVERIFY2(overview.out.contains("\n  " + fields[0] + ' '), fields[0].constData());
+        QVERIFY(fields[4].endsWith("--help"));
+    }
+    QVERIFY(names.contains("lang check"));
+    QVERIFY(table.out.contains("\nset\tNAME "));
+    QVERIFY(table.out.contains("\t--ip=A.B.C.D --mask=A.B.C.D "));
+    QVERIFY(table.out.contains("\tNAME\t-o=FILE --output=FILE --force --help\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -3,6 +3,7 @@
 #include "CliContext.h"
 #include "batch/Batch.h"
 #include "common/AtomicFile.h"
+#include "common/FileFailure.h"
 #include "common/RegularFile.h"
 #include "localisation/LangStrings.h"
 
@@ -10,6 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace velmarix::cli {
 
@@ -25,6 +29,39 @@ const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                 QStringLiteral("check every row, write nothing"));
 const QCommandLineOption json(QStringLiteral("json"),
                               QStringLiteral("print one JSON object per row"));
+
+// Takes back the folders makeFolders made, while they are still empty.
+void removeEmptyFolders(QStringList& made) {
+    while (!made.isEmpty())
+        QDir().rmdir(made.takeLast());
+}
+
+// Makes `path` and the folders above it that are missing, noting each one made (the
+// deepest last).
+Status makeFolders(const QString& path, QStringList& made) {
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(QDir(path).absolutePath());
+         !QFileInfo(folder).exists() && !QFileInfo(folder).isSymLink();
+         folder = QFileInfo(folder).path())
+        missing.prepend(folder);
+    for (const QString& folder : missing) {
+#ifdef Q_OS_UNIX
+        const bool madeIt = ::mkdir(QFile::encodeName(folder).constData(), 0777) == 0;
+#else
+        errno = 0;
+        const bool madeIt = QDir().mkdir(folder);
+#endif
+        if (!madeIt) {
+            const int error = errno;
+            removeEmptyFolders(made);
+            return fileFailure("create", QDir::toNativeSeparators(folder),
+                               error ? systemErrorText(error)
+                                     : QStringLiteral("the folder cannot be made"));
+        }
+        made << folder;
+    }
+    return Status::success();
+}
 
 QJsonObject refusalObject(const BatchRefusal& refusal, const LangStrings& texts) {
     return {{QStringLiteral("line"), refusal.line},
@@ -48,7 +85,9 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
     std::optional<QString> gsdFolder;
     if (parser.isSet(gsdDir)) {
         gsdFolder = parser.value(gsdDir);
-        if (!QFileInfo(*gsdFolder).isDir())
+        const QFileInfo folder(*gsdFolder);
+        // A missing folder is made once the rows are checked; anything else there is refused.
+        if ((folder.exists() || folder.isSymLink()) && !folder.isDir())
             return context.usage(QStringLiteral("--gsd-dir: %1 is not a folder").arg(*gsdFolder));
     }
 
@@ -87,9 +126,14 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
     }
 
     context.state.createWorkingFolders();
+    QStringList madeFolders;
+    if (gsdFolder)
+        if (const Status made = makeFolders(*gsdFolder, madeFolders); !made.ok())
+            return context.refuse(made);
     // All rows or none: a failure leaves every configuration as it was.
     const BatchOutcome outcome = writeBatch(plan.entries, context.state.Dir_Projects, gsdFolder);
     if (outcome.failure) {
+        removeEmptyFolders(madeFolders);
         const BatchRefusal& failure = *outcome.failure;
         context.err << (failure.line > 0 ? QStringLiteral("line %1: ").arg(failure.line)
                                          : QString())

@@ -68,9 +68,8 @@ std::vector<Command> imageCommands() {
          QStringLiteral("build the configuration image (bank.bin)"),
          QStringLiteral(
              "Builds the 2048-byte configuration image of NAME from its ParGen.xml and writes it "
-             "to\nFILE, or to the configuration's bin/bank.bin. Without --force an existing FILE "
-             "is "
-             "kept."),
+             "to\nFILE, or to the configuration's bin/bank.bin. Without --force an existing "
+             "FILE is kept."),
          {{QStringLiteral("NAME"), QStringLiteral("the configuration")}},
          1,
          1,
