@@ -12,7 +12,7 @@ namespace velmarix::fleet {
 
 struct ProbeLimits {
     std::chrono::milliseconds ping{1000};        // one echo request
-    std::chrono::milliseconds firstAnswer{1000}; // the TFTP read's first answer
+    std::chrono::milliseconds firstAnswer{2000}; // the TFTP read's first answer
     std::chrono::milliseconds whole{15000};      // the TFTP read
     std::uint16_t port = 2007;
 };

@@ -7,11 +7,13 @@ namespace velmarix::tftp {
 
 // How long to wait for an answer before sending again: learnt from the answers' round trips
 // (RFC 6298's estimator), doubled on each time-out. A loopback or LAN peer is asked again within
-// milliseconds, so a lost datagram costs little; a slow one is given up to a second.
+// milliseconds, so a lost datagram costs little; a slow one is given up to a second. The first
+// wait is a quarter of a second, so a lost request is sent again four times within the first
+// answer's limit of a probe.
 class RetransmitTimer {
 public:
     using Duration = std::chrono::microseconds;
-    static constexpr Duration Initial = std::chrono::milliseconds(1000);
+    static constexpr Duration Initial = std::chrono::milliseconds(250);
     static constexpr Duration Shortest = std::chrono::milliseconds(20);
     static constexpr Duration Longest = std::chrono::milliseconds(1000);
 

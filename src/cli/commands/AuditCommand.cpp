@@ -101,10 +101,21 @@ Audit auditOne(const PlantTarget& target, std::stop_token stop) {
 
 ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
     const LangStrings& texts = context.state.Lang_Strings;
-    const PlantPlan plan =
+    const QStringList names = parser.positionalArguments();
+    PlantPlan plan =
         parser.isSet(addressesFile)
             ? planFromFile(parser.value(addressesFile), context.state.Dir_Projects, texts, false)
-            : planFromNames(parser.positionalArguments(), context.state.Dir_Projects, texts);
+            : planFromNames(names, context.state.Dir_Projects, texts);
+    // The file says where; the names, when given, say which.
+    if (parser.isSet(addressesFile) && !names.isEmpty()) {
+        for (const QString& name : names)
+            if (std::none_of(plan.targets.begin(), plan.targets.end(),
+                             [&name](const PlantTarget& t) { return t.name == name; }))
+                plan.refusals.append(
+                    {0, name, QStringLiteral("not in %1").arg(parser.value(addressesFile))});
+        plan.targets.removeIf(
+            [&names](const PlantTarget& target) { return !names.contains(target.name); });
+    }
     for (const PlantRefusal& refusal : plan.refusals)
         context.err << (refusal.line > 0 ? QStringLiteral("line %1: ").arg(refusal.line)
                                          : QString())

@@ -1,0 +1,183 @@
+// The plant's rules that need no network: address ranges, names for found converters, the
+// configuration a converter's image comes from, the fields two images differ in, and the CSV a
+// scan writes.
+
+#include "batch/CsvReader.h"
+#include "batch/CsvWriter.h"
+#include "image/ConfigRecord.h"
+#include "image/DeviceImage.h"
+#include "localisation/TextIds.h"
+#include "plant/AddressRange.h"
+#include "plant/ConfigurationNames.h"
+#include "plant/ConverterImage.h"
+#include "update/PingAddress.h"
+
+#include <QTest>
+
+using namespace velmarix;
+
+namespace {
+
+QByteArray imageWith(const std::function<void(ConfigRecord&)>& change) {
+    ConfigRecord record;
+    Reset_Config(record);
+    change(record);
+    return imageOf(record);
+}
+
+void setName(ConfigRecord& record, const QByteArray& name) {
+    record.Station_Name.fill(0);
+    std::copy(name.begin(), name.end(), record.Station_Name.begin());
+}
+
+} // namespace
+
+class TestPlantRules : public QObject {
+    Q_OBJECT
+private slots:
+    void addressRanges_data();
+    void addressRanges();
+    void namesForFoundConverters_data();
+    void namesForFoundConverters();
+    void pulledConfigurationRebuildsTheImage_data();
+    void pulledConfigurationRebuildsTheImage();
+    void userFieldDifferencesInTheDialogsWords();
+    void scanCsvReadsBackAsWritten();
+};
+
+void TestPlantRules::addressRanges_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count"); // -1: refused
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+
+    QTest::newRow("/24: its hosts") << "10.0.0.77/24" << 254 << "10.0.0.1" << "10.0.0.254";
+    QTest::newRow("/16: the largest") << "10.1.0.0/16" << 65534 << "10.1.0.1" << "10.1.255.254";
+    QTest::newRow("/31: both") << "10.0.0.4/31" << 2 << "10.0.0.4" << "10.0.0.5";
+    QTest::newRow("/32: one") << "127.0.0.9/32" << 1 << "127.0.0.9" << "127.0.0.9";
+    QTest::newRow("a span") << "10.0.0.250-10.0.1.3" << 10 << "10.0.0.250" << "10.0.1.3";
+    QTest::newRow("a span of one") << "10.0.0.7-10.0.0.7" << 1 << "10.0.0.7" << "10.0.0.7";
+    QTest::newRow("no multicast, no 0/8")
+        << "223.255.255.254-224.0.0.1" << 2 << "223.255.255.254" << "223.255.255.255";
+    QTest::newRow("/15: too large") << "10.0.0.0/15" << -1 << "" << "";
+    QTest::newRow("a span too large") << "10.0.0.0-10.1.0.0" << -1 << "" << "";
+    QTest::newRow("backwards") << "10.0.0.9-10.0.0.1" << -1 << "" << "";
+    QTest::newRow("no length") << "10.0.0.0/" << -1 << "" << "";
+    QTest::newRow("signed length") << "10.0.0.0/+24" << -1 << "" << "";
+    QTest::newRow("hexadecimal") << "0x0a.0.0.0/24" << -1 << "" << "";
+    QTest::newRow("one address alone") << "10.0.0.7" << -1 << "" << "";
+}
+
+void TestPlantRules::addressRanges() {
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    const Result<std::vector<std::uint32_t>> range = parseAddressRange(text);
+    if (count < 0) {
+        QVERIFY(!range.ok());
+        QVERIFY(range.error().contains(text));
+        return;
+    }
+    QVERIFY2(range.ok(), qPrintable(range.error()));
+    QCOMPARE(int(range->size()), count);
+    QTEST(dottedText(range->front()), "first");
+    QTEST(dottedText(range->back()), "last");
+}
+
+void TestPlantRules::namesForFoundConverters_data() {
+    QTest::addColumn<QList<QByteArray>>("stations");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("as they are") << QList<QByteArray>{"kt-line4", "boiler_2"}
+                                 << QStringList{"kt-line4", "boiler_2"};
+    QTest::newRow("characters a folder should not hold")
+        << QList<QByteArray>{"a/b", "..", "x\x1b" "y", "k t"}
+        << QStringList{"a_b", "__", "x_y", "k_t"};
+    QTest::newRow("empty") << QList<QByteArray>{""} << QStringList{"converter"};
+    QTest::newRow("twice, letter case aside")
+        << QList<QByteArray>{"kt", "KT", "kt"}
+        << QStringList{"kt", "KT-10-0-0-2", "kt-10-0-0-3"};
+}
+
+void TestPlantRules::namesForFoundConverters() {
+    QFETCH(QList<QByteArray>, stations);
+    QList<FoundConverter> found;
+    for (qsizetype i = 0; i < stations.size(); ++i)
+        found.append({stations[i], dottedDecimalAddress(QStringLiteral("10.0.0.%1").arg(i + 1)).value()});
+    QTEST(configurationNamesFor(found), "names");
+}
+
+void TestPlantRules::pulledConfigurationRebuildsTheImage_data() {
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QStringList>("notRebuilt");
+
+    QTest::newRow("reset values") << imageWith([](ConfigRecord&) {}) << QStringList{};
+    QTest::newRow("every setting") << imageWith([](ConfigRecord& r) {
+        r.IP_Address = {10, 0, 0, 7};
+        r.Subnet_Mask = {255, 255, 0, 0};
+        r.Gateway = {10, 0, 0, 1};
+        setName(r, "kt-line4");
+        r.Slave_ID = 125;
+        r.Bytes_In = 244;
+        r.Bytes_Out = 1;
+    }) << QStringList{};
+    QTest::newRow("no gateway") << imageWith([](ConfigRecord& r) { r.Gateway.fill(0xFF); })
+                                << QStringList{};
+    QTest::newRow("a station name of 16 bytes")
+        << imageWith([](ConfigRecord& r) { setName(r, "abcdefghijklmnop"); }) << QStringList{};
+    QTest::newRow("Latin-1 in the station name")
+        << imageWith([](ConfigRecord& r) { setName(r, "k\xe4t"); }) << QStringList{};
+    QTest::newRow("out of the dialog's range")
+        << imageWith([](ConfigRecord& r) { r.Bytes_In = -5; }) << QStringList{};
+    QTest::newRow("a field of another model")
+        << imageWith([](ConfigRecord& r) { r.Field_B1 = 7; }) << QStringList{"Field_B1"};
+    QTest::newRow("bytes after the station name's end")
+        << imageWith([](ConfigRecord& r) {
+               setName(r, "kt");
+               r.Station_Name[5] = 'x';
+           })
+        << QStringList{"Station_Name"};
+}
+
+// The image a pulled configuration builds is the converter's, byte for byte, unless fields
+// outside the settings say otherwise, and then those are named.
+void TestPlantRules::pulledConfigurationRebuildsTheImage() {
+    QFETCH(QByteArray, image);
+    QFETCH(QStringList, notRebuilt);
+    const PulledConfiguration pulled = pullConfiguration(image);
+    QCOMPARE(pulled.fieldsNotRebuilt, notRebuilt);
+    QCOMPARE(pulled.rebuilt == image, notRebuilt.isEmpty());
+    QCOMPARE(imageOfFields(pulled.fields), pulled.rebuilt);
+}
+
+void TestPlantRules::userFieldDifferencesInTheDialogsWords() {
+    const QByteArray mine = imageWith([](ConfigRecord& r) {
+        r.IP_Address = {10, 0, 0, 7};
+        setName(r, "kt-a");
+        r.Bytes_Out = 16;
+    });
+    const QByteArray theirs = imageWith([](ConfigRecord& r) {
+        r.IP_Address = {10, 0, 0, 8};
+        setName(r, "kt-b");
+        r.Bytes_Out = 16;
+        r.Field_C6 = 3;
+    });
+    const QList<UserFieldDifference> differences =
+        userFieldDifferences(inspectImage(mine), inspectImage(theirs));
+    QCOMPARE(differences.size(), 2);
+    QCOMPARE(differences[0].label, int(text::ParGenIpAddress));
+    QCOMPARE(differences[0].configured, QString("10.0.0.7"));
+    QCOMPARE(differences[0].device, QString("10.0.0.8"));
+    QCOMPARE(differences[1].label, int(text::ParGenStationName));
+    QCOMPARE(differingImageFields(mine, theirs, FieldsCompared::Fixed), QStringList{"Field_C6"});
+}
+
+void TestPlantRules::scanCsvReadsBackAsWritten() {
+    const QStringList awkward{"Boiler, north", "say \"hi\"", " padded ", "line\nbreak", "",
+                              "plain"};
+    const Result<QList<CsvRecord>> read = readCsv(csvRecordText(awkward) + csvRecordText({"x"}));
+    QVERIFY(read.ok());
+    QCOMPARE(read->size(), 2);
+    QCOMPARE(read->front().fields, awkward);
+}
+
+QTEST_GUILESS_MAIN(TestPlantRules)
+#include "tst_plant_rules.moc"
