@@ -1,0 +1,97 @@
+// A probe of an address that does not answer the ping sends it nothing more; many pieces of work
+// run at most N at a time, in order, and none starts once stopped.
+
+#include "ConverterProbe.h"
+#include "ParallelRun.h"
+#include "ScriptedPinger.h"
+#include "UdpSocket.h"
+
+#include <QTest>
+
+#include <arpa/inet.h>
+
+using namespace velmarix;
+using namespace std::chrono_literals;
+
+class TestFleet : public QObject {
+    Q_OBJECT
+private slots:
+    void probeOutcomes_data();
+    void probeOutcomes();
+    void workRunsAtMostNAtATime_data();
+    void workRunsAtMostNAtATime();
+    void nothingStartsOnceStopped();
+};
+
+void TestFleet::probeOutcomes_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("asked"); // whether a TFTP request reached the address
+    QTest::newRow("silent") << "n" << int(fleet::Probe::Kind::Silent) << false;
+    QTest::newRow("no echo can be sent") << "x" << int(fleet::Probe::Kind::Silent) << false;
+    QTest::newRow("answers, no TFTP") << "y" << int(fleet::Probe::Kind::NoConverter) << true;
+}
+
+void TestFleet::probeOutcomes() {
+    QFETCH(QString, script);
+    in_addr parsed{};
+    ::inet_pton(AF_INET, "127.0.0.90", &parsed);
+    const std::uint32_t address = ntohl(parsed.s_addr);
+    // Listens where the converter would, and never answers.
+    Result<tftp::UdpSocket> listener = tftp::UdpSocket::bound({address, 2007});
+    QVERIFY(listener.ok());
+    ScriptedDevice device(script);
+    const std::unique_ptr<platform::Pinger> pinger = device.factory()();
+    fleet::ProbeLimits limits;
+    limits.ping = 50ms;
+    limits.firstAnswer = 300ms;
+    const fleet::Probe probe = fleet::probeConverter(address, *pinger, 1, limits);
+    QTEST(int(probe.kind), "kind");
+    QCOMPARE(device.requests(), 1);
+    QCOMPARE(device.lastPayload(), QByteArray("127.0.0.90"));
+    QTEST(listener.value().receive(0ms).has_value(), "asked");
+}
+
+void TestFleet::workRunsAtMostNAtATime_data() {
+    QTest::addColumn<int>("parallel");
+    QTest::newRow("one") << 1;
+    QTest::newRow("four") << 4;
+    QTest::newRow("more than the work") << 64;
+}
+
+void TestFleet::workRunsAtMostNAtATime() {
+    QFETCH(int, parallel);
+    std::mutex mutex;
+    int running = 0;
+    int most = 0;
+    std::vector<int> started;
+    fleet::runInParallel(20, parallel, 0us, {}, [&](std::size_t i) {
+        {
+            const std::lock_guard lock(mutex);
+            started.push_back(static_cast<int>(i));
+            most = std::max(most, ++running);
+        }
+        std::this_thread::sleep_for(5ms);
+        const std::lock_guard lock(mutex);
+        --running;
+    });
+    QCOMPARE(int(started.size()), 20);
+    QVERIFY(std::is_sorted(started.begin(), started.end()));
+    QVERIFY(most <= parallel);
+    QCOMPARE(most > 1, parallel > 1);
+}
+
+void TestFleet::nothingStartsOnceStopped() {
+    std::stop_source stop;
+    std::atomic<int> ran{0};
+    fleet::runInParallel(100, 2, 0us, stop.get_token(), [&](std::size_t) {
+        if (++ran == 5)
+            stop.request_stop();
+        std::this_thread::sleep_for(2ms);
+    });
+    QVERIFY(ran >= 5);
+    QVERIFY(ran <= 6); // the other worker may have taken one more just before
+}
+
+QTEST_GUILESS_MAIN(TestFleet)
+#include "tst_fleet.moc"
