@@ -116,3 +116,6 @@ row "longest stall: version check, no answer" "${stalls[1]} ms" "one frame: 16 m
 row "longest stall: waiting for the updater" "${stalls[2]} ms" "one frame: 16 ms" "$(ratio "${stalls[2]}" 16)" "<= 1"
 row "16 MiB firmware out and back (updater, sim)" "$(ms "$tftp_ours")" "curl + tftpd-hpa: $(ms "$tftp_curl")" "$(ratio "$tftp_ours" "$tftp_curl")" "<= 1.1"
 row "peak memory after start-up" "$((mem_v / 1024)) MiB" "empty window: $((mem_m / 1024)) MiB" "$(ratio "$mem_v" "$mem_m")" "-"
+# The plant commands, on simulated plants (minutes: the one-address scans wait for each silent
+# TFTP port in turn).
+"$(dirname "$0")/plant.sh" "$build"
