@@ -4,7 +4,9 @@
 
 namespace velmarix::gui {
 
-// A label (text or picture) that reports a click, with the hand cursor.
+// A label (text or picture) that reports a click, with the hand cursor. Given a focus policy it
+// is reached with the keyboard too: Enter, Return or Space then report a click, and the label
+// shows that it has the focus.
 class ClickableLabel : public QLabel {
     Q_OBJECT
 public:
@@ -15,6 +17,8 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace velmarix::gui

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
 
@@ -55,6 +56,14 @@ QCheckBox* dialogCheckBox(QWidget* parent, const char* name, int left, int top) 
 void setCheckBoxText(QCheckBox* box, const QString& text) {
     box->setText(text);
     box->adjustSize();
+}
+
+void nameOctets(const std::array<QLineEdit*, 4>& octets, const QString& address) {
+    QString name = address.trimmed();
+    while (name.endsWith(u':'))
+        name = name.chopped(1).trimmed();
+    for (int i = 0; i < 4; ++i)
+        octets[i]->setAccessibleName(QStringLiteral("%1 %2/4").arg(name).arg(i + 1));
 }
 
 } // namespace velmarix::gui

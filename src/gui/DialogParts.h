@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include <array>
+
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace velmarix::gui {
@@ -25,6 +28,10 @@ QLabel* dialogLabel(QWidget* parent, const char* name, int left, int top);
 QCheckBox* dialogCheckBox(QWidget* parent, const char* name, int left, int top);
 // Sets a check box's text and sizes the box to it.
 void setCheckBoxText(QCheckBox* box, const QString& text);
+
+// What a screen reader says for the four octet edits of an address: the address's own text
+// (its label, without a trailing colon) and which octet, "IP Address 2/4".
+void nameOctets(const std::array<QLineEdit*, 4>& octets, const QString& address);
 
 inline constexpr int HeadingHeight = 69;
 inline constexpr int ButtonStripHeight = 40;

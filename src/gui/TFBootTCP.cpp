@@ -107,6 +107,7 @@ void TFBootTCP::Set_Lang() {
     setWindowTitle(t.text(text::BootCaption));
     look::setLabelText(heading_.L_SW_Desc, t.text(text::BootCaption));
     look::setLabelText(L_Ping, t.text(text::BootCheckConnection));
+    nameOctets({E_IP1, E_IP2, E_IP3, E_IP4}, t.text(text::BootIpAddress) + kDeviceName);
     Btn_Ping->setText(t.text(text::BootPing));
     Btn_Cancel->setText(t.text(text::BootCancel));
     Btn_Next->setText(t.text(text::BootNext));

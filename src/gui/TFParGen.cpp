@@ -215,6 +215,9 @@ void TFParGen::Set_Lang() {
     look::setLabelText(L_PROFINET_IP_Add, t.text(text::ParGenIpAddress));
     look::setLabelText(L_PROFINET_Subnet_Mask, t.text(text::ParGenSubnetMask));
     CB_EN_GAT->setText(t.text(text::ParGenGateway));
+    nameOctets(E_IP, t.text(text::ParGenIpAddress));
+    nameOctets(E_SM, t.text(text::ParGenSubnetMask));
+    nameOctets(E_GAT, t.text(text::ParGenGateway));
     // A longer translation takes the room it needs to the right, where nothing else stands.
     CB_EN_GAT->resize(std::max(97, CB_EN_GAT->sizeHint().width()), 17);
     look::setLabelText(L_PROFINET_Name_Station, t.text(text::ParGenStationName));

@@ -20,6 +20,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QUrl>
@@ -77,6 +78,10 @@ void TFSoftOptions::FormCreate() {
         L_L[k]->setObjectName(QStringLiteral("L_L%1").arg(k + 1));
         L_L[k]->move(kLabelAt[k]);
         L_L[k]->setFont(look::baseFont());
+        // The names are the page's keyboard stops (Tab, or the arrow keys among them); the flag
+        // beside each is the same choice for the mouse.
+        L_L[k]->setFocusPolicy(Qt::StrongFocus);
+        L_L[k]->installEventFilter(this);
         connect(I_L[k], &ClickableLabel::clicked, this, [this, k] { LangClick(k + 1); });
         connect(L_L[k], &ClickableLabel::clicked, this, [this, k] { LangClick(k + 1); });
     }
@@ -190,6 +195,7 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page) {
         L_L[k]->adjustSize();
         const QPixmap flag = flagOf(name);
         I_L[k]->setPixmap(flag);
+        I_L[k]->setAccessibleName(name);
         I_L[k]->setVisible(!flag.isNull());
     }
 }
@@ -249,6 +255,25 @@ void TFSoftOptions::LangClick(int slot) {
     look::setLabelText(L_Sel_Lang,
                        state_.Lang_Strings.text(text::SelectedLanguage) + Language_In_Use);
     look::setLabelText(L_Page_Lang, pageLineFor(Show_Page, pageCount()));
+}
+
+// The arrow keys move among the language names of the page as Tab does.
+bool TFSoftOptions::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto at = std::find(L_L.begin(), L_L.end(), watched);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const int step = key == Qt::Key_Right || key == Qt::Key_Down ? 1
+                     : key == Qt::Key_Left || key == Qt::Key_Up  ? -1
+                                                                 : 0;
+    if (at == L_L.end() || step == 0)
+        return QDialog::eventFilter(watched, event);
+    for (auto k = (at - L_L.begin()) + step; k >= 0 && k < static_cast<int>(L_L.size()); k += step)
+        if (L_L[k]->isVisible()) {
+            L_L[k]->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    return true;
 }
 
 void TFSoftOptions::Update_CheckBox() {

@@ -50,7 +50,6 @@ public:
     void Btn_OKClick();
     void Btn_Check_UpdateClick();
 
-
     static constexpr int ClientWidth = 509;
     static constexpr int ClientHeight = 373;
 
@@ -83,6 +82,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();

@@ -1,11 +1,55 @@
 #include "gui/TLbButton.h"
 
+#include <QAccessibleWidget>
 #include <QCursor>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextDocument>
 
 namespace velmarix::gui {
+
+namespace {
+
+// What a screen reader learns of a picture button: a button named by its caption, or by its
+// hint when it shows only a picture, which it can press.
+class AccessibleButton : public QAccessibleWidget {
+public:
+    explicit AccessibleButton(TLbButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text kind) const override {
+        const auto* b = static_cast<const TLbButton*>(widget());
+        if (kind == QAccessible::Name && b->accessibleName().isEmpty())
+            return b->text().isEmpty() ? b->hint() : b->text();
+        if (kind == QAccessible::Description && b->accessibleDescription().isEmpty() &&
+            !b->text().isEmpty())
+            return b->hint();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.pressed = static_cast<const TLbButton*>(widget())->isDown();
+        return s;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction())
+            static_cast<TLbButton*>(widget())->animateClick();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* accessibleButtonFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(TLbButton::staticMetaObject.className()))
+        if (auto* button = qobject_cast<TLbButton*>(object))
+            return new AccessibleButton(button);
+    return nullptr;
+}
+
+} // namespace
 
 TLbButton::TLbButton(QWidget* parent, const QString& objectName, const QRect& geometry,
                      const QPixmap& picture, const QColor& hoverColour)
@@ -14,6 +58,11 @@ TLbButton::TLbButton(QWidget* parent, const QString& objectName, const QRect& ge
     setGeometry(geometry);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleButtonFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (!modalResult_)
             return;
@@ -48,7 +97,8 @@ void TLbButton::paintEvent(QPaintEvent*) {
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(frame, 3, 3);
     }
-    if (hasFocus() && !text().isEmpty()) {
+    // Every button shows where the keyboard is, the picture-only ones too.
+    if (hasFocus()) {
         p.setPen(QPen(look::Grey, 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(frame.adjusted(2, 2, -2, -2), 2, 2);
@@ -61,6 +111,19 @@ void TLbButton::paintEvent(QPaintEvent*) {
     p.setPen(isEnabled() ? look::Text : look::Grey);
     p.setFont(font());
     p.drawText(captionRoom(), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+// Enter and Return press the focused button as Space does (a QAbstractButton takes only Space),
+// so no dialog's default handling sees them.
+void TLbButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            animateClick();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 QRect TLbButton::pictureRect() const {

@@ -17,7 +17,8 @@ public:
     TLbButton(QWidget* parent, const QString& objectName, const QRect& geometry,
               const QPixmap& picture, const QColor& hoverColour = look::HoverYellow);
 
-    // The hint is a language text: shown as plain text, never as markup.
+    // The hint is a language text: shown as plain text, never as markup. A screen reader says
+    // the caption, or the hint when the button shows only its picture.
     void setHint(const QString& hint);
     QString hint() const { return hint_; }
     void setModalResult(int result) { modalResult_ = result; }
@@ -35,6 +36,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
