@@ -25,6 +25,8 @@ public:
 
 // A pinger over the system's ICMP; nothing when the system gives us no way to send echoes.
 std::unique_ptr<Pinger> openSystemPinger();
+// The same, and when there is none, `whyNot` says why in the system's words.
+std::unique_ptr<Pinger> openSystemPingerTelling(QString& whyNot);
 
 using PingerFactory = std::function<std::unique_ptr<Pinger>()>;
 

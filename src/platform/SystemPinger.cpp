@@ -15,11 +15,13 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <netinet/ip_icmp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -58,7 +60,8 @@ public:
 
 } // namespace
 
-std::unique_ptr<Pinger> openSystemPinger() {
+std::unique_ptr<Pinger> openSystemPingerTelling(QString& whyNot) {
+    whyNot.clear();
     return std::make_unique<WindowsPinger>();
 }
 
@@ -170,14 +173,52 @@ private:
 
 } // namespace
 
-std::unique_ptr<Pinger> openSystemPinger() {
+namespace {
+
+// A raw ICMP socket. With cap_net_raw only permitted (as the package grants it, like Debian's
+// ping), the capability is made effective for this one call on this thread and dropped again.
+int openRawIcmpSocket() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    constexpr std::uint32_t netRaw = 1u << CAP_NET_RAW;
+    bool raised = false;
+    if (::syscall(SYS_capget, &header, data) == 0 && (data[0].permitted & netRaw) &&
+        !(data[0].effective & netRaw)) {
+        data[0].effective |= netRaw;
+        raised = ::syscall(SYS_capset, &header, data) == 0;
+    }
+    const int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    const int error = errno;
+    if (raised) {
+        data[0].effective &= ~netRaw;
+        (void)::syscall(SYS_capset, &header, data);
+    }
+    errno = error;
+    return fd;
+}
+
+} // namespace
+
+std::unique_ptr<Pinger> openSystemPingerTelling(QString& whyNot) {
+    whyNot.clear();
     if (const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP); fd >= 0)
         return std::make_unique<SocketPinger>(fd, false);
-    if (const int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP); fd >= 0)
+    const QString datagram = QString::fromLocal8Bit(std::strerror(errno));
+    if (const int fd = openRawIcmpSocket(); fd >= 0)
         return std::make_unique<SocketPinger>(fd, true);
+    const QString raw = QString::fromLocal8Bit(std::strerror(errno));
+    whyNot = QStringLiteral("the system refuses this user an ICMP socket: a datagram socket: %1 "
+                            "(net.ipv4.ping_group_range leaves out the user's group); a raw "
+                            "socket: %2 (it needs the capability cap_net_raw)")
+                 .arg(datagram, raw);
     return nullptr;
 }
 
 #endif
+
+std::unique_ptr<Pinger> openSystemPinger() {
+    QString whyNot;
+    return openSystemPingerTelling(whyNot);
+}
 
 } // namespace velmarix::platform

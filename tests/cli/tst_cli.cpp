@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,6 +94,8 @@ private slots:
     void batchMakesTheGsdFolder_data();
     void batchMakesTheGsdFolder();
     void commandTable();
+    void pingAsAnOrdinaryUser_data();
+    void pingAsAnOrdinaryUser();
 };
 
 void TestCli::fullWorkflow() {
@@ -841,6 +844,70 @@ void TestCli::commandTable() {
     QVERIFY(table.out.contains("\nset\tNAME "));
     QVERIFY(table.out.contains("\t--ip=A.B.C.D --mask=A.B.C.D "));
     QVERIFY(table.out.contains("\tNAME\t-o=FILE --output=FILE --force --help\n"));
+}
+
+void TestCli::pingAsAnOrdinaryUser_data() {
+    QTest::addColumn<bool>("capability");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("socket refused: text 84 and why")
+        << false << 1
+        << QByteArray(
+               "Error!!! Check the Ip Address\nvelmarix-cli: the system refuses this user an "
+               "ICMP socket: a datagram socket: Permission denied");
+    QTest::newRow("cap_net_raw+p, as the package grants it") << true << 0 << QByteArray();
+}
+
+// A user whom net.ipv4.ping_group_range leaves out is told why the ping cannot be sent, and the
+// package's capability lets them ping all the same.
+void TestCli::pingAsAnOrdinaryUser() {
+    QFETCH(bool, capability);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, said);
+    if (::geteuid() != 0)
+        QSKIP("Giving a program a capability and acting as another user needs root.");
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        QSKIP("There is no user nobody to ping as.");
+    QFile range("/proc/sys/net/ipv4/ping_group_range");
+    QVERIFY(range.open(QIODevice::ReadOnly));
+    const QList<QByteArray> groups = range.readAll().simplified().split(' ');
+    if (groups.size() == 2 && groups[0].toLongLong() <= nobody->pw_gid &&
+        nobody->pw_gid <= groups[1].toLongLong())
+        QSKIP("net.ipv4.ping_group_range lets everyone ping here; the refusal cannot be shown.");
+    const QString setcap = QStandardPaths::findExecutable("setcap", {"/usr/sbin", "/sbin"});
+    if (capability && setcap.isEmpty())
+        QSKIP("No setcap (libcap2-bin) here.");
+
+    CliFixture cli;
+    // The folder the user nobody works in (an explicit --root must be writable).
+    QVERIFY(QFile::setPermissions(cli.root.path(), QFileDevice::Permissions(0x7777)));
+    const QString tool = cli.path("velmarix-cli");
+    QVERIFY(QFile::copy(QStringLiteral(VELMARIX_CLI), tool));
+    if (capability) {
+        QProcess grant;
+        grant.start(setcap, {"cap_net_raw+p", tool});
+        QVERIFY(grant.waitForFinished(10000));
+        if (grant.exitCode() != 0)
+            QSKIP(qPrintable("setcap cannot mark the file here: " + grant.readAllStandardError()));
+    }
+    QProcess p;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    p.setChildProcessModifier([uid, gid] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(125);
+    });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", cli.root.path());
+    p.setProcessEnvironment(environment);
+    p.start(tool, {"--root", cli.root.path(), "ping", "127.0.0.1"});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), exitCode);
+    const QByteArray err = p.readAllStandardError();
+    QVERIFY2(err.contains(said), err.constData());
+    if (exitCode == 0)
+        QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray("Device Found!"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

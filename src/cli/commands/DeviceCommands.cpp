@@ -27,13 +27,17 @@ const QCommandLineOption force(QStringLiteral("force"),
 
 // The dialog's sequence, waiting for its end; prints the result line as the dialog shows it.
 bool deviceAnswers(CliContext& context, const QString& address) {
-    const PingResult result =
-        platform::pingAddress(address, platform::openSystemPinger, PingLimits{});
+    QString noSocket;
+    const PingResult result = platform::pingAddress(
+        address, [&noSocket] { return platform::openSystemPingerTelling(noSocket); }, PingLimits{});
     const QString line = context.state.Lang_Strings.text(resultText(result));
     if (result == PingResult::DeviceFound)
         context.out << line << Qt::endl;
     else
         context.err << line << Qt::endl;
+    // The dialog's line blames the address; the address may be fine and the socket refused.
+    if (result == PingResult::AddressError && !noSocket.isEmpty())
+        context.err << "velmarix-cli: " << noSocket << Qt::endl;
     return result == PingResult::DeviceFound;
 }
 
