@@ -21,7 +21,8 @@ int main(int argc, char* argv[]) {
     for (int size : {16, 32, 48, 64, 128, 256}) {
         const QString folder = out.filePath(QStringLiteral("%1x%1").arg(size));
         QDir().mkpath(folder);
-        if (!velmarix::gui::drawPicture(velmarix::gui::Picture::Logo, size)
+        // Pictures are drawn at twice their logical size; each file is its folder's size.
+        if (!velmarix::gui::drawPicture(velmarix::gui::Picture::Logo, size / 2)
                  .save(folder + QStringLiteral("/velmarix.png"), "PNG"))
             return 1;
     }

@@ -11,7 +11,8 @@ packages=(
     libwrap0 libpcre2-8-0
     libbenchmark-dev
     fonts-dejavu-core
-    xvfb xauth
+    xvfb xauth imagemagick
+    lintian appstream bash-completion libcap2-bin
     clang libclang-rt-14-dev
     g++-mingw-w64-x86-64 wine64
 )
