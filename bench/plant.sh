@@ -26,6 +26,7 @@ plant() {
 
 # Scan: a /24 holding 50 converters, against 256 single-address scans one after another.
 plant 41 50
+mkdir -p "$work/ws" "$work/ws42" "$work/ws43" "$work/ws44"
 "$cli" --root "$work/ws" new Seed >/dev/null
 for i in $(seq 50); do
     "$cli" --root "$work/ws" image Seed -o "$work/site41/127.0.41.$i/bank.bin" --force >/dev/null

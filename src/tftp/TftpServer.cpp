@@ -31,6 +31,9 @@ constexpr qint64 kMaxImageBytes = 64 * 1024;
 // later.
 constexpr std::size_t kMaxTransfers = 16;
 constexpr std::size_t kMaxPlantTransfers = 64;
+// A transfer that only waits a while after its last ACK (in case it was lost) costs a sleeping
+// thread and no work; these are not counted above, but are bounded too.
+constexpr std::size_t kThreadsPerSlot = 4;
 // What a log line quotes of a requested name; a name may be as long as a datagram.
 constexpr qsizetype kMaxLoggedName = 64;
 
@@ -73,10 +76,11 @@ bool mayReplace(const QString& path) {
 class Transfer {
 public:
     Transfer(UdpSocket socket, Endpoint client, Request request, const ConverterSite& site,
-             std::stop_token stop)
+             std::atomic<std::size_t>& dallying, std::stop_token stop)
         : request_(std::move(request)), folder_(site.folder), refusesUploads_(site.refusesUploads),
-          stop_(std::move(stop)), channel_(std::move(socket), client, true, ChannelLimits{},
-                                           [this] { return !stop_.stop_requested(); }) {}
+          dallying_(dallying), stop_(std::move(stop)),
+          channel_(std::move(socket), client, true, ChannelLimits{},
+                   [this] { return !stop_.stop_requested(); }) {}
 
     // What happened, for the log.
     QString run() {
@@ -165,9 +169,11 @@ private:
             return refuse(DiskFull, QStringLiteral("cannot store: %1").arg(stored.error()));
         channel_.send(ack(block));
         // Our last ACK may be lost: the last block comes again and is answered again.
+        ++dallying_;
         channel_.dally(
             [block](const QByteArray& p) { return opcodeOf(p) == DATA && blockOf(p) == block; },
-            ack(block));
+            ack(block), TransferChannel::Dally::ForThePeer);
+        --dallying_;
         return QStringLiteral("%1 bytes stored").arg(received.size());
     }
 
@@ -201,6 +207,7 @@ private:
     Request request_;
     QString folder_;
     bool refusesUploads_;
+    std::atomic<std::size_t>& dallying_;
     std::stop_token stop_;
     int blockSize_ = DefaultBlockSize;
     TransferChannel channel_;
@@ -278,7 +285,9 @@ void TftpServer::answer(const Listener& listener, const Datagram& datagram) {
             return;
     }
     const std::size_t limit = listeners_.size() > 1 ? kMaxPlantTransfers : kMaxTransfers;
-    if (transfers_.running() >= limit) {
+    const std::size_t running = transfers_.running();
+    if (running - std::min(running, dallying_.load()) >= limit ||
+        running >= limit * kThreadsPerSlot) {
         listener.socket.sendTo(error(NotDefined, QStringLiteral("busy, try again later")),
                                datagram.from);
         return;
@@ -306,7 +315,7 @@ void TftpServer::answer(const Listener& listener, const Datagram& datagram) {
                           from = datagram.from, client, request = *request, site = listener.site,
                           what = who + what](std::stop_token stop) {
             const QString outcome =
-                Transfer(std::move(*socket), from, request, site, std::move(stop)).run();
+                Transfer(std::move(*socket), from, request, site, dallying_, std::move(stop)).run();
             {
                 const std::lock_guard lock(clientsMutex_);
                 busyClients_.erase(client);

@@ -68,6 +68,7 @@ private:
     WorkerThreads transfers_;
     // The clients with a transfer running: a request they repeat (its answer was late) is
     // left to that transfer instead of starting a second one.
+    std::atomic<std::size_t> dallying_{0}; // transfers only waiting after their last ACK
     std::mutex clientsMutex_;
     std::set<std::pair<std::uint32_t, std::uint16_t>> busyClients_;
 };

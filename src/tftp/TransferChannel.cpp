@@ -100,10 +100,12 @@ Awaited TransferChannel::exchange(const QByteArray& packet,
 }
 
 void TransferChannel::dally(const std::function<bool(const QByteArray&)>& isRepeat,
-                            const QByteArray& answer) {
-    const Clock::time_point until =
-        Clock::now() +
-        std::min<RetransmitTimer::Duration>(timer_.timeout() * 3, RetransmitTimer::Longest);
+                            const QByteArray& answer, Dally length) {
+    const RetransmitTimer::Duration stay =
+        length == Dally::ForThePeer
+            ? 2 * RetransmitTimer::Longest
+            : std::min<RetransmitTimer::Duration>(timer_.timeout() * 3, RetransmitTimer::Longest);
+    const Clock::time_point until = Clock::now() + stay;
     for (;;) {
         const std::optional<Datagram> packet = receiveFromPeer(until);
         if (!packet || opcodeOf(packet->bytes) == ERROR)

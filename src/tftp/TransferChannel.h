@@ -43,8 +43,11 @@ public:
     // Sends once, answered or not (a last ACK, an error).
     void send(const QByteArray& packet) const;
     // Stays a moment after the last packet, answering each repeat of the peer's last one
-    // (it lost our answer) with `answer`.
-    void dally(const std::function<bool(const QByteArray&)>& isRepeat, const QByteArray& answer);
+    // (it lost our answer) with `answer`: a few of our own time-outs, or, where the peer cannot
+    // finish without our answer (the last ACK of a write), two of the longest it may wait.
+    enum class Dally { Briefly, ForThePeer };
+    void dally(const std::function<bool(const QByteArray&)>& isRepeat, const QByteArray& answer,
+               Dally length = Dally::Briefly);
 
     Endpoint peer() const { return peer_; }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "image/ConfigRecord.h"
+#include "image/DeviceImage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +17,23 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+// A valid image whose only change from the reset values is its PROFIBUS address.
+inline QByteArray validImage(int slaveId = 3) {
+    velmarix::ConfigRecord record;
+    velmarix::Reset_Config(record);
+    record.Slave_ID = static_cast<std::uint8_t>(slaveId);
+    return velmarix::imageOf(record);
+}
+
+// Bytes that look like firmware, the same for the same seed.
+inline QByteArray firmwareBytes(int size, quint32 seed = 40853) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (char& c : bytes)
+        c = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
 
 // A program of the test run on loopback, stopped when the object goes.
 class Server {

@@ -12,14 +12,6 @@ using namespace velmarix;
 
 namespace {
 
-QByteArray firmwareBytes(int size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(2007);
-    for (char& c : bytes)
-        c = static_cast<char>(generator.bounded(256));
-    return bytes;
-}
-
 QStringList updaterArguments(const QTemporaryDir& program, const QString& address) {
     return {"--headless",
             address,

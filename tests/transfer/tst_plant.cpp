@@ -214,11 +214,11 @@ void TestPlant::auditNamesEachDifference() {
         QCOMPARE(here.run(QStringList{"set", "A"} + change).exitCode, 0);
     // And one whose address answers without a converter.
     QCOMPARE(here.run({"new", "Gone"}).exitCode, 0);
-    const QString addresses =
-        here.csv("where.csv", "name,address\nA,127.0.6.1\nGone,127.0.6.2\n");
+    const QString addresses = here.csv("where.csv", "name,address\nA,127.0.6.1\nGone,127.0.6.2\n");
     const Finished audit = here.run({"audit", "A", "--addresses", addresses});
-    QVERIFY2(audit.output.contains(said.isEmpty() ? "A  127.0.6.1  in step" : "A  127.0.6.1  differs"),
-             audit.output.constData());
+    QVERIFY2(
+        audit.output.contains(said.isEmpty() ? "A  127.0.6.1  in step" : "A  127.0.6.1  differs"),
+        audit.output.constData());
     QVERIFY2(audit.output.contains(said.toUtf8()), audit.output.constData());
     QCOMPARE(audit.exitCode, said.isEmpty() ? 0 : 1);
 
@@ -243,23 +243,23 @@ void TestPlant::rolloutThroughALossyNetwork() {
                     .arg((i * 3) % 245);
     const QString file = here.csv("plant.csv", rows);
     QCOMPARE(here.run({"batch", file}).exitCode, 0);
-    const Finished rollout = here.run({"rollout", file, "--parallel", "8", "--no-firmware",
-                                       "--no-read-firmware"},
-                                      240000);
+    const Finished rollout = here.run(
+        {"rollout", file, "--parallel", "8", "--no-firmware", "--no-read-firmware"}, 240000);
     QVERIFY2(rollout.exitCode == 0, rollout.output.constData());
-    QVERIFY2(rollout.output.contains("50 updated, 0 in step, 0 failed"), rollout.output.constData());
+    QVERIFY2(rollout.output.contains("50 updated, 0 in step, 0 failed"),
+             rollout.output.constData());
     for (int i = 1; i <= 50; ++i)
         QCOMPARE(readFile(plant.fileOf(QStringLiteral("127.0.7.%1").arg(i))),
                  here.bankBin(QStringLiteral("C%1").arg(i)));
 
-    const int putsBefore = plant.log().count(" put ");
-    const Finished again = here.run({"rollout", file, "--changed", "--no-firmware",
-                                     "--no-read-firmware"},
-                                    240000);
+    // The simulator logs a put once it has waited a moment after its last ACK.
+    QTRY_COMPARE_WITH_TIMEOUT(plant.log().count(" put "), 50, 10000);
+    const Finished again = here.run(
+        {"rollout", file, "--changed", "--no-firmware", "--no-read-firmware"}, 240000);
     QVERIFY2(again.exitCode == 0, again.output.constData());
     QVERIFY2(again.output.contains("0 updated, 50 in step, 0 failed"), again.output.constData());
-    QTest::qWait(200);
-    QCOMPARE(plant.log().count(" put "), putsBefore);
+    QTest::qWait(2500);
+    QCOMPARE(plant.log().count(" put "), 50);
 }
 
 void TestPlant::rolloutReportsRefusingConverters() {
@@ -271,8 +271,7 @@ void TestPlant::rolloutReportsRefusingConverters() {
         rows += QStringLiteral("R%1,127.0.8.%1\n").arg(i);
     const QString file = here.csv("plant.csv", rows);
     QCOMPARE(here.run({"batch", file}).exitCode, 0);
-    const Finished rollout =
-        here.run({"rollout", file, "--no-firmware", "--no-read-firmware"});
+    const Finished rollout = here.run({"rollout", file, "--no-firmware", "--no-read-firmware"});
     QCOMPARE(rollout.exitCode, 1);
     QVERIFY2(rollout.output.contains("4 updated, 0 in step, 2 failed"), rollout.output.constData());
     QVERIFY2(rollout.output.contains("R2  127.0.8.2  failed: Sending bank.bin failed: the device "

@@ -17,13 +17,6 @@ using namespace velmarix;
 
 namespace {
 
-QByteArray validImage(int slaveId) {
-    ConfigRecord record;
-    Reset_Config(record);
-    record.Slave_ID = static_cast<std::uint8_t>(slaveId);
-    return imageOf(record);
-}
-
 QByteArray requestOf(char opcode, const QByteArray& fields) {
     return QByteArray("\0", 1) + opcode + fields;
 }

@@ -17,21 +17,6 @@ namespace {
 
 const QString kUpdater = QStringLiteral(VELMARIX_UPDATER);
 
-QByteArray validImage(int slaveId = 3) {
-    ConfigRecord record;
-    Reset_Config(record);
-    record.Slave_ID = static_cast<std::uint8_t>(slaveId);
-    return imageOf(record);
-}
-
-QByteArray firmwareBytes(int size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(40853);
-    for (char& c : bytes)
-        c = static_cast<char>(generator.bounded(256));
-    return bytes;
-}
-
 // A program folder as the configurator lays it out, with an image and, if given, firmware.
 struct ProgramFolder {
     explicit ProgramFolder(const QByteArray& image, const QByteArray& firmware = {}) {

@@ -5,6 +5,7 @@
 #include "Interrupt.h"
 #include "ParallelRun.h"
 #include "PlantPlan.h"
+#include "UpdateChoices.h"
 #include "UpdateRun.h"
 #include "common/BuildSettings.h"
 #include "common/Paths.h"
@@ -35,15 +36,6 @@ const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                 QStringLiteral("check every row, send nothing"));
 const QCommandLineOption json(QStringLiteral("json"),
                               QStringLiteral("print one JSON object per converter"));
-const QCommandLineOption noFirmware(QStringLiteral("no-firmware"),
-                                    QStringLiteral("do not send the firmware"));
-const QCommandLineOption noReadFirmware(QStringLiteral("no-read-firmware"),
-                                        QStringLiteral("do not read the firmware back"));
-const QCommandLineOption noProject(QStringLiteral("no-project"),
-                                   QStringLiteral("do not send the configuration image"));
-const QCommandLineOption noReadProject(QStringLiteral("no-read-project"),
-                                       QStringLiteral("do not read the configuration image back"));
-
 struct Outcome {
     enum class Kind { Updated, InStep, Failed, NotStarted };
     Kind kind = Kind::NotStarted;
@@ -142,10 +134,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
             "socket (see ping_group_range, or run with the capability CAP_NET_RAW)."));
 
     Settings settings;
-    settings.options.firmware = !parser.isSet(noFirmware);
-    settings.options.readFirmware = !parser.isSet(noReadFirmware);
-    settings.options.project = !parser.isSet(noProject);
-    settings.options.readProject = !parser.isSet(noReadProject);
+    settings.options = updateChoicesFrom(parser);
     settings.changedOnly = parser.isSet(changed);
     settings.firmwarePath =
         joinPath(context.state.Dir_Master, QString::fromLatin1(build::Updater_Sim_File));
@@ -248,7 +237,7 @@ Command rolloutCommand() {
             {{QStringLiteral("FILE.csv"), QStringLiteral("the plant file")}},
             1,
             1,
-            {parallel, changed, dryRun, json, noFirmware, noReadFirmware, noProject, noReadProject},
+            QList<QCommandLineOption>{parallel, changed, dryRun, json} + updateChoiceOptions(),
             runRollout};
 }
 
