@@ -51,21 +51,34 @@ void TestPlantRules::addressRanges_data() {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("last");
 
-    QTest::newRow("/24: its hosts") << "10.0.0.77/24" << 254 << "10.0.0.1" << "10.0.0.254";
-    QTest::newRow("/16: the largest") << "10.1.0.0/16" << 65534 << "10.1.0.1" << "10.1.255.254";
-    QTest::newRow("/31: both") << "10.0.0.4/31" << 2 << "10.0.0.4" << "10.0.0.5";
-    QTest::newRow("/32: one") << "127.0.0.9/32" << 1 << "127.0.0.9" << "127.0.0.9";
-    QTest::newRow("a span") << "10.0.0.250-10.0.1.3" << 10 << "10.0.0.250" << "10.0.1.3";
-    QTest::newRow("a span of one") << "10.0.0.7-10.0.0.7" << 1 << "10.0.0.7" << "10.0.0.7";
-    QTest::newRow("no multicast, no 0/8")
-        << "223.255.255.254-224.0.0.1" << 2 << "223.255.255.254" << "223.255.255.255";
-    QTest::newRow("/15: too large") << "10.0.0.0/15" << -1 << "" << "";
-    QTest::newRow("a span too large") << "10.0.0.0-10.1.0.0" << -1 << "" << "";
-    QTest::newRow("backwards") << "10.0.0.9-10.0.0.1" << -1 << "" << "";
-    QTest::newRow("no length") << "10.0.0.0/" << -1 << "" << "";
-    QTest::newRow("signed length") << "10.0.0.0/+24" << -1 << "" << "";
-    QTest::newRow("hexadecimal") << "0x0a.0.0.0/24" << -1 << "" << "";
-    QTest::newRow("one address alone") << "10.0.0.7" << -1 << "" << "";
+    QTest::newRow("/24: its hosts") << "10.0.0.77/24" << 254 << "10.0.0.1"
+                                    << "10.0.0.254";
+    QTest::newRow("/16: the largest") << "10.1.0.0/16" << 65534 << "10.1.0.1"
+                                      << "10.1.255.254";
+    QTest::newRow("/31: both") << "10.0.0.4/31" << 2 << "10.0.0.4"
+                               << "10.0.0.5";
+    QTest::newRow("/32: one") << "127.0.0.9/32" << 1 << "127.0.0.9"
+                              << "127.0.0.9";
+    QTest::newRow("a span") << "10.0.0.250-10.0.1.3" << 10 << "10.0.0.250"
+                            << "10.0.1.3";
+    QTest::newRow("a span of one") << "10.0.0.7-10.0.0.7" << 1 << "10.0.0.7"
+                                   << "10.0.0.7";
+    QTest::newRow("no multicast, no 0/8") << "223.255.255.254-224.0.0.1" << 2 << "223.255.255.254"
+                                          << "223.255.255.255";
+    QTest::newRow("/15: too large") << "10.0.0.0/15" << -1 << ""
+                                    << "";
+    QTest::newRow("a span too large") << "10.0.0.0-10.1.0.0" << -1 << ""
+                                      << "";
+    QTest::newRow("backwards") << "10.0.0.9-10.0.0.1" << -1 << ""
+                               << "";
+    QTest::newRow("no length") << "10.0.0.0/" << -1 << ""
+                               << "";
+    QTest::newRow("signed length") << "10.0.0.0/+24" << -1 << ""
+                                   << "";
+    QTest::newRow("hexadecimal") << "0x0a.0.0.0/24" << -1 << ""
+                                 << "";
+    QTest::newRow("one address alone") << "10.0.0.7" << -1 << ""
+                                       << "";
 }
 
 void TestPlantRules::addressRanges() {
@@ -88,20 +101,22 @@ void TestPlantRules::namesForFoundConverters_data() {
     QTest::addColumn<QStringList>("names");
     QTest::newRow("as they are") << QList<QByteArray>{"kt-line4", "boiler_2"}
                                  << QStringList{"kt-line4", "boiler_2"};
-    QTest::newRow("characters a folder should not hold")
-        << QList<QByteArray>{"a/b", "..", "x\x1b" "y", "k t"}
-        << QStringList{"a_b", "__", "x_y", "k_t"};
+    QTest::newRow("characters a folder should not hold") << QList<QByteArray>{"a/b", "..",
+                                                                              "x\x1b"
+                                                                              "y",
+                                                                              "k t"}
+                                                         << QStringList{"a_b", "__", "x_y", "k_t"};
     QTest::newRow("empty") << QList<QByteArray>{""} << QStringList{"converter"};
     QTest::newRow("twice, letter case aside")
-        << QList<QByteArray>{"kt", "KT", "kt"}
-        << QStringList{"kt", "KT-10-0-0-2", "kt-10-0-0-3"};
+        << QList<QByteArray>{"kt", "KT", "kt"} << QStringList{"kt", "KT-10-0-0-2", "kt-10-0-0-3"};
 }
 
 void TestPlantRules::namesForFoundConverters() {
     QFETCH(QList<QByteArray>, stations);
     QList<FoundConverter> found;
     for (qsizetype i = 0; i < stations.size(); ++i)
-        found.append({stations[i], dottedDecimalAddress(QStringLiteral("10.0.0.%1").arg(i + 1)).value()});
+        found.append(
+            {stations[i], dottedDecimalAddress(QStringLiteral("10.0.0.%1").arg(i + 1)).value()});
     QTEST(configurationNamesFor(found), "names");
 }
 
@@ -129,12 +144,10 @@ void TestPlantRules::pulledConfigurationRebuildsTheImage_data() {
         << imageWith([](ConfigRecord& r) { r.Bytes_In = -5; }) << QStringList{};
     QTest::newRow("a field of another model")
         << imageWith([](ConfigRecord& r) { r.Field_B1 = 7; }) << QStringList{"Field_B1"};
-    QTest::newRow("bytes after the station name's end")
-        << imageWith([](ConfigRecord& r) {
-               setName(r, "kt");
-               r.Station_Name[5] = 'x';
-           })
-        << QStringList{"Station_Name"};
+    QTest::newRow("bytes after the station name's end") << imageWith([](ConfigRecord& r) {
+        setName(r, "kt");
+        r.Station_Name[5] = 'x';
+    }) << QStringList{"Station_Name"};
 }
 
 // The image a pulled configuration builds is the converter's, byte for byte, unless fields
@@ -171,8 +184,8 @@ void TestPlantRules::userFieldDifferencesInTheDialogsWords() {
 }
 
 void TestPlantRules::scanCsvReadsBackAsWritten() {
-    const QStringList awkward{"Boiler, north", "say \"hi\"", " padded ", "line\nbreak", "",
-                              "plain"};
+    const QStringList awkward{"Boiler, north", "say \"hi\"", " padded ",
+                              "line\nbreak",   "",           "plain"};
     const Result<QList<CsvRecord>> read = readCsv(csvRecordText(awkward) + csvRecordText({"x"}));
     QVERIFY(read.ok());
     QCOMPARE(read->size(), 2);
