@@ -1,6 +1,7 @@
 // ping, update: reaching the converter on the network.
 
 #include "CliContext.h"
+#include "UpdateChoices.h"
 #include "image/DeviceImage.h"
 #include "platform/Pinger.h"
 #include "platform/ProgramRunner.h"
@@ -14,14 +15,6 @@ namespace velmarix::cli {
 
 namespace {
 
-const QCommandLineOption noFirmware(QStringLiteral("no-firmware"),
-                                    QStringLiteral("do not send the firmware"));
-const QCommandLineOption noReadFirmware(QStringLiteral("no-read-firmware"),
-                                        QStringLiteral("do not read the firmware back"));
-const QCommandLineOption noProject(QStringLiteral("no-project"),
-                                   QStringLiteral("do not send the configuration image"));
-const QCommandLineOption noReadProject(QStringLiteral("no-read-project"),
-                                       QStringLiteral("do not read the configuration image back"));
 const QCommandLineOption force(QStringLiteral("force"),
                                QStringLiteral("build even from values the dialog refuses"));
 
@@ -57,11 +50,7 @@ ExitCode runUpdate(CliContext& context, const QCommandLineParser& parser) {
     if (!deviceAnswers(context, address))
         return ExitCode::Refused;
 
-    UpdateOptions options;
-    options.firmware = !parser.isSet(noFirmware);
-    options.readFirmware = !parser.isSet(noReadFirmware);
-    options.project = !parser.isSet(noProject);
-    options.readProject = !parser.isSet(noReadProject);
+    const UpdateOptions options = updateChoicesFrom(parser);
     // The updater is a program beside this one; --root names only where the data lives.
     const UpdaterCall call =
         updaterCall(QCoreApplication::applicationDirPath(), context.state.Dir_Master,
@@ -113,7 +102,7 @@ std::vector<Command> deviceCommands() {
           {QStringLiteral("ADDRESS"), QStringLiteral("where the converter answers now")}},
          2,
          2,
-         {noFirmware, noReadFirmware, noProject, noReadProject, force},
+         updateChoiceOptions() + QList<QCommandLineOption>{force},
          runUpdate},
     };
 }
