@@ -160,7 +160,14 @@ void TFBootTCP::PingReply(PingResult result) {
 }
 
 void TFBootTCP::showPingBusy(bool busy) {
+    // Disabling the focused button drops the keyboard's place; it comes back with the result.
+    if (busy)
+        pingHadFocus_ = Btn_Ping->hasFocus();
     Btn_Ping->setEnabled(!busy);
+    if (!busy && pingHadFocus_ && isVisible()) {
+        pingHadFocus_ = false;
+        Btn_Ping->setFocus(Qt::OtherFocusReason);
+    }
     if (busy)
         setCursor(Qt::BusyCursor);
     else

@@ -90,6 +90,7 @@ private:
     StartProgram startProgram_;
     platform::PingerFactory openPinger_;
     PingLimits pingLimits_;
+    bool pingHadFocus_ = false; // Ping had the keyboard focus when its sequence began
     PingRun* pingRun_;
     Heading heading_;
     QWidget* buttonStrip_;

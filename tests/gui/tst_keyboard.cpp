@@ -46,6 +46,7 @@ private slots:
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
     void languagePageWithoutMouse();
+    void pingKeepsTheFocus();
     void accessibleNames();
 };
 
@@ -192,6 +193,22 @@ void TestKeyboard::languagePageWithoutMouse() {
     options->L_L[2]->setFocus(Qt::TabFocusReason);
     QTest::keyClick(options->L_L[2], Qt::Key_Tab);
     QVERIFY(qobject_cast<TLbButton*>(QApplication::focusWidget()));
+}
+
+// Ping is disabled while its sequence runs; the keyboard finds it where it was afterwards.
+void TestKeyboard::pingKeepsTheFocus() {
+    Configurator c;
+    c.start();
+    TFBootTCP* boot = c.window->bootTcpDialog();
+    boot->setPingLimits(
+        velmarix::PingLimits{std::chrono::milliseconds(20), std::chrono::milliseconds(200), 2});
+    QVERIFY(focusIn(boot, boot->Btn_Ping));
+    for (QLineEdit* octet : {boot->E_IP1, boot->E_IP2, boot->E_IP3, boot->E_IP4})
+        octet->setText(octet == boot->E_IP1 ? "127" : octet == boot->E_IP4 ? "1" : "0");
+    QSignalSpy finished(boot, &TFBootTCP::pingFinished);
+    QTest::keyClick(boot->Btn_Ping, Qt::Key_Return);
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(QApplication::focusWidget(), boot->Btn_Ping);
 }
 
 // What a screen reader says: every picture button has a name (its caption, or its hint when it
