@@ -4,6 +4,7 @@
 #include "DatagramFaults.h"
 #include "LogWriter.h"
 #include "TftpServer.h"
+#include "common/BuildSettings.h"
 #include "plant/AddressRange.h"
 #include "update/PingAddress.h"
 
@@ -97,6 +98,7 @@ extern "C" void requestStop(int) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt40853-sim"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(build::Version_Text));
     QTextStream err(stderr);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
         "image) and sim40853.sim in FOLDER and serves them back. With --fleet, a plant: every\n"
         "address of the range is a converter of its own, its files in FOLDER/<address>/."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption listen(
         QStringLiteral("listen"), QStringLiteral("where to listen (default 127.0.0.1:2007)"),
         QStringLiteral("ADDRESS:PORT"), QStringLiteral("127.0.0.1:2007"));
@@ -132,6 +135,10 @@ int main(int argc, char** argv) {
     if (!parser.parse(QCoreApplication::arguments())) {
         err << parser.errorText() << Qt::endl;
         return 2;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        QTextStream(stdout) << "kt40853-sim " << build::Version_Text << Qt::endl;
+        return 0;
     }
     if (parser.isSet(QStringLiteral("help"))) {
         QTextStream(stdout) << parser.helpText();

@@ -4,6 +4,7 @@
 
 #include "UpdateRun.h"
 #include "UpdaterWindow.h"
+#include "common/BuildSettings.h"
 #include "platform/Pinger.h"
 #include "update/PingAddress.h"
 
@@ -39,10 +40,21 @@ int runHeadless(const UpdateRequest& request, const QString& address) {
     return static_cast<int>(outcome);
 }
 
+// Whether a window can be opened at all: without a display Qt would abort the program.
+bool displayAvailable() {
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+           qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QStringList arguments = argumentsOf(argc, argv);
+    if (arguments.size() == 1 && (arguments.front() == QLatin1String("--version") ||
+                                  arguments.front() == QLatin1String("-V"))) {
+        QTextStream(stdout) << "TCP_40853_Update " << build::Version_Text << Qt::endl;
+        return 0;
+    }
     const bool headless = !arguments.isEmpty() && arguments.front() == QLatin1String("--headless");
     if (headless)
         arguments.removeFirst();
@@ -65,6 +77,12 @@ int main(int argc, char** argv) {
         return runHeadless(request.value(), dottedText(*address));
     }
 
+    if (!displayAvailable()) {
+        QTextStream(stderr) << "TCP_40853_Update: there is no display to open a window on; "
+                               "--headless before the parameters reports on this terminal."
+                            << Qt::endl;
+        return kUsageError;
+    }
     QApplication application(argc, argv);
     if (!problem.isEmpty()) {
         // Started from the dialog, the user would not see a message on a terminal.

@@ -53,6 +53,9 @@ private slots:
     void filesThatAreNoRegularFilesAreRefused_data();
     void filesThatAreNoRegularFilesAreRefused();
     void cliPingAndUpdate();
+    void programsTellTheirVersion_data();
+    void programsTellTheirVersion();
+    void theUpdaterWithoutADisplaySaysSo();
 };
 
 void TestTransfer::updaterToSimulator_data() {
@@ -365,6 +368,43 @@ void TestTransfer::cliPingAndUpdate() {
     const Finished differs = runToEnd(cli, {"--root", root.path(), "update", "P", "127.0.0.6",
                                             "--no-firmware", "--no-read-firmware", "--no-project"});
     QCOMPARE(differs.exitCode, 1);
+}
+
+void TestTransfer::programsTellTheirVersion_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("updater") << kUpdater << "--version" << QByteArray("TCP_40853_Update 1.000\n");
+    QTest::newRow("updater, short") << kUpdater << "-V" << QByteArray("TCP_40853_Update 1.000\n");
+    QTest::newRow("simulator") << QStringLiteral(VELMARIX_SIM) << "--version"
+                               << QByteArray("kt40853-sim 1.000\n");
+}
+
+void TestTransfer::programsTellTheirVersion() {
+    QFETCH(QString, program);
+    QFETCH(QString, option);
+    const Finished run = runToEnd(program, {option});
+    QCOMPARE(run.exitCode, 0);
+    QTEST(run.output, "said");
+}
+
+// Started without a display and without --headless, the updater says what to do in one line
+// instead of Qt aborting.
+void TestTransfer::theUpdaterWithoutADisplaySaysSo() {
+    QProcess updater;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    updater.setProcessEnvironment(environment);
+    updater.setProcessChannelMode(QProcess::MergedChannels);
+    updater.start(kUpdater,
+                  {"127.0.0.2", "2007", "NO", "NO", "NO", "NO", "/none/a.sim", "/none/b"});
+    QVERIFY(updater.waitForFinished(10000));
+    QCOMPARE(updater.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(updater.exitCode(), 2);
+    const QByteArray said = updater.readAll();
+    QCOMPARE(said.count('\n'), 1);
+    QVERIFY2(said.contains("--headless"), said.constData());
 }
 
 QTEST_GUILESS_MAIN(TestTransfer)
