@@ -254,8 +254,8 @@ void TestPlant::rolloutThroughALossyNetwork() {
 
     // The simulator logs a put once it has waited a moment after its last ACK.
     QTRY_COMPARE_WITH_TIMEOUT(plant.log().count(" put "), 50, 10000);
-    const Finished again = here.run(
-        {"rollout", file, "--changed", "--no-firmware", "--no-read-firmware"}, 240000);
+    const Finished again =
+        here.run({"rollout", file, "--changed", "--no-firmware", "--no-read-firmware"}, 240000);
     QVERIFY2(again.exitCode == 0, again.output.constData());
     QVERIFY2(again.output.contains("0 updated, 50 in step, 0 failed"), again.output.constData());
     QTest::qWait(2500);
@@ -274,6 +274,13 @@ void TestPlant::rolloutReportsRefusingConverters() {
     const Finished rollout = here.run({"rollout", file, "--no-firmware", "--no-read-firmware"});
     QCOMPARE(rollout.exitCode, 1);
     QVERIFY2(rollout.output.contains("4 updated, 0 in step, 2 failed"), rollout.output.constData());
+    // The same as JSON: one object a line.
+    const Finished json =
+        here.run({"rollout", file, "--json", "--no-firmware", "--no-read-firmware"});
+    QCOMPARE(json.exitCode, 1);
+    const QList<QByteArray> objects = json.output.trimmed().split('\n');
+    QCOMPARE(objects.size(), 6);
+    QCOMPARE(json.output.count("\"outcome\":\"failed\""), 2);
     QVERIFY2(rollout.output.contains("R2  127.0.8.2  failed: Sending bank.bin failed: the device "
                                      "answered \"this converter takes no uploads\""),
              rollout.output.constData());

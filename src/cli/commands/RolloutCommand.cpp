@@ -182,7 +182,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                                    {"outcome", kindWord(outcome.kind)}};
                 if (!outcome.reason.isEmpty())
                     object.insert("reason", outcome.reason);
-                context.out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::flush;
+                context.out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
             } else if (!live) {
                 context.out << target.name << "  " << dottedText(target.address) << "  "
                             << kindWord(outcome.kind)
