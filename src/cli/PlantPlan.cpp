@@ -1,5 +1,8 @@
 #include "PlantPlan.h"
 
+#include "CliContext.h"
+#include "platform/Pinger.h"
+
 #include "batch/Batch.h"
 #include "batch/CsvReader.h"
 #include "common/Paths.h"
@@ -125,6 +128,23 @@ PlantPlan planFromNames(const QStringList& names, const QString& dirProjects,
     for (const QString& name : chosen)
         planner.add(Row{0, name, std::nullopt});
     return planner.plan;
+}
+
+bool printRefusals(CliContext& context, const PlantPlan& plan) {
+    for (const PlantRefusal& refusal : plan.refusals)
+        context.err << (refusal.line > 0 ? QStringLiteral("line %1: ").arg(refusal.line)
+                                         : QString())
+                    << (refusal.name.isEmpty() ? QString() : refusal.name + QStringLiteral(": "))
+                    << refusal.message << Qt::endl;
+    return !plan.refusals.isEmpty();
+}
+
+std::optional<ExitCode> refuseWithoutEcho(CliContext& context) {
+    QString whyNot;
+    if (platform::openSystemPingerTelling(whyNot))
+        return std::nullopt;
+    return context.refuse(
+        QStringLiteral("velmarix-cli: no echo request can be sent here: %1").arg(whyNot));
 }
 
 } // namespace velmarix::cli

@@ -14,6 +14,9 @@ class LangStrings;
 
 namespace velmarix::cli {
 
+class CliContext;
+enum class ExitCode;
+
 // A configuration and where its converter is to be found.
 struct PlantTarget {
     int line = 0; // in the plant file; 0 without one
@@ -45,5 +48,12 @@ PlantPlan planFromFile(const QString& path, const QString& dirProjects, const La
 // The same for the configurations named (all of them, when none is), at their configured IPs.
 PlantPlan planFromNames(const QStringList& names, const QString& dirProjects,
                         const LangStrings& texts);
+
+// Prints each refusal of the plan on standard error, with its line; true when there were any.
+bool printRefusals(CliContext& context, const PlantPlan& plan);
+
+// The exit code to stop with, having said why, when the system gives this user no way to send
+// an echo request; nothing when it does.
+std::optional<ExitCode> refuseWithoutEcho(CliContext& context);
 
 } // namespace velmarix::cli

@@ -116,17 +116,10 @@ ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
         plan.targets.removeIf(
             [&names](const PlantTarget& target) { return !names.contains(target.name); });
     }
-    for (const PlantRefusal& refusal : plan.refusals)
-        context.err << (refusal.line > 0 ? QStringLiteral("line %1: ").arg(refusal.line)
-                                         : QString())
-                    << (refusal.name.isEmpty() ? QString() : refusal.name + QStringLiteral(": "))
-                    << refusal.message << Qt::endl;
-    if (!plan.refusals.isEmpty())
+    if (printRefusals(context, plan))
         return ExitCode::Refused;
-    if (!platform::openSystemPinger())
-        return context.refuse(QStringLiteral(
-            "velmarix-cli: no echo request can be sent here: the system gives this user no ICMP "
-            "socket (see ping_group_range, or run with the capability CAP_NET_RAW)."));
+    if (const std::optional<ExitCode> stop = refuseWithoutEcho(context))
+        return *stop;
 
     std::vector<Audit> audits(static_cast<std::size_t>(plan.targets.size()));
     const Interrupt interrupt;

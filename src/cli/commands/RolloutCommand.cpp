@@ -113,12 +113,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     // Every row is checked before anything is sent.
     const PlantPlan plan =
         planFromFile(parser.positionalArguments().front(), context.state.Dir_Projects, texts, true);
-    for (const PlantRefusal& refusal : plan.refusals)
-        context.err << (refusal.line > 0 ? QStringLiteral("line %1: ").arg(refusal.line)
-                                         : QString())
-                    << (refusal.name.isEmpty() ? QString() : refusal.name + QStringLiteral(": "))
-                    << refusal.message << Qt::endl;
-    if (!plan.refusals.isEmpty()) {
+    if (printRefusals(context, plan)) {
         context.err << "Nothing was sent." << Qt::endl;
         return ExitCode::Refused;
     }
@@ -128,10 +123,8 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
         context.out << plan.targets.size() << " converters would be updated\n";
         return ExitCode::Success;
     }
-    if (!platform::openSystemPinger())
-        return context.refuse(QStringLiteral(
-            "velmarix-cli: no echo request can be sent here: the system gives this user no ICMP "
-            "socket (see ping_group_range, or run with the capability CAP_NET_RAW)."));
+    if (const std::optional<ExitCode> stop = refuseWithoutEcho(context))
+        return *stop;
 
     Settings settings;
     settings.options = updateChoicesFrom(parser);

@@ -5,6 +5,7 @@
 #include "ImageReportText.h"
 #include "Interrupt.h"
 #include "ParallelRun.h"
+#include "PlantPlan.h"
 #include "batch/CsvWriter.h"
 #include "plant/AddressRange.h"
 #include "plant/ConfigurationNames.h"
@@ -92,10 +93,8 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
             QStringLiteral("--parallel takes a number from 1 to %1").arg(kMaxParallel));
     if (parser.isSet(json) && parser.isSet(csv))
         return context.usage(QStringLiteral("--json and --csv cannot be given together"));
-    if (!platform::openSystemPinger())
-        return context.refuse(QStringLiteral(
-            "velmarix-cli: no echo request can be sent here: the system gives this user no ICMP "
-            "socket (see ping_group_range, or run with the capability CAP_NET_RAW)."));
+    if (const std::optional<ExitCode> stop = refuseWithoutEcho(context))
+        return *stop;
 
     const std::vector<std::uint32_t>& addresses = range.value();
     std::vector<Probe> probes(addresses.size());
