@@ -111,7 +111,7 @@ row "  (the same)" "$(ms "$v")" "empty window + one label: $(ms "$l")" "$(ratio 
 row "velmarix-cli image" "$(ms "$img")" "empty QCoreApplication: $(ms "$core")" "$(ratio "$img" "$core")" "<= 1.1"
 row "batch of 1 000 rows (with GSD files)" "$(ms "$b1")" "1 s" "$(ratio "$b1" 1000000)" "< 1"
 row "batch of 10 000 rows" "$(ms "$b10")" "batch of 1 000: $(ms "$b1")" "$(ratio "$b10" "$b1")" "~10"
-row "longest stall: ping to a silent address" "${stalls[0]} ms" "one frame: 16 ms" "$(ratio "${stalls[0]}" 16)" "<= 1"
+row "longest stall: ping, scripted silent device" "${stalls[0]} ms" "one frame: 16 ms" "$(ratio "${stalls[0]}" 16)" "<= 1"
 row "longest stall: version check, no answer" "${stalls[1]} ms" "one frame: 16 ms" "$(ratio "${stalls[1]}" 16)" "<= 1"
 row "longest stall: waiting for the updater" "${stalls[2]} ms" "one frame: 16 ms" "$(ratio "${stalls[2]}" 16)" "<= 1"
 row "16 MiB firmware out and back (updater, sim)" "$(ms "$tftp_ours")" "curl + tftpd-hpa: $(ms "$tftp_curl")" "$(ratio "$tftp_ours" "$tftp_curl")" "<= 1.1"

@@ -35,7 +35,7 @@ struct Command {
     std::function<ExitCode(CliContext&, const QCommandLineParser&)> run;
 };
 
-// Every command, in the order the overview lists them.
+// Every command, grouped by their files (the overview sorts them by name).
 const std::vector<Command>& allCommands();
 
 // The commands of each file.

@@ -84,7 +84,8 @@ std::optional<ProgramRunner> ProgramRunner::spawn(const QString& program,
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    // The program gets a process group of its own, so a signal meant for us does not end it.
+    // Unless asked to stay in ours, the program gets a process group of its own, so a signal
+    // meant for us does not end it.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     if (ownGroup) {

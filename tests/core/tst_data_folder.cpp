@@ -53,7 +53,7 @@ void TestDataFolder::systemInstallUsesTheDataFolder() {
     writeFile(program.path() + "/LANGUAGE/Deutsch.lng", "STR17 = Neue Konfiguration\r\n");
     // A Velmarix.xml beside the programs is not the user's and is not read.
     writeFile(program.path() + "/Velmarix.xml",
-              "<Conf_Settings><lastip><ipaddress>1.1.1.1</ipaddress></lastip></Conf_Settings>");
+              "<Conf_Settings><lastipadd><ipaddress>1.1.1.1</ipaddress></lastipadd></Conf_Settings>");
     writeFile(data.path() + "/Velmarix.xml", kGerman);
     ProgramState state;
     (void)openSession(state, program.path(), {true, data.path()});

@@ -110,10 +110,6 @@ void TestVersionAndUpdater::updaterCall() {
     QCOMPARE(call.arguments.mid(2, 4).join(' '), flags);
     QCOMPARE(call.arguments[6], QStringLiteral("/opt/vel mar/MASTER/sim40853.sim"));
     QCOMPARE(call.arguments[7], QStringLiteral("/opt/vel mar/PROJECTS/P 1/bin/bank.bin"));
-    QCOMPARE(
-        call.commandLine,
-        "10.0.0.7 2007 " + flags +
-            " \"/opt/vel mar/MASTER/sim40853.sim\" \"/opt/vel mar/PROJECTS/P 1/bin/bank.bin\"");
 }
 
 void TestVersionAndUpdater::addressStaysOneArgument() {
@@ -121,7 +117,6 @@ void TestVersionAndUpdater::addressStaysOneArgument() {
         velmarix::updaterCall("/p", "/p/MASTER", "/p/PROJECTS/x", "1.2.3.4 & rm -rf %1 \"x\"", {});
     QCOMPARE(call.arguments.size(), 8);
     QCOMPARE(call.arguments[0], QStringLiteral("1.2.3.4 & rm -rf %1 \"x\""));
-    QVERIFY(call.commandLine.startsWith("1.2.3.4 & rm -rf %1 \"x\" 2007 FW"));
 }
 
 QTEST_GUILESS_MAIN(TestVersionAndUpdater)

@@ -49,9 +49,6 @@ UpdaterCall updaterCall(const QString& dirProgram, const QString& dirMaster,
                       QLatin1String(options.readProject ? "PR" : "NO"),
                       sim,
                       bank};
-    call.commandLine = QStringLiteral("%1 %2 %3 %4 %5 %6 \"%7\" \"%8\"")
-                           .arg(address, call.arguments[1], call.arguments[2], call.arguments[3],
-                                call.arguments[4], call.arguments[5], sim, bank);
     return call;
 }
 

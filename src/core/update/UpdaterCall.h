@@ -16,12 +16,10 @@ struct UpdateOptions {
     bool readProject = true;  // CB_Read_Conf
 };
 
-// How the updater is started: the program, its arguments one by one (never through a shell),
-// and the same as one command-line text for display and for platforms that take one string.
+// How the updater is started: the program and its arguments one by one (never through a shell).
 struct UpdaterCall {
     QString program;
     QStringList arguments;
-    QString commandLine;
 };
 
 // `address` is the four octet texts joined with dots, exactly as typed.
