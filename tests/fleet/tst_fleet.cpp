@@ -1,5 +1,5 @@
 // A probe of an address that does not answer the ping sends it nothing more; many pieces of work
-// run at most N at a time, in order, and none starts once stopped.
+// each run once, at most N at a time, and none starts once stopped.
 
 #include "ConverterProbe.h"
 #include "ParallelRun.h"
@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <arpa/inet.h>
+#include <numeric>
 
 using namespace velmarix;
 using namespace std::chrono_literals;
@@ -75,8 +76,11 @@ void TestFleet::workRunsAtMostNAtATime() {
         const std::lock_guard lock(mutex);
         --running;
     });
-    QCOMPARE(int(started.size()), 20);
-    QVERIFY(std::is_sorted(started.begin(), started.end()));
+    // Each once; the order they were taken in is not the order they write down here.
+    std::sort(started.begin(), started.end());
+    std::vector<int> all(20);
+    std::iota(all.begin(), all.end(), 0);
+    QCOMPARE(started, all);
     QVERIFY(most <= parallel);
     QCOMPARE(most > 1, parallel > 1);
 }

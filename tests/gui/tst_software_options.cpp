@@ -204,7 +204,7 @@ void TestSoftwareOptions::oversizedFlagCountsAsMissing() {
     WithLanguages c({"Deutsch", "English"}, {"DefaultFlag"});
     // 64 bytes declaring 5600 x 5600 pixels of 8-bit runs: a blue palette entry, then the end
     // of the picture at once.
-    const auto le = [](quint32 value, int width) {
+    const auto le = [](quint64 value, int width) {
         QByteArray out;
         for (int i = 0; i < width; ++i)
             out += static_cast<char>((value >> (8 * i)) & 0xFF);
