@@ -6,6 +6,7 @@
 #include "batch/Batch.h"
 #include "batch/CsvReader.h"
 #include "common/FileFailure.h"
+#include "gsd/GsdWriter.h"
 #include "image/DeviceImage.h"
 #include "image/ImageInspect.h"
 #include "localisation/TextIds.h"
@@ -371,7 +372,13 @@ void TestBatch::writesWhatTheStepsWouldWrite() {
     QCOMPARE(*written->gsd, gsd.path() + "/Line 4, left.gsd");
     QFile gsdFile(*written->gsd);
     QVERIFY(gsdFile.open(QIODevice::ReadOnly));
-    QVERIFY(!gsdFile.readAll().isEmpty());
+    // The file step 3 writes from the same ParGen.xml, byte for byte, and it holds both counts.
+    const Result<GsdLengths> lengths = readParGenForGsd(written->parGen);
+    QVERIFY(lengths.ok());
+    const QByteArray gsdText = gsdFile.readAll();
+    QCOMPARE(gsdText, buildGsdText(lengths->inputLength, lengths->outputLength));
+    QCOMPARE(lengths->inputLength + lengths->outputLength, 48);
+    QVERIFY(gsdText.contains("Max_Data_Len=48"));
 }
 
 void TestBatch::targetsAreCheckedBeforeWriting_data() {
