@@ -4,7 +4,8 @@
 //
 //   crash_soak TRIALS [KIND...]     KIND: Velmarix.xml ParGen.xml bank.bin GSD (default: all)
 //
-// Prints one line per kind with its trials and failures; exits 1 when any trial failed.
+// Prints one line per kind with its trials and failures; exits 1 when any trial failed or a
+// kind never saw a kill after a finished replacement (then it proved nothing).
 
 #include "FileWriters.h"
 
@@ -131,6 +132,9 @@ int main(int argc, char* argv[]) {
             if (!outcome.failure.isEmpty() && failures++ == 0)
                 first = outcome.failure;
         }
+        // Without a kill after a finished replacement, the old file was all it could show.
+        if (replaced == 0 && failures++ == 0)
+            first = QStringLiteral("no kill came after a finished replacement: nothing was proved");
         std::printf("%-14s %8d %9d %9d %9d %s\n", qPrintable(kind), trials, replaced, leftNames,
                     failures, qPrintable(first));
         std::fflush(stdout);
