@@ -17,9 +17,6 @@ namespace velmarix::cli {
 
 namespace {
 
-// A plant file holds a line per converter; a plant's worth is far below this.
-constexpr qint64 kMaxPlantFileBytes = 64 << 20;
-
 struct Row {
     int line = 0;
     QString name;
@@ -73,19 +70,12 @@ private:
     QHash<std::uint32_t, int> addresses_;
 };
 
-bool isPlantColumn(const QString& name) {
-    if (name == QLatin1String("address"))
-        return true;
-    return std::any_of(std::begin(BatchColumns), std::end(BatchColumns),
-                       [&name](const char* known) { return name == QLatin1String(known); });
-}
-
 } // namespace
 
 PlantPlan planFromFile(const QString& path, const QString& dirProjects, const LangStrings& texts,
                        bool dialogChecks) {
     Planner planner(dirProjects, texts, dialogChecks);
-    const Result<QList<CsvRecord>> records = readCsvFile(path, kMaxPlantFileBytes);
+    const Result<QList<CsvRecord>> records = readCsvFile(path, MaxCsvFileBytes);
     if (!records.ok()) {
         planner.plan.refusals.append({0, {}, messageOf(records.status(), texts)});
         return planner.plan;
@@ -99,7 +89,7 @@ PlantPlan planFromFile(const QString& path, const QString& dirProjects, const La
     qsizetype addressColumn = -1;
     for (qsizetype i = 0; i < header.fields.size(); ++i) {
         const QString& column = header.fields[i];
-        if (!isPlantColumn(column))
+        if (!isBatchColumn(column))
             planner.plan.refusals.append(
                 {header.line, {}, QStringLiteral("unknown column \"%1\"").arg(column)});
         if (column == QLatin1String("name"))

@@ -11,7 +11,6 @@
 
 #include <QFile>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -230,14 +229,6 @@ Result<std::unique_ptr<TftpServer>> TftpServer::listen(const QList<ConverterSite
         return Status::failure(QStringLiteral("No address to listen on."));
     return std::unique_ptr<TftpServer>(
         new TftpServer(std::move(listeners), std::move(log), std::move(faults)));
-}
-
-Result<std::unique_ptr<TftpServer>> TftpServer::listen(const QString& address, std::uint16_t port,
-                                                       const QString& folder, Log log) {
-    in_addr parsed{};
-    if (inet_pton(AF_INET, address.toLatin1().constData(), &parsed) != 1)
-        return Status::failure(QStringLiteral("\"%1\" is not an IPv4 address.").arg(address));
-    return listen({ConverterSite{{ntohl(parsed.s_addr), port}, folder, false}}, std::move(log));
 }
 
 TftpServer::TftpServer(std::vector<Listener> listeners, Log log,

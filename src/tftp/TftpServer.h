@@ -39,9 +39,6 @@ public:
     // Binds every site's address (a fleet); `faults`, when given, loses and repeats datagrams.
     static Result<std::unique_ptr<TftpServer>> listen(const QList<ConverterSite>& sites, Log log,
                                                       std::shared_ptr<DatagramFaults> faults = {});
-    // One converter at `address`:`port`, its files in `folder`.
-    static Result<std::unique_ptr<TftpServer>> listen(const QString& address, std::uint16_t port,
-                                                      const QString& folder, Log log);
     ~TftpServer();
     TftpServer(const TftpServer&) = delete;
     TftpServer& operator=(const TftpServer&) = delete;

@@ -2,6 +2,7 @@
 
 #include "DatagramFaults.h"
 #include "TftpPacket.h"
+#include "update/PingAddress.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -30,12 +31,7 @@ Endpoint endpointOf(const sockaddr_in& in) {
 } // namespace
 
 QString Endpoint::text() const {
-    return QStringLiteral("%1.%2.%3.%4:%5")
-        .arg(address >> 24)
-        .arg((address >> 16) & 0xFF)
-        .arg((address >> 8) & 0xFF)
-        .arg(address & 0xFF)
-        .arg(port);
+    return QStringLiteral("%1:%2").arg(dottedText(address)).arg(port);
 }
 
 Result<UdpSocket> UdpSocket::bound(Endpoint local) {

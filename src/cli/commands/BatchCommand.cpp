@@ -19,9 +19,6 @@ namespace velmarix::cli {
 
 namespace {
 
-// A batch file holds one line per converter; a plant's worth is far below this.
-constexpr qint64 MaxBatchFileBytes = 64 << 20;
-
 const QCommandLineOption gsdDir(QStringLiteral("gsd-dir"),
                                 QStringLiteral("also write <name>.gsd for each row into DIR"),
                                 QStringLiteral("DIR"));
@@ -71,15 +68,8 @@ QJsonObject refusalObject(const BatchRefusal& refusal, const LangStrings& texts)
 
 ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
     const LangStrings& texts = context.state.Lang_Strings;
-    QByteArray bytes;
-    if (const Status read =
-            readRegularFile(parser.positionalArguments().front(), MaxBatchFileBytes, bytes);
-        !read.ok())
-        return context.refuse(read);
-    const Result<QString> text = decodeCsvBytes(bytes);
-    if (!text.ok())
-        return context.refuse(text.status());
-    const Result<QList<CsvRecord>> records = readCsv(text.value());
+    const Result<QList<CsvRecord>> records =
+        readCsvFile(parser.positionalArguments().front(), MaxCsvFileBytes);
     if (!records.ok())
         return context.refuse(records.status());
     std::optional<QString> gsdFolder;

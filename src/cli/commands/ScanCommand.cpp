@@ -49,7 +49,7 @@ QString kindWord(Probe::Kind kind) {
 }
 
 QString converterLine(const ImageReport& r) {
-    const bool gateway = r.gateway != std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF};
+    const bool gateway = hasGateway(r);
     return QStringLiteral("\"%1\" ip %2 mask %3 gateway %4 id %5 in %6 out %7")
         .arg(printableBytes(r.stationName), dottedOctets(r.ipAddress), dottedOctets(r.subnetMask),
              gateway ? dottedOctets(r.gateway) : QStringLiteral("none"))
@@ -72,7 +72,7 @@ void printCsv(QTextStream& out, const std::vector<Probe>& probes) {
                           "bytes_out", "address"});
     for (qsizetype i = 0; i < reports.size(); ++i) {
         const ImageReport& r = reports[i];
-        const bool gateway = r.gateway != std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF};
+        const bool gateway = hasGateway(r);
         out << csvRecordText({names[i], dottedOctets(r.ipAddress), dottedOctets(r.subnetMask),
                               gateway ? dottedOctets(r.gateway) : QString(),
                               QString::fromLatin1(r.stationName), QString::number(r.slaveId),

@@ -25,11 +25,6 @@ namespace velmarix {
 
 namespace {
 
-bool isKnownColumn(const QString& name) {
-    return std::any_of(std::begin(BatchColumns), std::end(BatchColumns),
-                       [&name](const char* known) { return name == QLatin1String(known); });
-}
-
 Status addressNeeded(const QString& column) {
     return Status::failure(QStringLiteral("%1 needs an address A.B.C.D").arg(column));
 }
@@ -133,6 +128,11 @@ Status checkTargets(const BatchEntry& entry, const QString& dirProjects,
 
 } // namespace
 
+bool isBatchColumn(const QString& name) {
+    return std::any_of(std::begin(BatchColumns), std::end(BatchColumns),
+                       [&name](const char* known) { return name == QLatin1String(known); });
+}
+
 BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
                     const std::optional<QString>& gsdDir) {
     BatchPlan plan;
@@ -146,7 +146,7 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
     QHash<QString, qsizetype> column;
     for (qsizetype i = 0; i < header.size(); ++i) {
         const QString name = header[i].trimmed();
-        if (!isKnownColumn(name))
+        if (!isBatchColumn(name))
             plan.refusals.append(
                 {records.front().line, name, Status::failure(QStringLiteral("unknown column"))});
         else if (column.contains(name))

@@ -16,6 +16,8 @@ namespace velmarix {
 inline constexpr const char* BatchColumns[] = {
     "name", "ip", "mask", "gateway", "station_name", "id", "bytes_in", "bytes_out", "address"};
 
+bool isBatchColumn(const QString& name);
+
 // Why a row (or the header, line 1) cannot be taken: its line, the column, and the refusal in
 // the configurator's words (a text number where the dialog has one).
 struct BatchRefusal {

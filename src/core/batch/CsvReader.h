@@ -18,6 +18,8 @@ struct CsvRecord {
 // of commas or of short lines from costing many times its size in memory.
 inline constexpr qsizetype MaxCsvFields = 64;
 inline constexpr qsizetype MaxCsvRows = 100'000; // records after the header
+// A plant file holds a line per converter; a plant's worth is far below this.
+inline constexpr qint64 MaxCsvFileBytes = 64 << 20;
 
 // Reads CSV text (RFC 4180): fields separated by commas, records by CR LF, LF or CR; a field in
 // double quotes may hold commas, line breaks and doubled quotes. Blank lines are passed over. A

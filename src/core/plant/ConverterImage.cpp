@@ -14,6 +14,10 @@ QString dottedOctets(const std::array<std::uint8_t, 4>& octets) {
         .arg(octets[3]);
 }
 
+bool hasGateway(const ImageReport& report) {
+    return report.gateway != std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF};
+}
+
 QByteArray imageOfFields(const ParGenFields& fields) {
     ParGenDocument doc;
     ConfigRecord record;
@@ -39,8 +43,7 @@ PulledConfiguration pullConfiguration(const QByteArray& image) {
     ParGenFields& f = pulled.fields;
     f.ip = octetTexts(report.ipAddress);
     f.mask = octetTexts(report.subnetMask);
-    // 255.255.255.255 is how the image says "no gateway".
-    f.gatewayEnabled = report.gateway != std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF};
+    f.gatewayEnabled = hasGateway(report);
     if (f.gatewayEnabled)
         f.gateway = octetTexts(report.gateway);
     f.stationName = QString::fromLatin1(report.stationName);

@@ -41,6 +41,9 @@ struct UserFieldDifference {
 QList<UserFieldDifference> userFieldDifferences(const ImageReport& configured,
                                                 const ImageReport& device);
 
+// Whether the image names a gateway: 255.255.255.255 is how it says "none".
+bool hasGateway(const ImageReport& report);
+
 // Four octets as "A.B.C.D".
 QString dottedOctets(const std::array<std::uint8_t, 4>& octets);
 
