@@ -11,14 +11,17 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <poll.h>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,24 +65,54 @@ struct Outcome {
     bool leftName = false; // killed between naming its file and the rename
 };
 
-Outcome trial(Writer writer, const std::set<QByteArray>& versions, int maxDelayMicroseconds) {
+// Reads one byte the child sends after each finished replacement; false when it fell silent.
+bool awaitReplacement(int fd) {
+    pollfd ready{fd, POLLIN, 0};
+    char done = 0;
+    return ::poll(&ready, 1, 30'000) == 1 && ::read(fd, &done, 1) == 1;
+}
+
+// Each kill lands a random time into a write, after a random number (0 to 2) of finished
+// replacements: a slow disk stretches the writes but cannot keep the kills before the first one.
+Outcome trial(Writer writer, const std::set<QByteArray>& versions) {
     QTemporaryDir folder;
+    QElapsedTimer oneWrite;
+    oneWrite.start();
     if (!write(writer, folder.path(), 0).ok())
         return {QStringLiteral("cannot write the first version")};
+    const qint64 writeMicroseconds = std::max<qint64>(oneWrite.nsecsElapsed() / 1000, 50);
     const QByteArray first = contents(targetOf(writer, folder.path()));
     const QStringList before = entries(folder.path());
 
+    int finished[2];
+    if (::pipe(finished) != 0)
+        return {QStringLiteral("cannot make a pipe")};
     const pid_t child = ::fork();
     if (child == 0) {
-        for (int n = 0;; ++n)
+        ::close(finished[0]);
+        for (int n = 0;; ++n) {
             (void)write(writer, folder.path(), 1 + n % 2);
+            const char done = 1;
+            (void)!::write(finished[1], &done, 1);
+        }
     }
-    if (child < 0)
+    ::close(finished[1]);
+    if (child < 0) {
+        ::close(finished[0]);
         return {QStringLiteral("cannot fork")};
-    ::usleep(static_cast<useconds_t>(QRandomGenerator::global()->bounded(maxDelayMicroseconds)));
+    }
+    const int replacementsFirst = static_cast<int>(QRandomGenerator::global()->bounded(3));
+    bool childWrote = true;
+    for (int r = 0; r < replacementsFirst && childWrote; ++r)
+        childWrote = awaitReplacement(finished[0]);
+    const auto delay = QRandomGenerator::global()->bounded(writeMicroseconds * 3 / 2 + 1);
+    ::usleep(static_cast<useconds_t>(delay));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
+    ::close(finished[0]);
+    if (!childWrote)
+        return {QStringLiteral("the writer finished no replacement in 30 s")};
 
     const QByteArray now = contents(targetOf(writer, folder.path()));
     if (versions.count(now) == 0)
@@ -125,8 +158,7 @@ int main(int argc, char* argv[]) {
         int leftNames = 0;
         QString first;
         for (int t = 0; t < trials; ++t) {
-            // Most kills land while the child writes; some before its first write.
-            const Outcome outcome = trial(found->second, versions, 4000);
+            const Outcome outcome = trial(found->second, versions);
             replaced += outcome.replaced;
             leftNames += outcome.leftName;
             if (!outcome.failure.isEmpty() && failures++ == 0)
