@@ -3,6 +3,7 @@
 #include "gui/ButtonPictures.h"
 #include "gui/Look.h"
 #include "gui/Prompts.h"
+#include "gui/StationNameValidator.h"
 #include "gui/TLbButton.h"
 #include "localisation/TextIds.h"
 #include "pargen/ParGenChecks.h"
@@ -14,87 +15,11 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-
 #include <QLineEdit>
-#include <QTimer>
-#include <QValidator>
+
 #include <algorithm>
 
 namespace velmarix::gui {
-
-namespace detail {
-
-// The station name as the user enters it, by typing, pasting or dropping: the characters that
-// come in become lower case one for one, and entering stops at the limit. A longer name loaded
-// from the file stays as it stands and may shrink: the allowance follows the text down and never
-// up.
-class StationNameInput : public QValidator {
-public:
-    StationNameInput(QLineEdit* edit, int limit) : QValidator(edit), edit_(edit), limit_(limit) {
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-            allowance_ = std::min(allowance_, std::max<qsizetype>(limit_, text.size()));
-            previous_ = text;
-        });
-        edit->installEventFilter(this);
-    }
-    // Shows a name loaded from the file as it stands, however long and in whatever case.
-    void showLoaded(const QString& name) {
-        allowance_ = std::max<qsizetype>(limit_, name.size());
-        loading_ = true;
-        edit_->setText(name);
-        loading_ = false;
-    }
-
-    State validate(QString& input, int& cursor) const override {
-        if (!loading_ && !restoring_)
-            lowerCaseEntered(input, cursor);
-        return input.size() > allowance_ ? Invalid : Acceptable;
-    }
-
-protected:
-    // Undo and redo bring back texts as they were, capitals of a loaded name included.
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
-                restoring_ = true;
-                QTimer::singleShot(0, this, [this] { restoring_ = false; });
-            }
-        }
-        return QValidator::eventFilter(watched, event);
-    }
-
-private:
-    // What the edit added to the text is what the user entered: as many characters as the
-    // texts differ by, ending at the cursor.
-    void lowerCaseEntered(QString& input, int cursor) const {
-        qsizetype head = 0;
-        const qsizetype shorter = std::min(input.size(), previous_.size());
-        while (head < shorter && input[head] == previous_[head])
-            ++head;
-        qsizetype tail = 0;
-        while (tail < shorter - head &&
-               input[input.size() - 1 - tail] == previous_[previous_.size() - 1 - tail])
-            ++tail;
-        const qsizetype entered = input.size() - head - tail;
-        if (entered <= 0)
-            return;
-        // "P" typed before "Pump" differs from it at the second character, but was typed at the
-        // first: the cursor tells where.
-        const qsizetype end = std::clamp<qsizetype>(cursor, entered, input.size());
-        input.replace(end - entered, entered,
-                      stationNameLowerCase(QStringView(input).sliced(end - entered, entered)));
-    }
-
-    QLineEdit* edit_;
-    int limit_;
-    qsizetype allowance_ = 0;
-    bool loading_ = false;
-    bool restoring_ = false;
-    QString previous_;
-};
-
-} // namespace detail
 
 namespace {
 
@@ -142,9 +67,8 @@ void TFParGen::FormCreate() {
     octetRow(GB_PROFINET, E_GAT, "E_GAT", 154, 157);
     L_PROFINET_Name_Station = dialogLabel(GB_PROFINET, "L_PROFINET_Name_Station", 16, 191);
     E_Profinet_Name_Station = edit(GB_PROFINET, "E_Profinet_Name_Station", 16, 208, 258);
-    stationNameInput_ =
-        new detail::StationNameInput(E_Profinet_Name_Station, StationNameTypedLimit);
-    E_Profinet_Name_Station->setValidator(stationNameInput_);
+    stationName_ = new StationNameValidator(E_Profinet_Name_Station, StationNameTypedLimit);
+    E_Profinet_Name_Station->setValidator(stationName_);
     // The port is fixed; it is written to the file but never shown.
     E_PORT = edit(GB_PROFINET, "E_PORT", 16, 0, 60);
     E_PORT->setText(QString::fromLatin1(ParGenPort));
@@ -238,7 +162,7 @@ void TFParGen::setFields(const ParGenFields& f) {
     }
     CB_EN_GAT->setChecked(f.gatewayEnabled);
     E_PORT->setText(QString::fromLatin1(ParGenPort));
-    stationNameInput_->showLoaded(f.stationName);
+    stationName_->showLoaded(f.stationName);
     E_ID_DEV_PROFI_Slave->setText(f.slaveId);
     CB_Baud_PROFI_Slave->setCurrentIndex(0);
     E_B_IN_PROFI_Slave->setText(f.bytesIn);

@@ -18,10 +18,8 @@ struct ProgramState;
 
 namespace velmarix::gui {
 
-namespace detail {
-class StationNameInput;
-}
 class Prompts;
+class StationNameValidator;
 class TLbButton;
 
 // Set Communication: the converter's SNMP (Ethernet) and PROFIBUS slave settings, checked and
@@ -72,7 +70,7 @@ private:
     Prompts& prompts_;
     Heading heading_;
     std::array<QLineEdit*, 12> octets_;
-    detail::StationNameInput* stationNameInput_;
+    StationNameValidator* stationName_;
     bool Is_Change = false;
 
     QLabel* L_PROFINET_IP_Add;
