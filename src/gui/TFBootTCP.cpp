@@ -2,6 +2,7 @@
 
 #include "gui/ButtonPictures.h"
 #include "gui/Look.h"
+#include "gui/OctetEditChain.h"
 #include "gui/PingRun.h"
 #include "gui/Prompts.h"
 #include "gui/TLbButton.h"
@@ -11,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -62,8 +62,7 @@ void TFBootTCP::FormCreate() {
         page1_.append(dot);
     }
     // A dot typed in one of the first three octets moves on instead of being inserted.
-    for (QLineEdit* edit : {E_IP1, E_IP2, E_IP3})
-        edit->installEventFilter(this);
+    new OctetEditChain(this, {E_IP1, E_IP2, E_IP3, E_IP4}, OctetEditChain::LastEdit::TakesDots);
 
     L_Ping = dialogLabel(this, "L_Ping", 16, 136);
     Btn_Ping = new TLbButton(this, QStringLiteral("Btn_Ping"), QRect(35, 155, 100, 28),
@@ -217,17 +216,6 @@ void TFBootTCP::hideEvent(QHideEvent* event) {
         showPingBusy(false);
     }
     QDialog::hideEvent(event);
-}
-
-bool TFBootTCP::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->text() == QStringLiteral(".")) {
-        QWidget* next = watched == E_IP1 ? E_IP2 : watched == E_IP2 ? E_IP3 : E_IP4;
-        if (next->isEnabled() && next->isVisible())
-            next->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace velmarix::gui

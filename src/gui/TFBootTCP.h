@@ -1,3 +1,4 @@
+// The "Update Device" window: ping the converter, then hand the image to the updater.
 #pragma once
 
 #include "gui/DialogParts.h"
@@ -77,7 +78,6 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();

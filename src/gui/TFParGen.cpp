@@ -2,6 +2,7 @@
 
 #include "gui/ButtonPictures.h"
 #include "gui/Look.h"
+#include "gui/OctetEditChain.h"
 #include "gui/Prompts.h"
 #include "gui/StationNameValidator.h"
 #include "gui/TLbButton.h"
@@ -103,17 +104,15 @@ void TFParGen::FormCreate() {
     setFixedSize(312, profibusBottom + 54);
     look::centreOnScreen(this);
 
-    for (int i = 0; i < 4; ++i) {
-        octets_[i] = E_IP[i];
-        octets_[4 + i] = E_SM[i];
-        octets_[8 + i] = E_GAT[i];
-    }
-    for (QLineEdit* e : octets_)
-        e->installEventFilter(this);
+    QList<QLineEdit*> octets;
+    for (const auto* row : {&E_IP, &E_SM, &E_GAT})
+        octets.append(QList<QLineEdit*>(row->begin(), row->end()));
+    // The dot moves on through all twelve; the gateway's last octet ends the chain.
+    new OctetEditChain(this, octets, OctetEditChain::LastEdit::MovesNowhere);
 
     // Tab order: the octets row by row, the gateway box, the station name, the PROFIBUS fields,
     // then Cancel and OK. The disabled baud-rate list takes no focus.
-    QList<QWidget*> order(octets_.begin(), octets_.end());
+    QList<QWidget*> order(octets.begin(), octets.end());
     order << CB_EN_GAT << E_Profinet_Name_Station << E_ID_DEV_PROFI_Slave << E_B_IN_PROFI_Slave
           << E_B_OUT_PROFI_Slave << Btn_Cancel << Btn_OK;
     for (int i = 0; i + 1 < order.size(); ++i)
@@ -205,26 +204,6 @@ void TFParGen::showEvent(QShowEvent* event) {
         return;
     FormShow();
     E_IP[0]->setFocus(Qt::TabFocusReason);
-}
-
-bool TFParGen::octetKeyPress(QLineEdit* edit, const QString& typed) {
-    if (typed != QLatin1String("."))
-        return false;
-    const auto at = std::find(octets_.begin(), octets_.end(), edit);
-    const auto next = at + 1;
-    if (next != octets_.end() && (*next)->isEnabled() && (*next)->isVisible())
-        (*next)->setFocus(Qt::TabFocusReason); // entered from the keyboard: its text is selected
-    return true;
-}
-
-bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const QString typed = static_cast<QKeyEvent*>(event)->text();
-        if (auto* e = qobject_cast<QLineEdit*>(watched);
-            e && std::find(octets_.begin(), octets_.end(), e) != octets_.end())
-            return octetKeyPress(e, typed);
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFParGen::keyPressEvent(QKeyEvent* event) {

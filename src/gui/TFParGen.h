@@ -57,19 +57,15 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
     void setFields(const ParGenFields& fields);
     void On_Change() { Is_Change = true; }
-    // A full stop in an octet field moves on to the next one and is never entered.
-    bool octetKeyPress(QLineEdit* edit, const QString& typed);
 
     ProgramState& state_;
     Prompts& prompts_;
     Heading heading_;
-    std::array<QLineEdit*, 12> octets_;
     StationNameValidator* stationName_;
     bool Is_Change = false;
 
