@@ -1,9 +1,9 @@
 // The address rules on any text: Valid_IP, and the ping's dotted-decimal reading and host-name
 // check.
 #include "FuzzInput.h"
+#include "common/Ipv4Text.h"
 #include "common/ParseInt.h"
-#include "update/PingAddress.h"
-#include "update/UpdaterCall.h"
+#include "devicelink/PingAddress.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text = velmarix::fuzz::textOf(data, size);

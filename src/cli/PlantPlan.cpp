@@ -6,10 +6,10 @@
 #include "batch/Batch.h"
 #include "batch/CsvReader.h"
 #include "common/Paths.h"
+#include "devicelink/PingAddress.h"
 #include "localisation/LangStrings.h"
 #include "pargen/ParGenChecks.h"
 #include "projects/ProjectFolders.h"
-#include "update/PingAddress.h"
 
 #include <QHash>
 

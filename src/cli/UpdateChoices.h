@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/UpdaterCall.h"
+#include "devicelink/UpdaterCall.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

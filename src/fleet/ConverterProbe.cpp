@@ -1,9 +1,9 @@
 #include "ConverterProbe.h"
 
 #include "TftpClient.h"
+#include "common/Ipv4Text.h"
+#include "devicelink/UpdaterArguments.h"
 #include "image/DeviceImage.h"
-#include "update/PingAddress.h"
-#include "update/UpdaterArguments.h"
 
 namespace velmarix::fleet {
 

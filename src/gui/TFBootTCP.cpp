@@ -1,5 +1,7 @@
 #include "gui/TFBootTCP.h"
 
+#include "common/Ipv4Text.h"
+#include "devicelink/UpdaterCall.h"
 #include "gui/ButtonPictures.h"
 #include "gui/Look.h"
 #include "gui/OctetEditChain.h"
@@ -8,7 +10,6 @@
 #include "gui/TLbButton.h"
 #include "localisation/TextIds.h"
 #include "session/ProgramState.h"
-#include "update/UpdaterCall.h"
 
 #include <QCheckBox>
 #include <QDir>

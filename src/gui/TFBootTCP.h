@@ -1,9 +1,9 @@
 // The "Update Device" window: ping the converter, then hand the image to the updater.
 #pragma once
 
+#include "devicelink/PingSequence.h"
 #include "gui/DialogParts.h"
 #include "platform/Pinger.h"
-#include "update/PingSequence.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "platform/Pinger.h"
 
-#include "update/PingAddress.h"
+#include "devicelink/PingAddress.h"
 
 #include <QElapsedTimer>
 

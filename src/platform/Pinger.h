@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/PingSequence.h"
+#include "devicelink/PingSequence.h"
 
 #include <QByteArray>
 #include <QString>

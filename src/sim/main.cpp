@@ -5,8 +5,8 @@
 #include "LogWriter.h"
 #include "TftpServer.h"
 #include "common/BuildSettings.h"
+#include "common/Ipv4Text.h"
 #include "plant/AddressRange.h"
-#include "update/PingAddress.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "common/Paths.h"
 #include "common/RegularFile.h"
 #include "common/TerminalText.h"
-#include "update/UpdaterArguments.h"
+#include "devicelink/UpdaterArguments.h"
 
 #include <QFile>
 

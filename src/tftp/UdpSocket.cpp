@@ -2,7 +2,7 @@
 
 #include "DatagramFaults.h"
 #include "TftpPacket.h"
-#include "update/PingAddress.h"
+#include "common/Ipv4Text.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -2,9 +2,9 @@
 
 #include "TftpClient.h"
 #include "common/BuildSettings.h"
+#include "common/Ipv4Text.h"
 #include "common/RegularFile.h"
 #include "image/DeviceImage.h"
-#include "update/PingAddress.h"
 
 #include <QDir>
 #include <QFileInfo>

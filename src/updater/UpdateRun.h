@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/UpdaterArguments.h"
+#include "devicelink/UpdaterArguments.h"
 
 #include <functional>
 #include <stop_token>

@@ -5,8 +5,8 @@
 #include "UpdateRun.h"
 #include "UpdaterWindow.h"
 #include "common/BuildSettings.h"
+#include "common/Ipv4Text.h"
 #include "platform/Pinger.h"
-#include "update/PingAddress.h"
 
 #include <QApplication>
 #include <QCoreApplication>

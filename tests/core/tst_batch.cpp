@@ -280,6 +280,16 @@ void TestBatch::refusals_data() {
     QTest::newRow("address twice") << "name,ip\nA,10.0.0.7\nB,10.0.0.007\n"
                                    << 3 << "ip"
                                    << "line 2";
+    // Compared as the checks read them, so a hexadecimal or padded octet is the same address.
+    QTest::newRow("address twice, hexadecimal") << "name,ip\nA,10.0.0.7\nB,10.0.0.$7\n"
+                                                << 3 << "ip"
+                                                << "line 2";
+    QTest::newRow("address twice, padded") << "name,ip\nA,10.0.0.7\nB,10.0x0.0. 7\n"
+                                           << 3 << "ip"
+                                           << "line 2";
+    QTest::newRow("mask octet out of range") << "name,mask\nA,255.255.256.0\n"
+                                             << 2 << "mask"
+                                             << "#871";
     QTest::newRow("unreadable stored values") << "name\nStored\n"
                                               << 2 << "name"
                                               << "could not";

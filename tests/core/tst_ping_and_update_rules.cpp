@@ -2,9 +2,9 @@
 
 #include "image/ConfigRecord.h"
 #include "image/DeviceImage.h"
-#include "update/PingAddress.h"
-#include "update/PingSequence.h"
-#include "update/UpdaterArguments.h"
+#include "devicelink/PingAddress.h"
+#include "devicelink/PingSequence.h"
+#include "devicelink/UpdaterArguments.h"
 
 #include <QTest>
 

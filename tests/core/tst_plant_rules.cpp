@@ -4,13 +4,13 @@
 
 #include "batch/CsvReader.h"
 #include "batch/CsvWriter.h"
+#include "common/Ipv4Text.h"
 #include "image/ConfigRecord.h"
 #include "image/DeviceImage.h"
 #include "localisation/TextIds.h"
 #include "plant/AddressRange.h"
 #include "plant/ConfigurationNames.h"
 #include "plant/ConverterImage.h"
-#include "update/PingAddress.h"
 
 #include <QTest>
 

@@ -1,4 +1,5 @@
-#include "update/UpdaterCall.h"
+#include "common/Ipv4Text.h"
+#include "devicelink/UpdaterCall.h"
 #include "versioncheck/VersionCheck.h"
 
 #include <QTest>

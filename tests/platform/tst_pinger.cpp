@@ -3,7 +3,7 @@
 
 #include "ScriptedPinger.h"
 #include "platform/Pinger.h"
-#include "update/PingAddress.h"
+#include "common/Ipv4Text.h"
 
 #include <QTest>
 

@@ -6,11 +6,11 @@
 #include "Interrupt.h"
 #include "ParallelRun.h"
 #include "PlantPlan.h"
+#include "common/Ipv4Text.h"
 #include "common/Paths.h"
 #include "localisation/LangStrings.h"
 #include "plant/ConverterImage.h"
 #include "steps/DeviceImageUnit.h"
-#include "update/PingAddress.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -6,6 +6,7 @@
 #include "common/FileFailure.h"
 #include "common/RegularFile.h"
 #include "localisation/LangStrings.h"
+#include "pargen/EnteredFields.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -151,22 +152,33 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
     return ExitCode::Success;
 }
 
+// The columns a row may give, in the dialog's order.
+QString columnList() {
+    QStringList columns{QStringLiteral("name")};
+    for (const EnteredFieldNames& names : EnteredFieldTable)
+        columns << QString::fromLatin1(names.column) + (names.field == EnteredField::Gateway
+                                                            ? QStringLiteral(" (empty: none)")
+                                                            : QString());
+    return columns.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 std::vector<Command> batchCommands() {
     return {{QStringLiteral("batch"),
              QStringLiteral("FILE.csv [--gsd-dir DIR] [--dry-run] [--json]"),
              QStringLiteral("configure many converters from one CSV file"),
-             QStringLiteral(
-                 "Reads one converter per row of FILE.csv, after a header line naming the "
-                 "columns:\n  name, ip, mask, gateway (empty: none), station_name, id, "
-                 "bytes_in, bytes_out\nOnly name is needed; a missing column keeps what the "
-                 "configuration holds. Each\nrow creates its configuration if needed and "
-                 "writes ParGen.xml and bin/bank.bin\n(and <name>.gsd with --gsd-dir). Every "
-                 "row is checked first with the Set\nCommunication dialog's checks; any "
-                 "refused row (and a name or IP address given\ntwice) means nothing is "
-                 "written and exit code 1. The rows are written all or\nnone: a write that "
-                 "fails (a full disk) leaves every configuration as it was."),
+             QStringLiteral("Reads one converter per row of FILE.csv, after a header line naming "
+                            "the columns:\n  ") +
+                 columnList() +
+                 QStringLiteral(
+                     "\nOnly name is needed; a missing column keeps what the "
+                     "configuration holds. Each\nrow creates its configuration if needed and "
+                     "writes ParGen.xml and bin/bank.bin\n(and <name>.gsd with --gsd-dir). Every "
+                     "row is checked first with the Set\nCommunication dialog's checks; any "
+                     "refused row (and a name or IP address given\ntwice) means nothing is "
+                     "written and exit code 1. The rows are written all or\nnone: a write that "
+                     "fails (a full disk) leaves every configuration as it was."),
              {{QStringLiteral("FILE.csv"), QStringLiteral("UTF-8, comma-separated, quotes as "
                                                           "usual")}},
              1,

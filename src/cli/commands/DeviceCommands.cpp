@@ -2,10 +2,10 @@
 
 #include "CliContext.h"
 #include "UpdateChoices.h"
+#include "devicelink/UpdaterCall.h"
 #include "image/DeviceImage.h"
 #include "platform/Pinger.h"
 #include "platform/ProgramRunner.h"
-#include "update/UpdaterCall.h"
 
 #include <QCoreApplication>
 #include <QDir>

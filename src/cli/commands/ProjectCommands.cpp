@@ -2,9 +2,9 @@
 
 #include "CliContext.h"
 #include "localisation/LangStrings.h"
+#include "pargen/EnteredFields.h"
 #include "pargen/ParGenChecks.h"
 #include "pargen/ParGenFile.h"
-#include "pargen/StationName.h"
 #include "projects/ProjectFolders.h"
 
 namespace velmarix::cli {
@@ -27,31 +27,28 @@ ExitCode runList(CliContext& context, const QCommandLineParser&) {
     return ExitCode::Success;
 }
 
-const QCommandLineOption ip(QStringLiteral("ip"), QStringLiteral("the converter's IP address"),
-                            QStringLiteral("A.B.C.D"));
-const QCommandLineOption mask(QStringLiteral("mask"), QStringLiteral("the subnet mask"),
-                              QStringLiteral("A.B.C.D"));
-const QCommandLineOption gateway(QStringLiteral("gateway"), QStringLiteral("use this gateway"),
-                                 QStringLiteral("A.B.C.D"));
+// `set`'s options for the entered values, in the dialog's order.
+const std::vector<std::pair<EnteredField, QCommandLineOption>>& valueOptions() {
+    static const std::vector<std::pair<EnteredField, QCommandLineOption>> options = [] {
+        std::vector<std::pair<EnteredField, QCommandLineOption>> made;
+        for (const EnteredFieldNames& names : EnteredFieldTable)
+            made.emplace_back(names.field,
+                              QCommandLineOption(QString::fromLatin1(names.option),
+                                                 QString::fromLatin1(names.help),
+                                                 QString::fromLatin1(names.valueName)));
+        return made;
+    }();
+    return options;
+}
+
 const QCommandLineOption noGateway(QStringLiteral("no-gateway"), QStringLiteral("use no gateway"));
-const QCommandLineOption
-    station(QStringLiteral("station-name"),
-            QStringLiteral("SNMP name of station (at most 15 characters, stored in lower case)"),
-            QStringLiteral("S"));
-const QCommandLineOption id(QStringLiteral("id"),
-                            QStringLiteral("PROFIBUS station address (1-125)"),
-                            QStringLiteral("N"));
-const QCommandLineOption bytesIn(QStringLiteral("bytes-in"),
-                                 QStringLiteral("number of bytes IN (0-244)"), QStringLiteral("N"));
-const QCommandLineOption bytesOut(QStringLiteral("bytes-out"),
-                                  QStringLiteral("number of bytes OUT (0-244)"),
-                                  QStringLiteral("N"));
 const QCommandLineOption
     force(QStringLiteral("force"),
           QStringLiteral("replace a ParGen.xml whose values could not be read"));
 
 ExitCode runSet(CliContext& context, const QCommandLineParser& parser) {
-    if (parser.isSet(gateway) && parser.isSet(noGateway))
+    const QString gatewayOption = QString::fromLatin1(namesOf(EnteredField::Gateway).option);
+    if (parser.isSet(gatewayOption) && parser.isSet(noGateway))
         return context.usage(QStringLiteral("--gateway and --no-gateway exclude each other"));
     if (const std::optional<ExitCode> stop = context.openProjectArgument(parser))
         return *stop;
@@ -65,28 +62,16 @@ ExitCode runSet(CliContext& context, const QCommandLineParser& parser) {
                               QStringLiteral(" Use --force to replace it."));
     ParGenFields fields = stored->fields;
 
-    const std::pair<const QCommandLineOption*, std::array<QString, 4>*> addresses[] = {
-        {&ip, &fields.ip}, {&mask, &fields.mask}, {&gateway, &fields.gateway}};
-    for (const auto& [option, octets] : addresses)
-        if (parser.isSet(*option) && !splitOctets(parser.value(*option), *octets))
-            return context.usage(
-                QStringLiteral("--%1 needs an address A.B.C.D").arg(option->names().front()));
-    if (parser.isSet(gateway))
-        fields.gatewayEnabled = true;
+    for (const auto& [field, option] : valueOptions()) {
+        if (!parser.isSet(option))
+            continue;
+        const QString shown = QStringLiteral("--") + option.names().front();
+        if (const Status entered = enterValue(fields, field, parser.value(option), shown);
+            !entered.ok())
+            return isAddressField(field) ? context.usage(entered.error()) : context.refuse(entered);
+    }
     if (parser.isSet(noGateway))
         fields.gatewayEnabled = false;
-    if (parser.isSet(station)) {
-        const Result<QString> name = enteredStationName(parser.value(station));
-        if (!name.ok())
-            return context.refuse(name.status());
-        fields.stationName = name.value();
-    }
-    if (parser.isSet(id))
-        fields.slaveId = parser.value(id);
-    if (parser.isSet(bytesIn))
-        fields.bytesIn = parser.value(bytesIn);
-    if (parser.isSet(bytesOut))
-        fields.bytesOut = parser.value(bytesOut);
 
     if (const Status checked = Controllo_Dati(fields); !checked.ok())
         return context.refuse(checked);
@@ -94,6 +79,17 @@ ExitCode runSet(CliContext& context, const QCommandLineParser& parser) {
     if (!written.ok())
         return context.refuse(written.error());
     return ExitCode::Success;
+}
+
+QList<QCommandLineOption> setOptions() {
+    QList<QCommandLineOption> options;
+    for (const auto& [field, option] : valueOptions()) {
+        options.append(option);
+        if (field == EnteredField::Gateway)
+            options.append(noGateway);
+    }
+    options.append(force);
+    return options;
 }
 
 } // namespace
@@ -128,7 +124,7 @@ std::vector<Command> projectCommands() {
          {name},
          1,
          1,
-         {ip, mask, gateway, noGateway, station, id, bytesIn, bytesOut, force},
+         setOptions(),
          runSet},
     };
 }

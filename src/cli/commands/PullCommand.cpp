@@ -4,13 +4,13 @@
 #include "ConverterProbe.h"
 #include "Interrupt.h"
 #include "common/AtomicFile.h"
+#include "common/Ipv4Text.h"
 #include "common/Paths.h"
 #include "image/DeviceImage.h"
 #include "localisation/LangStrings.h"
 #include "pargen/ParGenChecks.h"
 #include "plant/ConverterImage.h"
 #include "projects/ProjectFolders.h"
-#include "update/PingAddress.h"
 
 #include <QFileInfo>
 

@@ -8,10 +8,10 @@
 #include "UpdateChoices.h"
 #include "UpdateRun.h"
 #include "common/BuildSettings.h"
+#include "common/Ipv4Text.h"
 #include "common/Paths.h"
 #include "localisation/LangStrings.h"
 #include "steps/DeviceImageUnit.h"
-#include "update/PingAddress.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

@@ -7,10 +7,10 @@
 #include "ParallelRun.h"
 #include "PlantPlan.h"
 #include "batch/CsvWriter.h"
+#include "common/Ipv4Text.h"
 #include "plant/AddressRange.h"
 #include "plant/ConfigurationNames.h"
 #include "plant/ConverterImage.h"
-#include "update/PingAddress.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -2,15 +2,16 @@
 
 #include "common/AtomicFile.h"
 #include "common/FileFailure.h"
+#include "common/Ipv4Text.h"
 #include "common/Paths.h"
 #include "gsd/GsdWriter.h"
 #include "image/DeviceImage.h"
 #include "localisation/TextIds.h"
+#include "pargen/EnteredFields.h"
 #include "pargen/ParGenChecks.h"
 #include "pargen/ParGenRecord.h"
 #include "pargen/StationName.h"
 #include "projects/ProjectFolders.h"
-#include "update/PingAddress.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,27 +26,11 @@ namespace velmarix {
 
 namespace {
 
-Status addressNeeded(const QString& column) {
-    return Status::failure(QStringLiteral("%1 needs an address A.B.C.D").arg(column));
-}
-
-// The column a refusal of the dialog's checks is about.
-QString columnOf(const Status& refusal) {
-    const int n = refusal.textNumber().value_or(-1);
-    if (n >= text::ErrorIp1 && n < text::ErrorIp1 + 4)
-        return QStringLiteral("ip");
-    if (n >= text::ErrorMask1 && n < text::ErrorMask1 + 4)
-        return QStringLiteral("mask");
-    if (n >= text::ErrorGateway1 && n < text::ErrorGateway1 + 4)
-        return QStringLiteral("gateway");
-    if (n == text::ErrorSlaveId)
-        return QStringLiteral("id");
-    if (n == text::ErrorBytesIn)
-        return QStringLiteral("bytes_in");
-    if (n == text::ErrorBytesOut)
-        return QStringLiteral("bytes_out");
-    return QStringLiteral("station_name");
-}
+// Why a row cannot be taken: the column and the reason.
+struct RowRefusal {
+    QString column;
+    Status reason;
+};
 
 // The line that had `key` first; nothing when none had it, and then `line` has it now.
 template <typename Key>
@@ -56,34 +41,14 @@ std::optional<int> firstLineWith(QHash<Key, int>& seen, const Key& key, int line
     return std::nullopt;
 }
 
-using ColumnValue = std::function<std::optional<QString>(const char* column)>;
-using Refuse = std::function<void(const QString& column, Status reason)>;
+// What the rows before named, so a name, a GSD file or an address given twice is found.
+struct RowsSeen {
+    QHash<QString, int> names; // folded, so names differing in case count as one
+    QHash<QString, int> gsdFiles;
+    QHash<std::uint32_t, int> addresses; // as numbers: "10.0.0.7" and "10.0.0.$7" are one
+};
 
-// Puts the row's values into `f` as the dialog's fields would hold them; a column the row
-// does not have keeps what `f` holds.
-void applyColumns(const ColumnValue& value, ParGenFields& f, const Refuse& refuse) {
-    for (const auto& [name, octets] : {std::pair{"ip", &f.ip}, std::pair{"mask", &f.mask}}) {
-        if (const std::optional<QString> v = value(name); v && !splitOctets(*v, *octets))
-            refuse(QString::fromLatin1(name), addressNeeded(QString::fromLatin1(name)));
-    }
-    if (const std::optional<QString> v = value("gateway")) {
-        f.gatewayEnabled = !v->isEmpty();
-        if (f.gatewayEnabled && !splitOctets(*v, f.gateway))
-            refuse(QStringLiteral("gateway"), addressNeeded(QStringLiteral("gateway")));
-    }
-    if (const std::optional<QString> v = value("station_name")) {
-        const Result<QString> station = enteredStationName(*v);
-        if (station.ok())
-            f.stationName = station.value();
-        else
-            refuse(QStringLiteral("station_name"), station.status());
-    }
-    const std::pair<const char*, QString*> texts[] = {
-        {"id", &f.slaveId}, {"bytes_in", &f.bytesIn}, {"bytes_out", &f.bytesOut}};
-    for (const auto& [name, field] : texts)
-        if (const std::optional<QString> v = value(name))
-            *field = *v;
-}
+using ColumnValue = std::function<std::optional<QString>(const char* column)>;
 
 QString parGenPathOf(const QString& dirProjects, const QString& name) {
     return joinPath(joinPath(dirProjects, name), QStringLiteral("ParGen.xml"));
@@ -126,6 +91,105 @@ Status checkTargets(const BatchEntry& entry, const QString& dirProjects,
     return Status::success();
 }
 
+// The header's columns by name, or the refusals of a header that names an unknown column, one
+// twice, or no name column.
+QHash<QString, qsizetype> readHeader(const CsvRecord& header, QList<BatchRefusal>& refusals) {
+    QHash<QString, qsizetype> column;
+    for (qsizetype i = 0; i < header.fields.size(); ++i) {
+        const QString name = header.fields[i].trimmed();
+        if (!isBatchColumn(name))
+            refusals.append({header.line, name, Status::failure(QStringLiteral("unknown column"))});
+        else if (column.contains(name))
+            refusals.append(
+                {header.line, name, Status::failure(QStringLiteral("the column is named twice"))});
+        else
+            column.insert(name, i);
+    }
+    if (!column.contains(QStringLiteral("name")))
+        refusals.append({header.line, QStringLiteral("name"),
+                         Status::failure(QStringLiteral("the column is missing"))});
+    return column;
+}
+
+const QString NameColumn = QStringLiteral("name");
+
+// The name's rules: one a configuration may have, not given before, and (with a GSD folder)
+// a GSD file name of its own.
+std::optional<RowRefusal> checkName(BatchEntry& entry, const QString& dirProjects,
+                                    const std::optional<QString>& gsdDir, RowsSeen& seen) {
+    if (entry.name.isEmpty())
+        return RowRefusal{NameColumn, Status::refusal(text::NameEmpty)};
+    entry.exists = isProjectFolderName(entry.name) && projectFolderExists(dirProjects, entry.name);
+    if (!entry.exists && !isValidNewProjectName(entry.name))
+        return RowRefusal{NameColumn, Status::refusal(text::NameNotValid)};
+    if (const std::optional<int> first =
+            firstLineWith(seen.names, entry.name.toCaseFolded(), entry.line))
+        return RowRefusal{NameColumn,
+                          Status::failure(QStringLiteral("the name of line %1 again").arg(*first))};
+    if (gsdDir) {
+        // "A" and "A.gsd" would both write A.gsd; a name one short of the limit would outgrow it
+        // with the suffix.
+        const QString gsd = gsdFileName(entry.name);
+        if (!fitsFileNameLimit(gsd))
+            return RowRefusal{NameColumn, Status::refusal(text::NameNotValid)};
+        if (const std::optional<int> first =
+                firstLineWith(seen.gsdFiles, gsd.toCaseFolded(), entry.line))
+            return RowRefusal{
+                NameColumn,
+                Status::failure(
+                    QStringLiteral("its GSD file is that of line %1 again").arg(*first))};
+    }
+    return std::nullopt;
+}
+
+// What the row starts from: the configuration's stored values, or the dialog's defaults for a
+// new one.
+std::optional<RowRefusal> loadStoredFields(BatchEntry& entry, const QString& dirProjects) {
+    entry.fields = parGenDefaultFields();
+    if (!entry.exists)
+        return std::nullopt;
+    const QString path = parGenPathOf(dirProjects, entry.name);
+    const Result<ParGenReading> stored = readParGenForDialog(path);
+    if (!stored.ok())
+        return RowRefusal{NameColumn, stored.status()};
+    if (stored->valuesIgnored)
+        return RowRefusal{NameColumn, Status::failure(valuesIgnoredReason(path))};
+    entry.fields = stored->fields;
+    return std::nullopt;
+}
+
+// Puts the row's values into the entry's fields as the dialog's fields would hold them; a
+// column the row does not have keeps what the fields hold.
+QList<RowRefusal> applyColumns(const ColumnValue& value, ParGenFields& fields) {
+    QList<RowRefusal> refusals;
+    for (const EnteredFieldNames& names : EnteredFieldTable) {
+        const std::optional<QString> v = value(names.column);
+        if (!v)
+            continue;
+        const QString column = QString::fromLatin1(names.column);
+        if (const Status entered = enterValue(fields, names.field, *v, column); !entered.ok())
+            refusals.append({column, entered});
+    }
+    return refusals;
+}
+
+// The dialog's checks, then an address another row has.
+std::optional<RowRefusal> checkValues(const BatchEntry& entry, bool hasAddress, RowsSeen& seen) {
+    if (const Status checked = Controllo_Dati(entry.fields); !checked.ok()) {
+        const std::optional<EnteredField> field = fieldRefused(checked);
+        return RowRefusal{field ? QString::fromLatin1(namesOf(*field).column) : QString(), checked};
+    }
+    if (hasAddress) {
+        // The checks passed, so the octets read as an address.
+        const std::uint32_t address = octetsAddress(entry.fields.ip).value_or(0);
+        if (const std::optional<int> first = firstLineWith(seen.addresses, address, entry.line))
+            return RowRefusal{
+                QStringLiteral("ip"),
+                Status::failure(QStringLiteral("the address of line %1 again").arg(*first))};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool isBatchColumn(const QString& name) {
@@ -142,40 +206,23 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
              Status::failure(QStringLiteral("the file has no header line naming the columns"))});
         return plan;
     }
-    const QStringList header = records.front().fields;
-    QHash<QString, qsizetype> column;
-    for (qsizetype i = 0; i < header.size(); ++i) {
-        const QString name = header[i].trimmed();
-        if (!isBatchColumn(name))
-            plan.refusals.append(
-                {records.front().line, name, Status::failure(QStringLiteral("unknown column"))});
-        else if (column.contains(name))
-            plan.refusals.append({records.front().line, name,
-                                  Status::failure(QStringLiteral("the column is named twice"))});
-        else
-            column.insert(name, i);
-    }
-    if (!column.contains(QStringLiteral("name")))
-        plan.refusals.append({records.front().line, QStringLiteral("name"),
-                              Status::failure(QStringLiteral("the column is missing"))});
+    const qsizetype width = records.front().fields.size();
+    const QHash<QString, qsizetype> column = readHeader(records.front(), plan.refusals);
     if (!plan.refusals.isEmpty())
         return plan;
 
-    QHash<QString, int> lineOfName; // folded, so names differing in case count as one
-    QHash<std::uint32_t, int> lineOfAddress;
-    QHash<QString, int> lineOfGsd;
+    RowsSeen seen;
     for (const CsvRecord& record : records.sliced(1)) {
-        const qsizetype before = plan.refusals.size();
-        const auto refuse = [&](const QString& col, Status reason) {
-            plan.refusals.append({record.line, col, std::move(reason)});
+        const auto refuse = [&](const RowRefusal& refusal) {
+            plan.refusals.append({record.line, refusal.column, refusal.reason});
         };
-        if (record.fields.size() != header.size()) {
-            refuse(QString(), Status::failure(QStringLiteral("%1 fields where the header names %2")
-                                                  .arg(record.fields.size())
-                                                  .arg(header.size())));
+        if (record.fields.size() != width) {
+            refuse({QString(), Status::failure(QStringLiteral("%1 fields where the header names %2")
+                                                   .arg(record.fields.size())
+                                                   .arg(width))});
             continue;
         }
-        const auto value = [&](const char* name) -> std::optional<QString> {
+        const ColumnValue value = [&](const char* name) -> std::optional<QString> {
             const auto at = column.constFind(QLatin1String(name));
             if (at == column.constEnd())
                 return std::nullopt;
@@ -185,78 +232,25 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
         BatchEntry entry;
         entry.line = record.line;
         entry.name = *value("name");
-        const QString nameColumn = QStringLiteral("name");
-        if (entry.name.isEmpty()) {
-            refuse(nameColumn, Status::refusal(text::NameEmpty));
-            continue;
-        }
-        entry.exists =
-            isProjectFolderName(entry.name) && projectFolderExists(dirProjects, entry.name);
-        if (!entry.exists && !isValidNewProjectName(entry.name)) {
-            refuse(nameColumn, Status::refusal(text::NameNotValid));
-            continue;
-        }
-        if (const std::optional<int> first =
-                firstLineWith(lineOfName, entry.name.toCaseFolded(), record.line)) {
-            refuse(nameColumn,
-                   Status::failure(QStringLiteral("the name of line %1 again").arg(*first)));
-            continue;
-        }
-        if (gsdDir) {
-            // "A" and "A.gsd" would both write A.gsd; a name one short of the limit would
-            // outgrow it with the suffix.
-            const QString gsd = gsdFileName(entry.name);
-            if (QFile::encodeName(gsd).size() > 255) {
-                refuse(nameColumn, Status::refusal(text::NameNotValid));
+        std::optional<RowRefusal> refused = checkName(entry, dirProjects, gsdDir, seen);
+        if (!refused)
+            refused = loadStoredFields(entry, dirProjects);
+        if (!refused) {
+            const QList<RowRefusal> columns = applyColumns(value, entry.fields);
+            for (const RowRefusal& refusal : columns)
+                refuse(refusal);
+            if (!columns.isEmpty())
                 continue;
-            }
-            if (const std::optional<int> first =
-                    firstLineWith(lineOfGsd, gsd.toCaseFolded(), record.line)) {
-                refuse(nameColumn, Status::failure(QStringLiteral("its GSD file is that of line "
-                                                                  "%1 again")
-                                                       .arg(*first)));
-                continue;
-            }
+            refused = checkValues(entry, value("ip").has_value(), seen);
         }
-
-        entry.fields = parGenDefaultFields();
-        if (entry.exists) {
-            const QString path = parGenPathOf(dirProjects, entry.name);
-            const Result<ParGenReading> stored = readParGenForDialog(path);
-            if (!stored.ok()) {
-                refuse(nameColumn, stored.status());
-                continue;
-            }
-            if (stored->valuesIgnored) {
-                refuse(nameColumn, Status::failure(valuesIgnoredReason(path)));
-                continue;
-            }
-            entry.fields = stored->fields;
+        if (!refused) {
+            if (const Status free = checkTargets(entry, dirProjects, gsdDir); !free.ok())
+                refused = RowRefusal{NameColumn, free};
         }
-
-        applyColumns(value, entry.fields, refuse);
-        if (plan.refusals.size() != before)
-            continue;
-        const ParGenFields& f = entry.fields;
-        if (const Status checked = Controllo_Dati(f); !checked.ok()) {
-            refuse(columnOf(checked), checked);
-            continue;
-        }
-        if (value("ip")) {
-            const QString ip = QStringList(f.ip.begin(), f.ip.end()).join(u'.');
-            const std::optional<std::uint32_t> address = dottedDecimalAddress(ip);
-            if (const std::optional<int> first =
-                    address ? firstLineWith(lineOfAddress, *address, record.line) : std::nullopt) {
-                refuse(QStringLiteral("ip"),
-                       Status::failure(QStringLiteral("the address of line %1 again").arg(*first)));
-                continue;
-            }
-        }
-        if (const Status free = checkTargets(entry, dirProjects, gsdDir); !free.ok()) {
-            refuse(nameColumn, free);
-            continue;
-        }
-        plan.entries.append(entry);
+        if (refused)
+            refuse(*refused);
+        else
+            plan.entries.append(entry);
     }
     return plan;
 }

@@ -1,6 +1,7 @@
 #include "common/Paths.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace velmarix {
 
@@ -11,6 +12,10 @@ QString joinPath(const QString& folder, const QString& name) {
 bool isSingleFileName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0));
+}
+
+bool fitsFileNameLimit(const QString& name) {
+    return QFile::encodeName(name).size() <= 255;
 }
 
 } // namespace velmarix

@@ -11,4 +11,8 @@ QString joinPath(const QString& folder, const QString& name);
 // platform, no NUL. Names from files or the command line must pass this before they become paths.
 bool isSingleFileName(const QString& name);
 
+// Whether `name` fits in one folder entry on the file systems the configurator runs on (255
+// bytes in the file system's encoding).
+bool fitsFileNameLimit(const QString& name);
+
 } // namespace velmarix

@@ -126,14 +126,6 @@ QByteArray serializeParGen(const ParGenFields& fields) {
     return serializeXml(doc);
 }
 
-bool splitOctets(const QString& text, std::array<QString, 4>& octets) {
-    const QStringList parts = text.split(u'.');
-    if (parts.size() != 4)
-        return false;
-    std::copy(parts.begin(), parts.end(), octets.begin());
-    return true;
-}
-
 Status writeParGen(const QString& path, const ParGenFields& fields) {
     return writeFileAtomically(path, serializeParGen(fields));
 }

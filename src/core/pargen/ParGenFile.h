@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Ipv4Text.h"
 #include "common/Status.h"
 #include "gsd/GsdLengths.h"
 #include "xml/XmlDocument.h"
@@ -44,9 +45,9 @@ int loaderDefault(ParGenKey key);
 
 // The texts of the Set Communication dialog's fields, as typed.
 struct ParGenFields {
-    std::array<QString, 4> ip;
-    std::array<QString, 4> mask;
-    std::array<QString, 4> gateway;
+    OctetTexts ip;
+    OctetTexts mask;
+    OctetTexts gateway;
     bool gatewayEnabled = false;
     QString stationName;
     QString slaveId;
@@ -55,10 +56,6 @@ struct ParGenFields {
 
     bool operator==(const ParGenFields&) const = default;
 };
-
-// Puts "A.B.C.D" into the four octet fields as the dialog's edits would hold them (the texts
-// as they are; the dialog's checks judge them). False when the text has not four parts.
-bool splitOctets(const QString& text, std::array<QString, 4>& octets);
 
 // The dialog's defaults when there is no file.
 ParGenFields parGenDefaultFields();

@@ -1,6 +1,6 @@
 #include "plant/AddressRange.h"
 
-#include "update/PingAddress.h"
+#include "devicelink/PingAddress.h"
 
 #include <algorithm>
 

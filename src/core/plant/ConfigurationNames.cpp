@@ -1,6 +1,6 @@
 #include "plant/ConfigurationNames.h"
 
-#include "update/PingAddress.h"
+#include "common/Ipv4Text.h"
 
 #include <QSet>
 

@@ -26,9 +26,7 @@ bool isProjectFolderName(const QString& name) {
 }
 
 bool isValidNewProjectName(const QString& name) {
-    // Longer than a folder name can be on the file systems the configurator runs on.
-    constexpr qsizetype kMaxNameBytes = 255;
-    if (!isProjectFolderName(name) || QFile::encodeName(name).size() > kMaxNameBytes)
+    if (!isProjectFolderName(name) || !fitsFileNameLimit(name))
         return false;
     for (QChar c : name) {
         if (c.unicode() < 32 || QStringView(u"<>:\"|?*").contains(c))

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "common/Ipv4Text.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
 
 namespace velmarix {
-
-// An address typed as four decimal numbers 0-255 separated by dots, each with blanks around it
-// allowed and leading zeros meaning nothing ("010" is ten, never octal). The address in host
-// order, or nothing when the text is not of that form.
-std::optional<std::uint32_t> dottedDecimalAddress(const QString& text);
 
 // Whether an address can be one converter: not "this network" (0.0.0.0/8), not multicast
 // (224.0.0.0/4), not the limited broadcast 255.255.255.255. Requests to those would reach no
@@ -22,8 +19,5 @@ bool canBeOneConverter(std::uint32_t address);
 // their own ways (0x7f.0.0.1, 127.1), so they are refused, as is anything that can never name a
 // host, without sending it anywhere.
 bool isHostName(const QString& text);
-
-// The address in the usual dotted form ("10.0.0.7").
-QString dottedText(std::uint32_t address);
 
 } // namespace velmarix

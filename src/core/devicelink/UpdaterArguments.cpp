@@ -1,4 +1,4 @@
-#include "update/UpdaterArguments.h"
+#include "devicelink/UpdaterArguments.h"
 
 #include "image/DeviceImage.h"
 

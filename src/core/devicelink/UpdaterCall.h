@@ -5,10 +5,6 @@
 
 namespace velmarix {
 
-// Splits a dotted address into its four trimmed parts; true only when each is a number from 0
-// to 255 (text that is no number counts as 1000). Everything after the third dot is part four.
-bool Valid_IP(const QString& IP, QString& ip1, QString& ip2, QString& ip3, QString& ip4);
-
 struct UpdateOptions {
     bool firmware = true;     // CB_Firmware
     bool readFirmware = true; // CB_Read_Firm

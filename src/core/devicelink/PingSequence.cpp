@@ -1,4 +1,4 @@
-#include "update/PingSequence.h"
+#include "devicelink/PingSequence.h"
 
 namespace velmarix {
 

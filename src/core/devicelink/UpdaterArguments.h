@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Status.h"
-#include "update/UpdaterCall.h"
+#include "devicelink/UpdaterCall.h"
 
 #include <QByteArray>
 #include <QStringList>
