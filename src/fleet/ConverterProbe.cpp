@@ -16,7 +16,7 @@ Probe readConverter(std::uint32_t address, const ProbeLimits& limits, std::stop_
     const tftp::TftpClient client({address, limits.port}, tftpLimits);
     // A little more than an image, so a longer file shows as what it is.
     const Result<QByteArray> read =
-        client.get(QStringLiteral("bank.bin"), Image_Size + 1, {}, stop);
+        client.get(QString::fromLatin1(build::Device_Image_File), Image_Size + 1, {}, stop);
     if (stop.stop_requested()) {
         probe.kind = Probe::Kind::Stopped;
         return probe;

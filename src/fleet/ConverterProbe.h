@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/BuildSettings.h"
 #include "platform/Pinger.h"
 
 #include <QByteArray>
@@ -14,7 +15,7 @@ struct ProbeLimits {
     std::chrono::milliseconds ping{1000};        // one echo request
     std::chrono::milliseconds firstAnswer{2000}; // the TFTP read's first answer
     std::chrono::milliseconds whole{15000};      // the TFTP read
-    std::uint16_t port = 2007;
+    std::uint16_t port = build::Updater_Port;
 };
 
 // What one address turned out to be.

@@ -1,5 +1,6 @@
 #include "gui/TFBootTCP.h"
 
+#include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
 #include "devicelink/UpdaterCall.h"
 #include "gui/ButtonPictures.h"
@@ -21,7 +22,7 @@ namespace velmarix::gui {
 namespace {
 
 // The device's name as the address line shows it.
-const QString kDeviceName = QStringLiteral("KH40853");
+const QString kDeviceName = QString::fromLatin1(build::Order_Code);
 
 const QColor kFoundGreen{0, 128, 0};
 const QColor kNotFoundRed{255, 0, 0};

@@ -54,7 +54,7 @@ Result<QList<tftp::ConverterSite>> oneSite(const QString& where, const QString& 
 Result<QList<tftp::ConverterSite>> plantSites(const QString& range, const QString& folder,
                                               const QString& refusing) {
     const qsizetype colon = range.lastIndexOf(u':');
-    std::uint16_t port = 2007;
+    std::uint16_t port = build::Updater_Port;
     if (colon >= 0) {
         bool ok = false;
         const uint given = range.mid(colon + 1).toUInt(&ok);

@@ -23,7 +23,7 @@ namespace velmarix::tftp {
 
 namespace {
 
-const QString kImageName = QStringLiteral("bank.bin");
+const QString kImageName = QString::fromLatin1(build::Device_Image_File);
 // A little more than an image, so a longer one is received and refused with its size.
 constexpr qint64 kMaxImageBytes = 64 * 1024;
 // Transfers served at once, by one converter and by a whole plant; more are asked to come back

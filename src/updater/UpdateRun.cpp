@@ -13,7 +13,7 @@ namespace velmarix::updater {
 
 namespace {
 
-const QString kImageName = QStringLiteral("bank.bin");
+const QString kImageName = QString::fromLatin1(build::Device_Image_File);
 
 class Run {
 public:

@@ -89,7 +89,7 @@ Outcome updateOne(const PlantTarget& target, const Settings& settings, std::stop
         return failed(settings.texts->text(resultText(ping)));
     UpdateRequest request;
     request.address = address;
-    request.port = static_cast<std::uint16_t>(QString::fromLatin1(build::Updater_Port).toUInt());
+    request.port = build::Updater_Port;
     request.options = settings.options;
     request.firmwarePath = settings.firmwarePath;
     request.imagePath = bankBinPath(target.projectDir);

@@ -1,16 +1,19 @@
 #include "devicelink/UpdaterArguments.h"
 
+#include "devicelink/UpdaterProtocol.h"
 #include "image/DeviceImage.h"
 
 namespace velmarix {
 
+namespace protocol = updater_protocol;
+
 namespace {
 
-// One of the four flags: `expected` when set, "NO" when not.
-std::optional<bool> flag(const QString& text, QLatin1String expected) {
-    if (text == expected)
+// One of the four flags: true when it reads `flag`'s token, false for "NO".
+std::optional<bool> flagValue(const QString& text, const protocol::Flag& flag) {
+    if (text == QLatin1String(flag.token))
         return true;
-    if (text == QLatin1String("NO"))
+    if (text == QLatin1String(protocol::Unset))
         return false;
     return std::nullopt;
 }
@@ -18,38 +21,35 @@ std::optional<bool> flag(const QString& text, QLatin1String expected) {
 } // namespace
 
 Result<UpdateRequest> parseUpdaterArguments(const QStringList& arguments) {
-    if (arguments.size() != UpdaterArgumentCount)
-        return Status::failure(QStringLiteral("Expected %1 parameters, got %2: ADDRESS PORT "
-                                              "FW|NO FR|NO PW|NO PR|NO FIRMWARE-FILE IMAGE-FILE")
-                                   .arg(UpdaterArgumentCount)
-                                   .arg(arguments.size()));
+    if (arguments.size() != protocol::ParameterCount)
+        return Status::failure(QStringLiteral("Expected %1 parameters, got %2: %3")
+                                   .arg(protocol::ParameterCount)
+                                   .arg(arguments.size())
+                                   .arg(QLatin1String(protocol::Synopsis)));
     UpdateRequest request;
-    request.address = arguments[0];
+    request.address = arguments[protocol::Address];
     if (request.address.trimmed().isEmpty())
         return Status::failure(QStringLiteral("The address is empty."));
     bool numeric = false;
-    const uint port = arguments[1].toUInt(&numeric, 10);
+    const QString& portText = arguments[protocol::Port];
+    const uint port = portText.toUInt(&numeric, 10);
     if (!numeric || port == 0 || port > 65535)
         return Status::failure(
-            QStringLiteral("The port \"%1\" is not a number from 1 to 65535.").arg(arguments[1]));
+            QStringLiteral("The port \"%1\" is not a number from 1 to 65535.").arg(portText));
     request.port = static_cast<std::uint16_t>(port);
 
-    const std::pair<bool UpdateOptions::*, QLatin1String> flags[] = {
-        {&UpdateOptions::firmware, QLatin1String("FW")},
-        {&UpdateOptions::readFirmware, QLatin1String("FR")},
-        {&UpdateOptions::project, QLatin1String("PW")},
-        {&UpdateOptions::readProject, QLatin1String("PR")},
-    };
-    for (int i = 0; i < 4; ++i) {
-        const std::optional<bool> set = flag(arguments[2 + i], flags[i].second);
+    for (std::size_t i = 0; i < protocol::Flags.size(); ++i) {
+        const int at = protocol::FirstFlag + static_cast<int>(i);
+        const std::optional<bool> set = flagValue(arguments[at], protocol::Flags[i]);
         if (!set)
-            return Status::failure(QStringLiteral("Parameter %1 is \"%2\"; expected %3 or NO.")
-                                       .arg(3 + i)
-                                       .arg(arguments[2 + i], flags[i].second));
-        request.options.*flags[i].first = *set;
+            return Status::failure(QStringLiteral("Parameter %1 is \"%2\"; expected %3 or %4.")
+                                       .arg(at + 1)
+                                       .arg(arguments[at], QLatin1String(protocol::Flags[i].token),
+                                            QLatin1String(protocol::Unset)));
+        request.options.*protocol::Flags[i].option = *set;
     }
-    request.firmwarePath = arguments[6];
-    request.imagePath = arguments[7];
+    request.firmwarePath = arguments[protocol::FirmwareFile];
+    request.imagePath = arguments[protocol::ImageFile];
     if (request.firmwarePath.isEmpty() || request.imagePath.isEmpty())
         return Status::failure(QStringLiteral("A file parameter is empty."));
     return request;

@@ -18,8 +18,6 @@ struct UpdateRequest {
     QString imagePath;    // bank.bin of the configuration
 };
 
-inline constexpr int UpdaterArgumentCount = 8;
-
 // Reads the dialog's parameters: address, port, the flags FW FR PW PR (each or NO, in that
 // order), the firmware file and the image file. A failure says what is wrong, for the user.
 Result<UpdateRequest> parseUpdaterArguments(const QStringList& arguments);

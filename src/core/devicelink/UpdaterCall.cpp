@@ -2,6 +2,7 @@
 
 #include "common/BuildSettings.h"
 #include "common/Paths.h"
+#include "devicelink/UpdaterProtocol.h"
 #include "image/DeviceImage.h"
 
 namespace velmarix {
@@ -9,18 +10,20 @@ namespace velmarix {
 UpdaterCall updaterCall(const QString& dirProgram, const QString& dirMaster,
                         const QString& projectDir, const QString& address,
                         const UpdateOptions& options) {
+    namespace protocol = updater_protocol;
     UpdaterCall call;
     call.program = joinPath(dirProgram, QString::fromLatin1(build::Updater_File_Name));
-    const QString sim = joinPath(dirMaster, QString::fromLatin1(build::Updater_Sim_File));
-    const QString bank = bankBinPath(projectDir);
-    call.arguments = {address,
-                      QString::fromLatin1(build::Updater_Port),
-                      QLatin1String(options.firmware ? "FW" : "NO"),
-                      QLatin1String(options.readFirmware ? "FR" : "NO"),
-                      QLatin1String(options.project ? "PW" : "NO"),
-                      QLatin1String(options.readProject ? "PR" : "NO"),
-                      sim,
-                      bank};
+    call.arguments.resize(protocol::ParameterCount);
+    call.arguments[protocol::Address] = address;
+    call.arguments[protocol::Port] = QString::number(build::Updater_Port);
+    for (std::size_t i = 0; i < protocol::Flags.size(); ++i) {
+        const protocol::Flag& flag = protocol::Flags[i];
+        call.arguments[protocol::FirstFlag + static_cast<int>(i)] =
+            QLatin1String(options.*flag.option ? flag.token : protocol::Unset);
+    }
+    call.arguments[protocol::FirmwareFile] =
+        joinPath(dirMaster, QString::fromLatin1(build::Updater_Sim_File));
+    call.arguments[protocol::ImageFile] = bankBinPath(projectDir);
     return call;
 }
 

@@ -83,7 +83,7 @@ void banner(GsdText& gsd) {
     gsd.framed(" Function:       PROFIBUS Slave / SNMP Agent - Converter");
     gsd.framed(blank);
     gsd.framed(blank);
-    gsd.framed(" Order Number : KH40853-A1");
+    gsd.framed(std::string(" Order Number : ") + build::Order_Code + "-A1");
     gsd.framed(blank);
     gsd.framed(blank);
     gsd.line(";" + std::string(84, '*'));
@@ -151,8 +151,10 @@ QByteArray buildGsdText(int inputLength, int outputLength) {
     gsd.empty(1);
 
     gsd.heading("General DP Keywords", 86);
-    gsd.lines({"GSD_Revision = 5", "Vendor_Name = \"Ovrelta\"", "Model_Name = \"KH40853\"",
-               "Revision = \"1.00\""});
+    const std::string vendor = build::Vendor_Name;
+    const std::string model = build::Order_Code;
+    gsd.lines({"GSD_Revision = 5", "Vendor_Name = \"" + vendor + "\"",
+               "Model_Name = \"" + model + "\"", "Revision = \"1.00\""});
     gsd.line("Ident_Number = 0x" + hex2(build::Profibus_Ident_Number >> 8) +
              hex2(build::Profibus_Ident_Number & 0xFF));
     gsd.lines({"Protocol_Ident = 0", "Station_Type = 0", "FMS_supp = 0",
@@ -187,9 +189,9 @@ QByteArray buildGsdText(int inputLength, int outputLength) {
     const int inputModules = static_cast<int>(gsdModuleCount(inputLength));
     const int outputModules = static_cast<int>(gsdModuleCount(outputLength));
     gsd.heading("Slave specific values", 79);
-    gsd.lines({"OrderNumber=\"KH40853\"", "Slave_Family = 9@Ovrelta@KH40853",
+    gsd.lines({"OrderNumber=\"" + model + "\"", "Slave_Family = 9@" + vendor + "@" + model,
                "Implementation_Type = \"VPC3+\"",
-               "Info_Text=\"Ovrelta: PROFIBUS Slave / SNMP Agent - Converter\"",
+               "Info_Text=\"" + vendor + ": PROFIBUS Slave / SNMP Agent - Converter\"",
                "Bitmap_Device = \"DPV0_1N\"", "Bitmap_SF=\"DPV0_1S\"", "", "Freeze_Mode_supp=1",
                "Sync_Mode_supp=1", "Fail_Safe=1", "Auto_Baud_supp=1", "Set_Slave_Add_supp=0", "",
                "Min_Slave_Intervall=6", "", "Modular_Station=1"});

@@ -1,5 +1,6 @@
 #include "image/DeviceImage.h"
 
+#include "common/BuildSettings.h"
 #include "common/Paths.h"
 
 #include <type_traits>
@@ -144,7 +145,8 @@ std::uint32_t storedChecksum(QByteArrayView image) {
 }
 
 QString bankBinPath(const QString& projectDir) {
-    return joinPath(joinPath(projectDir, QStringLiteral("bin")), QStringLiteral("bank.bin"));
+    return joinPath(joinPath(projectDir, QStringLiteral("bin")),
+                    QString::fromLatin1(build::Device_Image_File));
 }
 
 } // namespace velmarix
