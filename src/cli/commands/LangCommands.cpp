@@ -94,10 +94,11 @@ ExitCode runCheck(CliContext& context, const QCommandLineParser& parser) {
                     << Qt::endl;
     for (const LangFileCheck::Blanks& line : check.blanksDiffer)
         context.out << QStringLiteral("line %1: text %2 \"%3\" begins or ends with blanks "
-                                      "unlike the English \"%4\" (use ¶ to keep blanks)")
+                                      "unlike the English \"%4\" (use %5 to keep blanks)")
                            .arg(line.line)
                            .arg(line.number)
-                           .arg(shown(line.text), english.text(line.number))
+                           .arg(shown(line.text), english.text(line.number),
+                                QString(QChar(LangTextFrame)))
                     << Qt::endl;
     for (int number : check.leftInEnglish)
         context.out << QStringLiteral("text %1 is not translated: \"%2\"")

@@ -58,8 +58,8 @@ AppSettingsRead readAppSettings(const QString& dirProgram) {
     pugi::xml_document doc;
     AppSettingsRead read = settingsFrom(doc, loadXmlFile(doc, path, MaxSettingsFileBytes));
     if (!read.status.ok())
-        read.status = Status::failure(read.status.error() +
-                                      QStringLiteral("\nThe file was ignored; the defaults apply."));
+        read.status = Status::failure(
+            read.status.error() + QStringLiteral("\nThe file was ignored; the defaults apply."));
     return read;
 }
 
@@ -67,10 +67,8 @@ std::optional<QString> AppSettingsRead::notice() const {
     if (!status.ok())
         return status.error();
     if (valuesIgnored)
-        return QStringLiteral(
-            "The values in Velmarix.xml could not be read: something other than its root element "
-            "comes first (an XML declaration, a comment or a processing instruction). The "
-            "defaults apply.");
+        return valuesIgnoredText(QStringLiteral("Velmarix.xml"),
+                                 QStringLiteral("the defaults apply"));
     return std::nullopt;
 }
 

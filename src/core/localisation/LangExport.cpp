@@ -1,14 +1,8 @@
 #include "localisation/LangExport.h"
 
+#include "localisation/LangFile.h"
+
 namespace velmarix {
-
-namespace {
-
-bool needsFraming(const QString& text) {
-    return text.front().unicode() <= 32 || text.back().unicode() <= 32;
-}
-
-} // namespace
 
 QByteArray exportLangFile(const LangStrings& table) {
     QString out = QStringLiteral("/#/ Velmarix language file: STRn = text, one text a line\r\n");
@@ -16,12 +10,7 @@ QByteArray exportLangFile(const LangStrings& table) {
         const QString& text = table.all()[n];
         if (text.isEmpty())
             continue; // an empty entry stays empty without a line
-        out += QStringLiteral("STR%1 = ").arg(n);
-        if (needsFraming(text))
-            out += QChar(u'\u00B6') + text + QChar(u'\u00B6');
-        else
-            out += text;
-        out += QStringLiteral("\r\n");
+        out += QStringLiteral("STR%1 = ").arg(n) + framedLangText(text) + QStringLiteral("\r\n");
     }
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
 }

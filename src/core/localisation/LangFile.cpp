@@ -11,8 +11,6 @@ namespace velmarix {
 
 namespace {
 
-constexpr char16_t kPilcrow = u'\u00B6';
-
 // Windows-1252 bytes 0x80..0x9F; the five unassigned bytes keep their C1 code points.
 constexpr std::array<char16_t, 32> kCp1252High = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -61,6 +59,20 @@ bool parseTextNumber(QStringView field, int& number) {
 
 } // namespace
 
+bool beginsWithBlank(QStringView text) {
+    return !text.isEmpty() && text.front().unicode() <= 32;
+}
+
+bool endsWithBlank(QStringView text) {
+    return !text.isEmpty() && text.back().unicode() <= 32;
+}
+
+QString framedLangText(const QString& text) {
+    if (!beginsWithBlank(text) && !endsWithBlank(text))
+        return text;
+    return QChar(LangTextFrame) + text + QChar(LangTextFrame);
+}
+
 LangLine readLangLine(QStringView rawLine) {
     const QStringView line = trimControl(rawLine);
     if (!line.startsWith(u"STR"))
@@ -86,9 +98,9 @@ LangLine readLangLine(QStringView rawLine) {
         if (text.isEmpty())
             return {LangLine::EmptyText, number, {}}; // only a remark: the entry stays as it is
     }
-    if (text.startsWith(QChar(kPilcrow)))
+    if (text.startsWith(QChar(LangTextFrame)))
         text = text.sliced(1);
-    const qsizetype pilcrow = text.indexOf(QChar(kPilcrow));
+    const qsizetype pilcrow = text.indexOf(QChar(LangTextFrame));
     if (pilcrow >= 0)
         text = text.first(pilcrow);
     return {LangLine::Applies, number, text.toString()};
@@ -162,9 +174,8 @@ LangFileCheck checkLangFileText(QStringView text, const QList<int>& shownNumbers
             written.toInt() != read.number) // leading zeros are fine
             check.misread.append({lineNumber, written.toString(), read.number});
         const QString& reference = english.text(read.number);
-        const auto leading = [](const QString& s) { return !s.isEmpty() && s.front() <= u' '; };
-        const auto trailing = [](const QString& s) { return !s.isEmpty() && s.back() <= u' '; };
-        if (leading(read.text) != leading(reference) || trailing(read.text) != trailing(reference))
+        if (beginsWithBlank(read.text) != beginsWithBlank(reference) ||
+            endsWithBlank(read.text) != endsWithBlank(reference))
             check.blanksDiffer.append({lineNumber, read.number, read.text});
     });
     for (int number : shownNumbers)

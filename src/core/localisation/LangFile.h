@@ -29,6 +29,14 @@ struct LangLine {
 };
 LangLine readLangLine(QStringView line);
 
+// The reader trims blanks and control characters around a text, so a text that begins or ends
+// with one is written framed by pilcrows, which the reader takes off.
+inline constexpr char16_t LangTextFrame = u'\u00B6';
+bool beginsWithBlank(QStringView text);
+bool endsWithBlank(QStringView text);
+// The text as a language file line must hold it: framed when it begins or ends with a blank.
+QString framedLangText(const QString& text);
+
 // Applies the lines of a decoded language file to `table`.
 void applyLangFileText(LangStrings& table, QStringView text);
 

@@ -67,7 +67,7 @@ ParGenFields fieldsFrom(const ParGenTexts& t) {
         f.mask[i] = t[at(ParGenKey::SM1) + i];
         f.gateway[i] = t[at(ParGenKey::GAT1) + i];
     }
-    f.gatewayEnabled = t[at(ParGenKey::EN_GAT)] == QLatin1String("1");
+    f.gatewayEnabled = gatewayOn(t[at(ParGenKey::EN_GAT)]);
     f.stationName = t[at(ParGenKey::NAME_STA)];
     f.slaveId = t[at(ParGenKey::SLAVE_ID_DEV)];
     f.bytesIn = t[at(ParGenKey::SLAVE_NB_IN)];
@@ -82,7 +82,7 @@ ParGenTexts textsOf(const ParGenFields& f) {
         t[at(ParGenKey::SM1) + i] = f.mask[i];
         t[at(ParGenKey::GAT1) + i] = f.gateway[i];
     }
-    t[at(ParGenKey::EN_GAT)] = QLatin1String(f.gatewayEnabled ? "1" : "0");
+    t[at(ParGenKey::EN_GAT)] = enGatText(f.gatewayEnabled);
     t[at(ParGenKey::PORT)] = QLatin1String(ParGenPort);
     t[at(ParGenKey::NAME_STA)] = f.stationName;
     t[at(ParGenKey::SLAVE_ID_DEV)] = f.slaveId;
@@ -113,6 +113,14 @@ ParGenFields parGenInitialFields() {
     ParGenFields f = parGenDefaultFields();
     f.slaveId = f.bytesIn = f.bytesOut = QStringLiteral("0");
     return f;
+}
+
+bool gatewayOn(const std::optional<QString>& enGat) {
+    return enGat == QLatin1String("1");
+}
+
+QString enGatText(bool gatewayEnabled) {
+    return QLatin1String(gatewayEnabled ? "1" : "0");
 }
 
 QByteArray serializeParGen(const ParGenFields& fields) {
@@ -165,10 +173,8 @@ Result<ParGenReading> readParGenForDialog(const QString& path) {
 }
 
 QString valuesIgnoredReason(const QString& path) {
-    return QStringLiteral("The values in \"%1\" could not be read: something other than its root "
-                          "element comes first (an XML declaration, a comment or a processing "
-                          "instruction), so every value reads as its default.")
-        .arg(QDir::toNativeSeparators(path));
+    return valuesIgnoredText(QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"'),
+                             QStringLiteral("every value reads as its default"));
 }
 
 GsdLengths gsdLengthsFrom(const ParGenDocument& doc) {

@@ -57,6 +57,10 @@ struct ParGenFields {
     bool operator==(const ParGenFields&) const = default;
 };
 
+// Only exactly "1" in EN_GAT switches the gateway on, for the dialog and the image alike.
+bool gatewayOn(const std::optional<QString>& enGat);
+QString enGatText(bool gatewayEnabled);
+
 // The dialog's defaults when there is no file.
 ParGenFields parGenDefaultFields();
 // What the dialog's fields hold before anything was loaded: the defaults, but "0" for the

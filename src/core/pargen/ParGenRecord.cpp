@@ -29,8 +29,8 @@ void applyParGen(ConfigRecord& record, const ParGenDocument& doc) {
     readOctets(record.IP_Address, doc, ParGenKey::IP1);
     readOctets(record.Subnet_Mask, doc, ParGenKey::SM1);
     readOctets(record.Gateway, doc, ParGenKey::GAT1);
-    // A device without a gateway gets 255.255.255.255; only exactly "1" switches it on.
-    if (doc.text(ParGenKey::EN_GAT) != QLatin1String("1"))
+    // A device without a gateway gets 255.255.255.255.
+    if (!gatewayOn(doc.text(ParGenKey::EN_GAT)))
         record.Gateway.fill(0xFF);
 
     // One byte a character: the low byte of each UTF-16 code unit, cut at the field's 16 bytes.

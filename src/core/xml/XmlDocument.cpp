@@ -64,6 +64,13 @@ pugi::xml_node documentRoot(const pugi::xml_document& doc) {
     return doc.first_child();
 }
 
+QString valuesIgnoredText(const QString& shownName, const QString& consequence) {
+    return QStringLiteral("The values in %1 could not be read: something other than its root "
+                          "element comes first (an XML declaration, a comment or a processing "
+                          "instruction), so %2.")
+        .arg(shownName, consequence);
+}
+
 bool valuesIgnored(const pugi::xml_document& doc) {
     const pugi::xml_node root = documentRoot(doc);
     return root && root.type() != pugi::node_element;

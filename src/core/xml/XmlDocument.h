@@ -25,6 +25,10 @@ pugi::xml_node documentRoot(const pugi::xml_document& doc);
 // declaration, a comment or a processing instruction, so no reader finds its elements there.
 bool valuesIgnored(const pugi::xml_document& doc);
 
+// Tells the user that a file's values were passed over, and why: `shownName` names the file,
+// `consequence` ends the sentence ("the defaults apply").
+QString valuesIgnoredText(const QString& shownName, const QString& consequence);
+
 // The first child element `name` of `parent` (other node kinds with that name do not count).
 pugi::xml_node firstChildElement(pugi::xml_node parent, const char* name);
 
