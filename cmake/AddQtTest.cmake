@@ -2,10 +2,11 @@
 function(add_qt_test name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    # Every suite may use the testkit's fakes.
+    target_link_libraries(${name} PRIVATE Qt6::Test velmarix_testkit ${ARG_LIBS})
     velmarix_warnings(${name})
     target_compile_definitions(${name} PRIVATE VELMARIX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-    # Fixtures and fakes several suites share.
+    # Fixtures only the suites share.
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     # A suite that skipped a check shows as "Skipped", never as "Passed".

@@ -62,7 +62,8 @@ int main(int argc, char* argv[]) {
     TFVelmarixFirmWare window(
         state,
         // A device that never answers.
-        MainWindowServices{prompts, urls, checker, ScriptedDevice("n").factory()}, startup.notice);
+        MainWindowServices{prompts, urls, checker, scriptedPingers(ScriptedDevice("n"))},
+        startup.notice);
     window.show();
 
     TFBootTCP* boot = window.bootTcpDialog();

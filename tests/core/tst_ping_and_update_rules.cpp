@@ -1,10 +1,12 @@
 // The rules of finding the converter and of the updater's parameters, without any network.
 
-#include "image/ConfigRecord.h"
-#include "image/DeviceImage.h"
+#include "ScriptedDevice.h"
+
 #include "devicelink/PingAddress.h"
 #include "devicelink/PingSequence.h"
 #include "devicelink/UpdaterArguments.h"
+#include "image/ConfigRecord.h"
+#include "image/DeviceImage.h"
 
 #include <QTest>
 
@@ -12,42 +14,6 @@ using namespace velmarix;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(velmarix::PingResult)
-
-namespace {
-
-// A device that answers the requests a script says, on a clock that only the requests move:
-// an answered request takes `answerTime`, an unanswered one the whole wait.
-struct ScriptedDevice {
-    QString script; // one letter per request: 'y' answered, 'n' not, 'x' the system fails
-    std::chrono::milliseconds answerTime{3};
-    std::chrono::milliseconds clock{0};
-    int requests = 0;
-    QList<int> sequenceNumbers;
-
-    PingSequenceTools tools() {
-        PingSequenceTools t;
-        t.echo = [this](int sequenceNumber, std::chrono::milliseconds wait) {
-            sequenceNumbers << sequenceNumber;
-            // Past the script's end the device keeps to its last letter.
-            const QChar step = script.isEmpty()
-                                   ? QChar(u'n')
-                                   : script[std::min<qsizetype>(requests, script.size() - 1)];
-            ++requests;
-            if (step == u'x')
-                return EchoOutcome::Failed;
-            if (step == u'y') {
-                clock += answerTime;
-                return EchoOutcome::Answered;
-            }
-            clock += wait;
-            return EchoOutcome::NotAnswered;
-        };
-        t.now = [this] { return clock; };
-        return t;
-    }
-};
-
-} // namespace
 
 class TestPingAndUpdateRules : public QObject {
     Q_OBJECT
@@ -95,24 +61,23 @@ void TestPingAndUpdateRules::pingSequence_data() {
 
 void TestPingAndUpdateRules::pingSequence() {
     QFETCH(QString, script);
-    ScriptedDevice device;
-    device.script = script;
-    const PingResult result = runPingSequence(device.tools(), PingLimits{});
+    const ScriptedDevice device(script);
+    const PingResult result = runPingSequence(device.onClock(), PingLimits{});
     QTEST(result, "result");
-    QTEST(device.requests, "requests");
-    QTEST(static_cast<int>(device.clock.count()), "elapsedMs");
+    QTEST(device.requests(), "requests");
+    QTEST(static_cast<int>(device.clock().count()), "elapsedMs");
     // One request after another, each with its own number.
-    for (int i = 0; i < device.sequenceNumbers.size(); ++i)
-        QCOMPARE(device.sequenceNumbers[i], i);
+    const QList<int> numbers = device.sequenceNumbers();
+    for (int i = 0; i < numbers.size(); ++i)
+        QCOMPARE(numbers[i], i);
 }
 
 void TestPingAndUpdateRules::stopEndsTheSequence() {
-    ScriptedDevice device;
-    device.script = "n";
-    PingSequenceTools tools = device.tools();
-    tools.stopRequested = [&device] { return device.requests == 3; };
+    const ScriptedDevice device("n");
+    PingSequenceTools tools = device.onClock();
+    tools.stopRequested = [&device] { return device.requests() == 3; };
     QCOMPARE(runPingSequence(tools, PingLimits{}), PingResult::Stopped);
-    QCOMPARE(device.requests, 3);
+    QCOMPARE(device.requests(), 3);
     QCOMPARE(resultText(PingResult::DeviceFound), text::DeviceFound);
     QCOMPARE(resultText(PingResult::DeviceNotFound), text::DeviceNotFound);
     QCOMPARE(resultText(PingResult::AddressError), text::CheckIpAddress);

@@ -42,7 +42,7 @@ void TestFleet::probeOutcomes() {
     Result<tftp::UdpSocket> listener = tftp::UdpSocket::bound({address, 2007});
     QVERIFY(listener.ok());
     ScriptedDevice device(script);
-    const std::unique_ptr<platform::Pinger> pinger = device.factory()();
+    const std::unique_ptr<platform::Pinger> pinger = scriptedPingers(device)();
     fleet::ProbeLimits limits;
     limits.ping = 50ms;
     limits.firstAnswer = 300ms;

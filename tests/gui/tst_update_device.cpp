@@ -34,7 +34,7 @@ struct BootDialog {
                 started << (QStringList{program, hidden ? "hidden" : "shown"} + arguments);
                 return updaterStarts;
             },
-            device.factory());
+            scriptedPingers(device));
         dialog->setPingLimits(PingLimits{20ms, 300ms, 2});
     }
     void typeAddress(const QString& a, const QString& b, const QString& c, const QString& d) {

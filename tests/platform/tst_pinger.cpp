@@ -2,8 +2,8 @@
 // pinger for real, on loopback only.
 
 #include "ScriptedPinger.h"
-#include "platform/Pinger.h"
 #include "common/Ipv4Text.h"
+#include "platform/Pinger.h"
 
 #include <QTest>
 
@@ -85,7 +85,7 @@ void TestPinger::refusedAddressSendsNothing_data() {
 void TestPinger::refusedAddressSendsNothing() {
     QFETCH(QString, address);
     const ScriptedDevice device("y");
-    QTEST(platform::pingAddress(address, device.factory(), {}), "result");
+    QTEST(platform::pingAddress(address, scriptedPingers(device), {}), "result");
     QTEST(device.requests(), "requests");
 }
 

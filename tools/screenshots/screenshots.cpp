@@ -138,7 +138,7 @@ int main(int argc, char* argv[]) {
     state.Last_IP = QStringLiteral("192.168.2.205");
     const auto startNothing = [](const QString&, const QStringList&, bool) { return true; };
     using namespace std::chrono_literals;
-    TFBootTCP silent(&window, state, prompts, startNothing, ScriptedDevice("n").factory());
+    TFBootTCP silent(&window, state, prompts, startNothing, scriptedPingers(ScriptedDevice("n")));
     save(&silent, out, "update_device_page1");
     silent.Btn_Ping->click();
     QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -152,7 +152,8 @@ int main(int argc, char* argv[]) {
     save(&silent, out, "update_device_not_found");
     silent.hide();
 
-    TFBootTCP answering(&window, state, prompts, startNothing, ScriptedDevice("y").factory());
+    TFBootTCP answering(&window, state, prompts, startNothing,
+                        scriptedPingers(ScriptedDevice("y")));
     answering.show();
     answering.Btn_Ping->click();
     waitForPing(answering);
