@@ -1,3 +1,5 @@
+#include "VersionReplies.h"
+
 #include "common/Ipv4Text.h"
 #include "devicelink/UpdaterCall.h"
 #include "versioncheck/VersionCheck.h"
@@ -47,15 +49,10 @@ void TestVersionAndUpdater::convVersion() {
 void TestVersionAndUpdater::replyDecision_data() {
     QTest::addColumn<QString>("reply");
     QTest::addColumn<bool>("newer");
-    QTest::newRow("equal") << "VER. 1.000" << false;
-    QTest::newRow("lower case with blanks") << "  ver. 1.001 \r\n" << true;
-    QTest::newRow("zero answer") << "VER. 0.000" << false;
-    QTest::newRow("zero answer lower case") << " ver. 0.000\n" << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("only blanks") << " \r\n" << false;
-    QTest::newRow("no blank") << "1.500" << true;
-    QTest::newRow("garbage") << "<html>error</html>" << false;
-    QTest::newRow("older") << "VER. 0.999" << false;
+    // The bodies the server answers with success; the decision sees nothing else.
+    for (const VersionReply& reply : versionReplies())
+        if (reply.status == 200)
+            QTest::newRow(reply.name) << QString::fromLatin1(reply.body) << reply.newer;
 }
 
 void TestVersionAndUpdater::replyDecision() {

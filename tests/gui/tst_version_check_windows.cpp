@@ -3,10 +3,12 @@
 
 #include "ConfiguratorFixture.h"
 #include "HttpTestServer.h"
+#include "VersionReplies.h"
 
 #include "gui/TFSoftOptions.h"
 #include "gui/TLbButton.h"
 #include "gui/VersionChecker.h"
+#include "versioncheck/VersionCheck.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -48,8 +50,8 @@ private slots:
 void TestVersionCheckWindows::timerShowsTheLink_data() {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("newer") << QByteArray("VER. 1.002") << true;
-    QTest::newRow("same") << QByteArray("VER. 1.000") << false;
+    for (const char* name : {"newer", "equal"})
+        QTest::newRow(name) << versionReply(name).body << versionReply(name).newer;
 }
 
 void TestVersionCheckWindows::timerShowsTheLink() {
@@ -58,13 +60,16 @@ void TestVersionCheckWindows::timerShowsTheLink() {
     HttpTestServer server({200, reply, {}, false});
     CheckingConfigurator c(server.url());
     c.window->show();
-    c.window->LL_Update->show(); // an earlier notice disappears when no newer version is found
+    // The notice starts the other way round, so only the checker's answer can bring it where the
+    // row expects it: a newer version shows it, none hides an earlier one.
+    c.window->LL_Update->setVisible(!shown);
     c.window->Timer_UpdateTimer();
-    QTRY_COMPARE(server.requests.size(), 1);
     QTRY_COMPARE(c.window->LL_Update->isVisible(), shown);
+    QCOMPARE(server.requests.size(), 1);
     if (shown)
-        QVERIFY(c.window->LL_Update->text().contains(
-            "New Version Available. Click Here for more Details"));
+        QCOMPARE(c.window->LL_Update->text(),
+                 QString("<a href=\"" + downloadPageUrl() +
+                         "\">New Version Available. Click Here for more Details</a>"));
 }
 
 void TestVersionCheckWindows::silentServerLeavesTheWindowUsable() {

@@ -1,6 +1,7 @@
 // The version check over HTTP against a server of the test's own on 127.0.0.1.
 
 #include "HttpTestServer.h"
+#include "VersionReplies.h"
 
 #include "platform/HttpGet.h"
 
@@ -46,16 +47,8 @@ void TestVersionCheck::replies_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("newer");
-
-    QTest::newRow("newer") << 200 << QByteArray("VER. 1.002") << true;
-    QTest::newRow("equal") << 200 << QByteArray("VER. 1.000") << false;
-    QTest::newRow("lower case, blanks around") << 200 << QByteArray(" ver. 1.001 \r\n") << true;
-    QTest::newRow("no version for us") << 200 << QByteArray("VER. 0.000") << false;
-    QTest::newRow("no blank: the whole reply") << 200 << QByteArray("1.500") << true;
-    QTest::newRow("two-digit major") << 200 << QByteArray("VER. 10.00") << false;
-    QTest::newRow("empty") << 200 << QByteArray() << false;
-    QTest::newRow("error status") << 500 << QByteArray("VER. 2.000") << false;
-    QTest::newRow("not found") << 404 << QByteArray("VER. 2.000") << false;
+    for (const VersionReply& reply : versionReplies())
+        QTest::newRow(reply.name) << reply.status << reply.body << reply.newer;
 }
 
 void TestVersionCheck::replies() {
@@ -96,7 +89,8 @@ void TestVersionCheck::redirectIsNotFollowed() {
 }
 
 void TestVersionCheck::largeBodyIsNotReadWhole() {
-    HttpTestServer server({200, "VER. 1.002" + QByteArray(10 * 1024 * 1024, ' '), {}, false});
+    HttpTestServer server(
+        {200, versionReply("newer").body + QByteArray(10 * 1024 * 1024, ' '), {}, false});
     QCOMPARE(checkAgainst(server), false);
     QVERIFY2(server.bytesSent < 10 * 1024 * 1024, QByteArray::number(server.bytesSent));
 }
@@ -120,9 +114,10 @@ void TestVersionCheck::fromTheCommandLine_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("said");
-    QTest::newRow("newer") << QByteArray("VER. 1.002") << 0
+    QTest::newRow("newer") << versionReply("newer").body << 0
                            << QByteArray("New Version Available. Click Here for more Details\n");
-    QTest::newRow("same") << QByteArray("VER. 1.000") << 1 << QByteArray("No Update Available\n");
+    QTest::newRow("equal") << versionReply("equal").body << 1
+                           << QByteArray("No Update Available\n");
 }
 
 void TestVersionCheck::fromTheCommandLine() {

@@ -3,6 +3,7 @@
 #include "FakeServices.h"
 #include "HttpTestServer.h"
 #include "ScriptedPinger.h"
+#include "VersionReplies.h"
 #include "gui/Prompts.h"
 #include "gui/TFAbout.h"
 #include "gui/TFBootTCP.h"
@@ -179,7 +180,8 @@ int main(int argc, char* argv[]) {
     for (const char* extra : {"Nederlands", "Polski"})
         QFile::copy(shipped.filePath("English.lng"),
                     state.Dir_Language + "/" + QString::fromLatin1(extra) + ".lng");
-    HttpTestServer server({200, "VER. 1.002", {}, false});
+    const VersionReply& newer = versionReply("newer");
+    HttpTestServer server({newer.status, newer.body, {}, false});
     VersionChecker versionChecker(server.url());
     TFSoftOptions options(&window, state, prompts, versionChecker, urls, {[] {}, [] {}});
     save(&options, out, "options_language_page1");
