@@ -2,8 +2,9 @@
 function(add_qt_test name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    # Every suite may use the testkit's fakes.
-    target_link_libraries(${name} PRIVATE Qt6::Test velmarix_testkit ${ARG_LIBS})
+    # Every suite may use the testkit's fakes and the list of shipped languages.
+    target_link_libraries(${name} PRIVATE Qt6::Test velmarix_testkit velmarix_shipped_languages
+                                          ${ARG_LIBS})
     velmarix_warnings(${name})
     target_compile_definitions(${name} PRIVATE VELMARIX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
     # Fixtures only the suites share.

@@ -1,3 +1,4 @@
+#include "ShippedLanguages.h"
 #include "SmallDisk.h"
 #include "gsd/GsdWriter.h"
 
@@ -309,7 +310,7 @@ void TestCli::langCheck_data() {
     QTest::addColumn<QStringList>("said");
 
     const QString shipped = QStringLiteral(VELMARIX_SHIPPED_LANGUAGES) + "/";
-    for (const char* name : {"English", "Italiano", "Deutsch", "Français", "Español"})
+    for (const char* name : velmarix::kShippedLanguages)
         QTest::newRow(name) << shipped + QString::fromUtf8(name) + ".lng" << 0
                             << QStringList{"nothing to report"};
     QTest::newRow("a draft") << "DRAFT" << 1

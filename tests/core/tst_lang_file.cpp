@@ -1,3 +1,5 @@
+#include "ShippedLanguages.h"
+
 #include "localisation/LangExport.h"
 #include "localisation/LangFile.h"
 #include "localisation/ShownTexts.h"
@@ -209,8 +211,10 @@ void TestLangFile::shippedEnglishFileMatchesBuiltins() {
 
 void TestLangFile::shippedTranslationsAreComplete_data() {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"Italiano", "Deutsch", "Français", "Español"})
-        QTest::newRow(name) << QString::fromUtf8(name);
+    // English is the built-in texts' own file, checked above.
+    for (const char* name : kShippedLanguages)
+        if (QString::fromUtf8(name) != u"English")
+            QTest::newRow(name) << QString::fromUtf8(name);
 }
 
 // Every text the windows show is translated, with the blanks the joins need; and the file is

@@ -1,6 +1,7 @@
 // Every window in every shipped language: no text cut off, nothing overlapping.
 
 #include "ConfiguratorFixture.h"
+#include "ShippedLanguages.h"
 
 #include "gui/TFBootTCP.h"
 #include "gui/TFNew_Project.h"
@@ -101,7 +102,7 @@ private slots:
 void TestLanguagesFit::everyWindowInEveryLanguage_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("window");
-    for (const char* language : {"English", "Italiano", "Deutsch", "Français", "Español"})
+    for (const char* language : kShippedLanguages)
         for (const char* window :
              {"main, no configuration", "main, configuration open", "new configuration",
               "open configuration", "set communication", "update device page 1",

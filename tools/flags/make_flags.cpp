@@ -1,6 +1,8 @@
 // Draws the flags of the shipped languages, 48 x 48 BMP files, into the folder given:
 // make_flags OUTPUT_FOLDER. Run by the build, so no picture is kept in the sources.
 
+#include "ShippedLanguages.h"
+
 #include <QColor>
 #include <QDir>
 #include <QImage>
@@ -10,6 +12,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <string_view>
 
 namespace {
 
@@ -103,7 +107,9 @@ int main(int argc, char* argv[]) {
     const QDir out(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(out.path()))
         return 1;
-    const std::pair<const char*, std::function<void(QPainter&)>> flags[] = {
+    // A drawing for each shipped language, found by name; a listed language without one stops
+    // the build rather than ship without its flag.
+    const std::map<std::string_view, std::function<void(QPainter&)>> drawings = {
         {"English", english},
         {"Italiano",
          [](QPainter& p) {
@@ -118,14 +124,22 @@ int main(int argc, char* argv[]) {
              stripes(p, {QColor(0, 85, 164), Qt::white, QColor(239, 65, 53)}, true);
          }},
         {"Español", spanish},
-        {"DefaultFlag", defaultFlag},
     };
-    for (const auto& [name, draw] : flags) {
-        const QString path = out.filePath(QString::fromUtf8(name) + QStringLiteral(".bmp"));
-        if (!drawFlag(path, draw)) {
-            std::fprintf(stderr, "make_flags: cannot write %s\n", qPrintable(path));
+    const auto write = [&out](const QString& name, const std::function<void(QPainter&)>& draw) {
+        const QString path = out.filePath(name + QStringLiteral(".bmp"));
+        if (drawFlag(path, draw))
+            return true;
+        std::fprintf(stderr, "make_flags: cannot write %s\n", qPrintable(path));
+        return false;
+    };
+    for (const char* name : velmarix::kShippedLanguages) {
+        const auto drawing = drawings.find(name);
+        if (drawing == drawings.end()) {
+            std::fprintf(stderr, "make_flags: no flag drawn for the language %s\n", name);
             return 1;
         }
+        if (!write(QString::fromUtf8(name), drawing->second))
+            return 1;
     }
-    return 0;
+    return write(QStringLiteral("DefaultFlag"), defaultFlag) ? 0 : 1;
 }

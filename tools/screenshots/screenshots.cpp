@@ -3,6 +3,7 @@
 #include "FakeServices.h"
 #include "HttpTestServer.h"
 #include "ScriptedPinger.h"
+#include "ShippedLanguages.h"
 #include "VersionReplies.h"
 #include "gui/Prompts.h"
 #include "gui/TFAbout.h"
@@ -211,7 +212,7 @@ int main(int argc, char* argv[]) {
     options.hide();
 
     // Every window in each shipped language.
-    for (const char* language : {"English", "Italiano", "Deutsch", "Français", "Español"}) {
+    for (const char* language : kShippedLanguages) {
         state.Language_Name = QString::fromUtf8(language);
         Load_Language(state);
         window.Change_Language();
