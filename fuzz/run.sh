@@ -17,8 +17,7 @@ cmake --build "$build" -j2 > "$build/build.log" 2>&1 || { tail -50 "$build/build
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(fuzz_lang_file fuzz_settings fuzz_pargen_image fuzz_image_inspect fuzz_parse_int
-             fuzz_valid_ip fuzz_version fuzz_tftp_request fuzz_tftp_reply fuzz_batch_csv fuzz_flag_header)
+    mapfile -t targets < "$build/fuzz/targets.txt" # written by fuzz/CMakeLists.txt
 fi
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
