@@ -18,28 +18,45 @@ const QByteArray kCounts = "<Par_Gen><PROFIBUS_SLAVE_NB_IN>20</PROFIBUS_SLAVE_NB
 class TestGsdAndImageSteps : public QObject {
     Q_OBJECT
 private slots:
+    void gsdWritesTheFile_data();
     void gsdWritesTheFile();
     void gsdAsksBeforeOverwriting();
     void gsdNeedsParGen();
     void gsdCancelledWritesNothing();
-    void gsdWithoutCountsUsesZero();
     void gsdWithNotWellFormedParGen();
     void updateDeviceWritesTheImageFirst();
-    void updateDeviceWithNotWellFormedParGen();
-    void updateDeviceWhenTheImageCannotBeWritten();
+    void updateDeviceWithoutANewImage_data();
+    void updateDeviceWithoutANewImage();
 };
 
+void TestGsdAndImageSteps::gsdWritesTheFile_data() {
+    QTest::addColumn<QByteArray>("parGen");
+    QTest::addColumn<QString>("typed"); // the name given in the save dialog
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("gsd");
+    // Out 100 is the GSD's input, In 20 its output.
+    QTest::newRow("both counts, name without extension") << kCounts << "Conv"
+                                                         << "Conv.gsd" << buildGsdText(100, 20);
+    QTest::newRow("no In count is 0, name with extension")
+        << QByteArray("<Par_Gen><PROFIBUS_SLAVE_NB_OUT>64</PROFIBUS_SLAVE_NB_OUT></Par_Gen>")
+        << "a.gsd"
+        << "a.gsd" << buildGsdText(64, 0);
+}
+
 void TestGsdAndImageSteps::gsdWritesTheFile() {
-    ActiveProject p(kCounts);
+    QFETCH(QByteArray, parGen);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    ActiveProject p(parGen);
     QTemporaryDir out;
-    p.prompts.fileNames = {out.path() + "/Conv"};
+    p.prompts.fileNames = {out.path() + "/" + typed};
     p.window->Btn_PROFIBUS_GSD->click();
     QCOMPARE(p.prompts.saveDialogs,
              QStringList{p.path("PROJECTS/P") + " | Generic Station Description (*.gsd)"});
-    QFile f(out.path() + "/Conv.gsd");
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{written});
+    QFile f(out.path() + "/" + written);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    // Out 100 is the GSD's input, In 20 its output.
-    QCOMPARE(f.readAll(), buildGsdText(100, 20));
+    QTEST(f.readAll(), "gsd");
     QVERIFY(p.prompts.errors.isEmpty());
     QVERIFY(p.prompts.questions.isEmpty());
 }
@@ -86,16 +103,6 @@ void TestGsdAndImageSteps::gsdCancelledWritesNothing() {
     QCOMPARE(QDir(p.path("PROJECTS/P")).entryList(QDir::Files), QStringList{"ParGen.xml"});
 }
 
-void TestGsdAndImageSteps::gsdWithoutCountsUsesZero() {
-    ActiveProject p("<Par_Gen><PROFIBUS_SLAVE_NB_OUT>64</PROFIBUS_SLAVE_NB_OUT></Par_Gen>");
-    QTemporaryDir out;
-    p.prompts.fileNames = {out.path() + "/a.gsd"};
-    p.window->Btn_PROFIBUS_GSD->click();
-    QFile f(out.path() + "/a.gsd");
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), buildGsdText(64, 0));
-}
-
 void TestGsdAndImageSteps::gsdWithNotWellFormedParGen() {
     ActiveProject p("<Par_Gen>");
     p.window->Btn_PROFIBUS_GSD->click();
@@ -123,23 +130,26 @@ void TestGsdAndImageSteps::updateDeviceWritesTheImageFirst() {
     QCOMPARE(bare.read("PROJECTS/P/bin/bank.bin").right(4), QByteArray::fromHex("32030000"));
 }
 
-void TestGsdAndImageSteps::updateDeviceWithNotWellFormedParGen() {
-    ActiveProject p("<Par_Gen><PROFINET_IP1>");
-    bool opened = false;
-    whenShown(p.window->bootTcpDialog(), [&] {
-        opened = true;
-        p.window->bootTcpDialog()->reject();
-    });
-    p.window->Btn_CreateBin->click();
-    QCOMPARE(p.prompts.errors.size(), 1);
-    QVERIFY(p.prompts.errors.front().contains("ParGen.xml"));
-    QVERIFY(!opened); // no stale image reaches the updater
-    QVERIFY(!QFile::exists(p.path("PROJECTS/P/bin/bank.bin")));
+void TestGsdAndImageSteps::updateDeviceWithoutANewImage_data() {
+    QTest::addColumn<QByteArray>("parGen"); // null: none
+    QTest::addColumn<bool>("binFolder");    // the configuration's bin/ is there
+    QTest::addColumn<QString>("told");      // what the one error names
+    QTest::addColumn<QString>("absent");    // what is still not there afterwards
+    QTest::newRow("ParGen.xml not well formed")
+        << QByteArray("<Par_Gen><PROFINET_IP1>") << true << "ParGen.xml"
+        << "PROJECTS/P/bin/bank.bin";
+    QTest::newRow("image cannot be written") << QByteArray() << false << "bank.bin"
+                                             << "PROJECTS/P/bin";
 }
 
-void TestGsdAndImageSteps::updateDeviceWhenTheImageCannotBeWritten() {
-    ActiveProject p;
-    QVERIFY(QDir(p.path("PROJECTS/P/bin")).removeRecursively());
+void TestGsdAndImageSteps::updateDeviceWithoutANewImage() {
+    QFETCH(QByteArray, parGen);
+    QFETCH(bool, binFolder);
+    QFETCH(QString, told);
+    QFETCH(QString, absent);
+    ActiveProject p(parGen);
+    if (!binFolder)
+        QVERIFY(QDir(p.path("PROJECTS/P/bin")).removeRecursively());
     bool opened = false;
     whenShown(p.window->bootTcpDialog(), [&] {
         opened = true;
@@ -147,8 +157,9 @@ void TestGsdAndImageSteps::updateDeviceWhenTheImageCannotBeWritten() {
     });
     p.window->Btn_CreateBin->click();
     QCOMPARE(p.prompts.errors.size(), 1);
+    QVERIFY2(p.prompts.errors.front().contains(told), qPrintable(p.prompts.errors.front()));
     QVERIFY(!opened); // no stale image reaches the updater
-    QVERIFY(!QFileInfo::exists(p.path("PROJECTS/P/bin")));
+    QVERIFY(!QFileInfo::exists(p.path(absent)));
 }
 
 QTEST_MAIN(TestGsdAndImageSteps)
