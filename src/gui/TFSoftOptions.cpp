@@ -9,6 +9,7 @@
 #include "gui/TLbButton.h"
 #include "gui/UpdateChecker.h"
 #include "localisation/FlagPicture.h"
+#include "localisation/Language.h"
 #include "localisation/TextIds.h"
 #include "platform/UrlOpener.h"
 #include "session/ProgramState.h"
@@ -18,7 +19,6 @@
 #include <QBitmap>
 #include <QCheckBox>
 #include <QCollator>
-#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPixmap>
@@ -36,11 +36,6 @@ const QString kDefaultFlag = QStringLiteral("DefaultFlag");
 
 constexpr QPoint kPictureAt[6] = {{24, 40}, {26, 94}, {24, 148}, {254, 40}, {254, 94}, {254, 148}};
 constexpr QPoint kLabelAt[6] = {{80, 56}, {80, 110}, {80, 164}, {310, 56}, {310, 110}, {310, 164}};
-
-// A language file the page lists: a regular file (no folder, no link) its owner may write.
-bool isListedLanguageFile(const QFileInfo& entry) {
-    return entry.isFile() && !entry.isSymLink() && entry.permission(QFileDevice::WriteOwner);
-}
 
 } // namespace
 
@@ -156,15 +151,8 @@ void TFSoftOptions::FormShow() {
 }
 
 void TFSoftOptions::Create_Lang_List() {
-    SL_Languages.clear();
-    // The user's languages and the shipped ones; the user's file of the same name wins.
-    for (const QString& folder : state_.languageFolders()) {
-        const QFileInfoList entries = QDir(folder).entryInfoList(
-            {QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden | QDir::System);
-        for (const QFileInfo& entry : entries)
-            if (isListedLanguageFile(entry) && !SL_Languages.contains(entry.fileName()))
-                SL_Languages.append(entry.fileName());
-    }
+    // The user's languages and the shipped ones, each once: the files Load_Language takes.
+    SL_Languages = languageFileNames(state_.languageFolders());
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(

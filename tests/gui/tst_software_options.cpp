@@ -60,7 +60,7 @@ private slots:
     void languagePages_data();
     void languagePages();
     void turningPages();
-    void onlyWritableRegularFilesAreListed();
+    void readableFilesAndLinksToThemAreListed();
     void flags();
     void oversizedFlagCountsAsMissing();
     void systemInstallListsTheUsersAndTheShippedLanguages();
@@ -166,7 +166,7 @@ void TestSoftwareOptions::turningPages() {
     QCOMPARE(c.options->Show_Page, 1);
 }
 
-void TestSoftwareOptions::onlyWritableRegularFilesAreListed() {
+void TestSoftwareOptions::readableFilesAndLinksToThemAreListed() {
     WithLanguages c({"English", "Locked", "Linked"});
     QVERIFY(QFile::setPermissions(c.path("LANGUAGE/Locked.lng"),
                                   QFileDevice::ReadOwner | QFileDevice::ReadGroup));
@@ -176,7 +176,8 @@ void TestSoftwareOptions::onlyWritableRegularFilesAreListed() {
     c.write("LANGUAGE/.Hidden.lng", "STR17 = x\r\n");
     c.write("LANGUAGE/Notes.txt", "STR17 = x\r\n");
     c.options->show();
-    QCOMPARE(c.slotNames(), (QStringList{".Hidden", "English"}));
+    // The files the loader takes (see tst_language_files), read-only and linked ones included.
+    QCOMPARE(c.slotNames(), (QStringList{".Hidden", "English", "Linked", "Locked"}));
 }
 
 void TestSoftwareOptions::flags() {

@@ -1,9 +1,11 @@
 #include "localisation/Language.h"
 
 #include "common/Paths.h"
+#include "common/RegularFile.h"
 #include "localisation/LangFile.h"
 
-#include <QFileInfo>
+#include <QDir>
+#include <QFile>
 
 #include <optional>
 
@@ -13,21 +15,53 @@ bool isLanguageName(const QString& name) {
     return isSingleFileName(name);
 }
 
+bool isLanguageFile(const QString& path) {
+    // Opened as the reader opens it: links followed, anything but a regular file refused, and
+    // the permissions of whoever runs the program decide.
+    QFile file;
+    return openRegularFile(file, path).ok() && file.size() <= MaxLangFileBytes;
+}
+
 namespace {
+
+const QString kLangSuffix = QStringLiteral(".lng");
+
+// The file of that language in `folder`, when it has one that counts.
+std::optional<QString> languageFileIn(const QString& folder, const QString& name) {
+    if (!isLanguageName(name))
+        return std::nullopt;
+    QString path = joinPath(folder, name + kLangSuffix);
+    if (!isLanguageFile(path))
+        return std::nullopt;
+    return path;
+}
 
 // The first folder's file of that language.
 std::optional<QString> languageFile(const QStringList& folders, const QString& name) {
-    if (!isLanguageName(name))
-        return std::nullopt;
-    for (const QString& folder : folders) {
-        const QString path = joinPath(folder, name + QStringLiteral(".lng"));
-        if (QFileInfo(path).isFile())
+    for (const QString& folder : folders)
+        if (std::optional<QString> path = languageFileIn(folder, name))
             return path;
-    }
     return std::nullopt;
 }
 
 } // namespace
+
+QStringList languageFileNames(const QStringList& languageFolders) {
+    QStringList names;
+    for (const QString& folder : languageFolders) {
+        const QStringList entries = QDir(folder).entryList(
+            {QLatin1Char('*') + kLangSuffix}, QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& entry : entries) {
+            // Each name is looked up as loadLanguage looks it up: where case counts, "X.LNG"
+            // is no file of language "X".
+            const QString name = entry.chopped(kLangSuffix.size());
+            const QString fileName = name + kLangSuffix;
+            if (!names.contains(fileName) && languageFileIn(folder, name))
+                names.append(fileName);
+        }
+    }
+    return names;
+}
 
 void loadLanguage(LangStrings& table, const QStringList& languageFolders, QString& languageName) {
     table.Load_Default_Lang();
