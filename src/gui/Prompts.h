@@ -1,3 +1,4 @@
+// The message boxes ("Velmarix" in their title) and Step 3's "PROFIBUS GSD" save dialog.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The "About..." window (the Information button): the version and the maker's home page.
 #pragma once
 
 #include "platform/UrlOpener.h"

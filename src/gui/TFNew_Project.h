@@ -1,3 +1,4 @@
+// The "Create New Configuration" window (Step 1's "New Configuration"): name a new configuration.
 #pragma once
 
 #include "gui/DialogParts.h"

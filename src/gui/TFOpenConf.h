@@ -1,3 +1,4 @@
+// The "Open Configuration" window (Step 1's "Open Configuration"): choose a configuration.
 #pragma once
 
 #include "gui/DialogParts.h"

@@ -1,3 +1,4 @@
+// The "Set Communication" window (Step 2): the converter's SNMP and PROFIBUS slave settings.
 #pragma once
 
 #include "gui/DialogParts.h"

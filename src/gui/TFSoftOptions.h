@@ -1,3 +1,4 @@
+// The "Software Options" window (the Options button): the language and the version check.
 #pragma once
 
 #include "gui/DialogParts.h"

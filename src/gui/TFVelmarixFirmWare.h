@@ -1,3 +1,4 @@
+// The main window ("Velmarix KT40853" in its title): the four steps and the header's buttons.
 #pragma once
 
 #include "common/Status.h"
