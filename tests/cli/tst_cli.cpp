@@ -273,7 +273,6 @@ void TestCli::langTableAndExportAgree() {
     const Run builtin = cli({"lang", "table"});
     QCOMPARE(builtin.exitCode, 0);
     const QJsonArray texts = QJsonDocument::fromJson(builtin.out).array();
-    QCOMPARE(texts.size(), 950);
     QCOMPARE(texts[863].toString(), QStringLiteral(" SNMP "));
 
     QCOMPARE(cli({"lang", "export", "-o", cli.path("English.lng")}).exitCode, 0);
@@ -281,6 +280,15 @@ void TestCli::langTableAndExportAgree() {
     QCOMPARE(readBack.exitCode, 0);
     QCOMPARE(readBack.out, builtin.out);
     QCOMPARE(cli({"lang", "table", cli.path("missing.lng")}).exitCode, 1);
+
+    // A file's texts on their numbers, up to the last one; English where it has none.
+    cli.write("Deutsch.lng", "STR0 = Anfang\r\nSTR949 = Ende\r\n");
+    const Run german = cli({"lang", "table", cli.path("Deutsch.lng")});
+    QCOMPARE(german.exitCode, 0);
+    const QJsonArray germanTexts = QJsonDocument::fromJson(german.out).array();
+    QCOMPARE(germanTexts.first().toString(), QStringLiteral("Anfang"));
+    QCOMPARE(germanTexts[1].toString(), QStringLiteral("Step 1"));
+    QCOMPARE(germanTexts.last().toString(), QStringLiteral("Ende"));
 }
 
 void TestCli::settingsAsJson() {

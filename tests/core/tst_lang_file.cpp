@@ -34,6 +34,14 @@ QByteArray utf16(const QString& text, bool bigEndian, bool mark) {
     return out;
 }
 
+// The first text number where the two tables differ; -1 when they agree.
+int firstDifference(const LangStrings& a, const LangStrings& b) {
+    for (int n = 0; n < std::max(a.size(), b.size()); ++n)
+        if (n >= a.size() || n >= b.size() || a.text(n) != b.text(n))
+            return n;
+    return -1;
+}
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -68,7 +76,8 @@ private slots:
 
 void TestLangFile::builtinTable() {
     const LangStrings t = builtin();
-    QCOMPARE(t.size(), 950);
+    // The list's last text lands on its number, so the whole list was taken.
+    QCOMPARE(t.text(940), QStringLiteral("Other Converter Editor"));
     QCOMPARE(t.text(9), QStringLiteral("None Configuration Opened "));
     QCOMPARE(t.text(57), QStringLiteral(" / "));
     QCOMPARE(t.text(863), QStringLiteral(" SNMP "));
@@ -300,7 +309,7 @@ void TestLangFile::loadLanguageFallbacks() {
     Load_Language(state);
     QCOMPARE(state.Language_Name, QStringLiteral("Deutsch"));
     QCOMPARE(state.Lang_Strings.text(0), QStringLiteral("Anfang"));
-    QCOMPARE(state.Lang_Strings.size(), 950);
+    QCOMPARE(state.Lang_Strings.text(1), QStringLiteral("Step 1")); // the file has no STR1
 }
 
 void TestLangFile::switchingShowsEnglishForMissingTexts() {
@@ -328,29 +337,43 @@ void TestLangFile::unreadableFileKeepsBuiltins() {
 
 void TestLangFile::survivesNastyInput_data() {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("number"); // -1: nothing changes
+    QTest::addColumn<QString>("text");
 
+    // Random bytes hold no line that begins with "STR" and a number: nothing applies.
     QRandomGenerator rng(1234);
     QByteArray random(1 << 20, Qt::Uninitialized);
     rng.fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
-    QTest::newRow("random binary") << random;
-    QTest::newRow("random binary after utf-16 mark") << QByteArray("\xFF\xFE") + random;
-    QTest::newRow("truncated utf-16") << QByteArray("\xFE\xFF\x00S\x00T\x00R\x00");
-    QTest::newRow("only a mark") << QByteArray("\xEF\xBB\xBF");
-    QTest::newRow("truncated utf-8 sequence") << QByteArray("\xEF\xBB\xBFSTR0 = \xE2\x82");
-    QTest::newRow("1 MB line") << "STR0 = " + QByteArray(1 << 20, 'x');
-    QTest::newRow("1 MB number field") << "STR" + QByteArray(1 << 20, '9') + " = x";
+    QTest::newRow("random binary") << random << -1 << QString();
+    QTest::newRow("random binary after utf-16 mark")
+        << QByteArray("\xFF\xFE") + random << -1 << QString();
+    QTest::newRow("truncated utf-16")
+        << QByteArray("\xFE\xFF\x00S\x00T\x00R\x00", 9) << -1 << QString();
+    QTest::newRow("only a mark") << QByteArray("\xEF\xBB\xBF") << -1 << QString();
+    // Each byte of the cut sequence becomes a replacement character.
+    QTest::newRow("truncated utf-8 sequence")
+        << QByteArray("\xEF\xBB\xBFSTR0 = \xE2\x82") << 0 << QStringLiteral("\uFFFD\uFFFD");
+    QTest::newRow("1 MB line") << "STR0 = " + QByteArray(1 << 20, 'x') << 0
+                               << QString(1 << 20, u'x');
+    QTest::newRow("1 MB number field")
+        << "STR" + QByteArray(1 << 20, '9') + " = x" << -1 << QString();
     QByteArray big;
     big.reserve(50 << 20);
     while (big.size() < (50 << 20))
         big += "STR123 = some text of a language line /#/ remark\r\n";
-    QTest::newRow("50 MB file") << big;
+    QTest::newRow("50 MB file") << big << 123 << QStringLiteral("some text of a language line");
 }
 
 void TestLangFile::survivesNastyInput() {
     QFETCH(QByteArray, bytes);
+    QFETCH(int, number);
+    QFETCH(QString, text);
     LangStrings table = builtin();
     applyLangFileText(table, decodeLangFileText(bytes));
-    QCOMPARE(table.size(), 950);
+    LangStrings expected = builtin();
+    if (number >= 0)
+        expected.setText(number, text);
+    QCOMPARE(firstDifference(table, expected), -1); // the texts themselves may be megabytes
 }
 
 QTEST_GUILESS_MAIN(TestLangFile)

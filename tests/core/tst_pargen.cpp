@@ -214,36 +214,47 @@ void TestParGen::fileStates() {
 
 void TestParGen::survivesNastyFiles_data() {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal"); // empty: read, every field at its default
     QRandomGenerator rng(99);
     QByteArray random(1 << 16, Qt::Uninitialized);
     rng.fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
-    QTest::newRow("random binary") << random;
-    QTest::newRow("truncated file") << serializeParGen(parGenDefaultFields()).left(200);
+    QTest::newRow("random binary") << random << "is not valid XML";
+    QTest::newRow("truncated file")
+        << serializeParGen(parGenDefaultFields()).left(200) << "is not valid XML";
+    // Deep, yet within the size bound; the outer PROFINET_IP1 holds an element, so it counts as
+    // missing.
     QByteArray deep = "<Par_Gen>";
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 30000; ++i)
         deep += "<PROFINET_IP1>";
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 30000; ++i)
         deep += "</PROFINET_IP1>";
-    QTest::newRow("deep nesting") << deep + "</Par_Gen>";
+    QTest::newRow("deep nesting") << deep + "</Par_Gen>" << QString();
     QTest::newRow("10000-character element name")
-        << "<Par_Gen><" + QByteArray(10000, 'N') + ">1</" + QByteArray(10000, 'N') + "></Par_Gen>";
-    QTest::newRow("huge text") << "<Par_Gen><PROFINET_NAME_STA>" + QByteArray(1 << 20, 'x') +
-                                      "</PROFINET_NAME_STA></Par_Gen>";
+        << "<Par_Gen><" + QByteArray(10000, 'N') + ">1</" + QByteArray(10000, 'N') + "></Par_Gen>"
+        << QString();
+    QTest::newRow("huge text, past the bound")
+        << "<Par_Gen><PROFINET_NAME_STA>" + QByteArray(1 << 20, 'x') +
+               "</PROFINET_NAME_STA></Par_Gen>"
+        << "is larger than";
 }
 
 void TestParGen::survivesNastyFiles() {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
     QTemporaryDir dir;
     const QString path = parGenFileIn(dir, bytes);
     const Result<ParGenReading> read = readParGenForDialog(path);
-    if (read.ok()) {
-        QVERIFY(read->fileExists);
-        // Whatever was read, every field is a text and the file can be written back.
-        QVERIFY(writeParGen(path, read->fields).ok());
-        QCOMPARE(readParGenForDialog(path)->fields, read->fields);
-    } else {
-        QVERIFY(!read.error().isEmpty());
+    if (!refusal.isEmpty()) {
+        QVERIFY(!read.ok());
+        QVERIFY2(read.error().contains(refusal), qPrintable(read.error()));
+        return;
     }
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+    QVERIFY(read->fileExists);
+    QCOMPARE(read->fields, parGenDefaultFields());
+    // What was read can be written back and reads the same.
+    QVERIFY(writeParGen(path, read->fields).ok());
+    QCOMPARE(readParGenForDialog(path)->fields, read->fields);
 }
 
 void TestParGen::checks_data() {

@@ -94,7 +94,6 @@ void TestMainWindow::startupInEmptyFolder() {
     QCOMPARE(c.window->Btn_CreateBin->text(), QStringLiteral("Update Device"));
     QCOMPARE(c.window->newProjectDialog()->windowTitle(),
              QStringLiteral("Create New Configuration"));
-    QCOMPARE(c.state.Lang_Strings.size(), 950);
     QVERIFY(c.state.File_ParGen.isEmpty()); // no configuration: no settings-file path at all
     QVERIFY(c.prompts.errors.isEmpty());
 }
