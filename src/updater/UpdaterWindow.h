@@ -1,3 +1,4 @@
+// The updater's window, "TCP_40853_Update - <address>": the steps of one update and their outcome.
 #pragma once
 
 #include "UpdateRun.h"

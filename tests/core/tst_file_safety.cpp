@@ -1,6 +1,7 @@
 // Nothing lost, nothing hangs: every writer keeps the old file when the disk refuses the new one,
 // and every reader refuses what is not a regular file of a sensible size without waiting on it.
 
+#include "ActingAsNobody.h"
 #include "FileWriters.h"
 #include "SmallDisk.h"
 
@@ -321,33 +322,7 @@ void TestFileSafety::failedWriteKeepsTheOldFile() {
 
 namespace {
 
-// Root writes a read-only file anyway: as root, the checks act as the user nobody until this
-// goes (the folder opened to it), so they run here too and not only in the unprivileged run.
-class ActingAsNobody {
-public:
-    explicit ActingAsNobody(const QString& folder) {
-        if (::geteuid() != 0)
-            return;
-        const passwd* nobody = ::getpwnam("nobody");
-        if (!nobody)
-            return;
-        QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
-        acting_ = ::setegid(nobody->pw_gid) == 0 && ::seteuid(nobody->pw_uid) == 0;
-    }
-    ~ActingAsNobody() {
-        if (::geteuid() != 0) {
-            (void)::seteuid(0);
-            (void)::setegid(0);
-        }
-    }
-    ActingAsNobody(const ActingAsNobody&) = delete;
-    ActingAsNobody& operator=(const ActingAsNobody&) = delete;
-    // False only as root without a user nobody to act as.
-    bool possible() const { return acting_ || ::geteuid() != 0; }
-
-private:
-    bool acting_ = false;
-};
+using velmarix::testing::ActingAsNobody;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Which .lng files count as languages: the Options window's list and the loader take the same
 // files, so a listed language always loads and a file the loader takes is never missing.
 
+#include "ActingAsNobody.h"
 #include "common/RegularFile.h"
 #include "localisation/Language.h"
 
@@ -17,33 +18,7 @@ using namespace velmarix;
 
 namespace {
 
-// Root reads every file: as root, the checks act as the user nobody while this lives (the
-// folder opened to it), so an unreadable file is one here too.
-class ActingAsNobody {
-public:
-    explicit ActingAsNobody(const QString& folder) {
-        if (::geteuid() != 0)
-            return;
-        const passwd* nobody = ::getpwnam("nobody");
-        if (!nobody)
-            return;
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                          QFileDevice::ExeOther);
-        acting_ = ::setegid(nobody->pw_gid) == 0 && ::seteuid(nobody->pw_uid) == 0;
-    }
-    ~ActingAsNobody() {
-        if (acting_ && (::seteuid(0) != 0 || ::setegid(0) != 0))
-            qFatal("cannot act as root again");
-    }
-    ActingAsNobody(const ActingAsNobody&) = delete;
-    ActingAsNobody& operator=(const ActingAsNobody&) = delete;
-    // False only as root without a user nobody to act as.
-    bool possible() const { return acting_ || ::geteuid() != 0; }
-
-private:
-    bool acting_ = false;
-};
+using velmarix::testing::ActingAsNobody;
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
