@@ -5,7 +5,8 @@
 # network 10.0.0.0/24 the range 127.0.0.100-127.0.0.119, where a simulated plant answers. Its
 # converters at 127.0.0.107 and .108 hold the configurations of the CSV example's rows, as a
 # plant's converters would.
-# Usage: examples-test.sh BIN_DIR README MANUAL_PAGE...   (exit 77: no ICMP echo here)
+# Usage: examples-test.sh BIN_DIR README MANUAL_PAGE...   (exit 77: no ICMP echo here, so the
+# examples that ping were passed over)
 set -uo pipefail
 bin=$1
 shift
@@ -17,7 +18,12 @@ cleanup() {
 }
 trap cleanup EXIT
 failed=0
-needs_icmp=0
+skipped=0
+# Ping, update and the plant commands ping first; where this machine lets the tool send no ICMP
+# echo they are passed over (and the run counts as skipped), the others still run.
+echo_allowed=1
+"$bin/velmarix-cli" ping 127.0.0.1 >/dev/null 2>&1 || echo_allowed=0
+pings=' (update|ping|scan|audit|rollout) '
 
 # The examples of one document, one per line: code lines (indented by four) and inline `...`
 # spans that start with velmarix-cli, continuation lines joined. Synopses (words such as NAME
@@ -51,7 +57,6 @@ for doc in "$@"; do
     examples=$(examples_of "$doc")
     [ -n "$examples" ] || { echo "FAIL: no examples found in $doc"; failed=1; continue; }
     if grep -qE ' (update|ping|scan|pull|audit|rollout) ' <<<"$examples"; then
-        needs_icmp=1
         # The converters of the CSV example hold their rows' configurations.
         seed="$work/seed-$(basename "$doc")"
         mkdir -p "$seed"
@@ -69,6 +74,11 @@ for doc in "$@"; do
         sleep 0.3
     fi
     while IFS= read -r example; do
+        if [ "$echo_allowed" -eq 0 ] && grep -qE "$pings" <<<" $example "; then
+            echo "skip $(basename "$doc"): $example"
+            skipped=1
+            continue
+        fi
         # Run exactly as printed, by the shell, the scratch copy first on the PATH.
         if (cd "$copy/cwd" && PATH="$copy/bin:$PATH" HOME="$copy/home" \
                 timeout 60 bash -c "$example") >"$copy/out" 2>&1; then
@@ -82,16 +92,16 @@ for doc in "$@"; do
     if [ -n "$sim_pid" ]; then
         kill "$sim_pid"; wait "$sim_pid" 2>/dev/null; sim_pid=
         # The update reached the simulator, not only the ping.
-        if grep -qE ' update ' <<<"$examples" && [ ! -s "$copy/device/127.0.0.107/bank.bin" ]; then
+        if [ "$echo_allowed" -eq 1 ] && grep -qE ' update ' <<<"$examples" &&
+            [ ! -s "$copy/device/127.0.0.107/bank.bin" ]; then
             echo "FAIL $(basename "$doc"): the simulator received no bank.bin"
             failed=1
         fi
     fi
 done
 [ "$failed" -eq 0 ] || exit 1
-# The pings above count only where this machine lets the tool send ICMP echo.
-if [ "$needs_icmp" -eq 1 ] && ! "$bin/velmarix-cli" ping 127.0.0.1 >/dev/null 2>&1; then
-    echo "SKIPPED: ICMP echo is not allowed here, so ping and update could not be shown to work"
+if [ "$skipped" -eq 1 ]; then
+    echo "SKIPPED: ICMP echo is not allowed here, so ping, update and the plant commands could not be shown to work"
     exit 77
 fi
 echo "every example ran"

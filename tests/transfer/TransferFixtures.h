@@ -79,11 +79,15 @@ inline bool startSimulator(Server& server, const QString& address, int port = 20
     return server.process.readLine().startsWith("kt40853-sim listening");
 }
 
-// Ready when it answers a read request with "file not found" (curl's 68).
-inline bool answersTftp(const QString& address) {
+// Ready when it answers a read request with "file not found" (curl's 68); false as soon as the
+// server has ended, rather than asking a port nobody serves for minutes.
+inline bool answersTftp(const QString& address, const QProcess& server) {
     for (int i = 0; i < 100; ++i) {
-        if (runToEnd("curl", {"-s", "tftp://" + address + ":2007/nothing-here"}, 3000).exitCode ==
-            68)
+        if (server.state() == QProcess::NotRunning)
+            return false;
+        if (runToEnd("curl", {"-s", "--max-time", "1", "tftp://" + address + ":2007/nothing-here"},
+                     3000)
+                .exitCode == 68)
             return true;
         QTest::qWait(50);
     }
@@ -99,11 +103,15 @@ inline QString startTftpdHpa(Server& server, const QString& address) {
         return QStringLiteral("in.tftpd is missing (package tftpd-hpa)");
     if (!runToEnd(tftpd, {"-V"}, 3000).output.startsWith("tftp-hpa "))
         return QStringLiteral("%1 is not tftpd-hpa").arg(tftpd);
+    if (::geteuid() != 0)
+        return QStringLiteral("tftpd-hpa serves as the user root here, which needs root");
+    server.process.setProcessChannelMode(QProcess::MergedChannels);
     QFile::setPermissions(server.folder.path(), QFileDevice::Permissions(0x7777));
     server.process.start(tftpd, {"--foreground", "--address", address + ":2007", "--create",
                                  "--user", "root", "--secure", server.folder.path()});
-    if (!server.process.waitForStarted(3000) || !answersTftp(address))
-        return QStringLiteral("tftpd-hpa did not start (it needs root)");
+    if (!server.process.waitForStarted(3000) || !answersTftp(address, server.process))
+        return QStringLiteral("tftpd-hpa did not start: %1")
+            .arg(QString::fromLocal8Bit(server.process.readAll()));
     return {};
 }
 
@@ -112,12 +120,14 @@ inline QString startAtftpd(Server& server, const QString& address) {
     const QString atftpd = QStringLiteral(VELMARIX_ATFTPD);
     if (!QFileInfo(atftpd).isExecutable())
         return QStringLiteral("%1 is missing (tools/fetch-atftpd.sh)").arg(atftpd);
+    if (::geteuid() != 0)
+        return QStringLiteral("atftpd serves as the user root here, which needs root");
     QFile::setPermissions(server.folder.path(), QFileDevice::Permissions(0x7777));
     server.process.setProcessChannelMode(QProcess::MergedChannels);
     server.process.start(atftpd, {"--daemon", "--no-fork", "--port", "2007", "--bind-address",
                                   address, "--user", "root", "--group", "root", "--logfile", "-",
                                   server.folder.path()});
-    if (!server.process.waitForStarted(3000) || !answersTftp(address))
+    if (!server.process.waitForStarted(3000) || !answersTftp(address, server.process))
         return QStringLiteral("atftpd did not start: %1")
             .arg(QString::fromLocal8Bit(server.process.readAll()));
     return {};

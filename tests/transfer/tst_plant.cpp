@@ -2,6 +2,7 @@
 // scan, pull, audit and rollout, as an engineer runs them. Each case has an address range of its
 // own.
 
+#include "RequireEcho.h"
 #include "TransferFixtures.h"
 
 #include "image/ConfigRecord.h"
@@ -96,6 +97,7 @@ private slots:
 };
 
 void TestPlant::scanClassifiesEachAddressAndItsCsvRecreatesThePlant() {
+    REQUIRE_ECHO();
     Plant plant("127.0.4.1-127.0.4.5");
     QVERIFY(plant.started());
     plant.holds("127.0.4.1", imageOf(1, "kt-a", {10, 0, 0, 1}));
@@ -203,6 +205,7 @@ void TestPlant::auditNamesEachDifference_data() {
 
 // Pulled, then changed: audit names the field in the dialog's words with both values.
 void TestPlant::auditNamesEachDifference() {
+    REQUIRE_ECHO();
     QFETCH(QStringList, change);
     QFETCH(QString, said);
     Plant plant("127.0.6.1-127.0.6.2");
@@ -232,6 +235,7 @@ void TestPlant::auditNamesEachDifference() {
 // 50 converters behind 5 % loss and 5 % repeats: each ends up with its exact image; a second
 // rollout with --changed sends nothing.
 void TestPlant::rolloutThroughALossyNetwork() {
+    REQUIRE_ECHO();
     Plant plant("127.0.7.1-127.0.7.50", {"--loss", "0.05", "--duplicate", "0.05", "--seed", "9"});
     QVERIFY(plant.started());
     Workstation here;
@@ -263,6 +267,7 @@ void TestPlant::rolloutThroughALossyNetwork() {
 }
 
 void TestPlant::rolloutReportsRefusingConverters() {
+    REQUIRE_ECHO();
     Plant plant("127.0.8.1-127.0.8.6", {"--refuse-uploads", "127.0.8.2,127.0.8.5"});
     QVERIFY(plant.started());
     Workstation here;
@@ -311,6 +316,7 @@ void TestPlant::aBadRowSendsNothing() {
 // Ctrl-C: nothing new starts, what runs ends; every converter holds a whole image or none,
 // and the summary names each one that was not updated.
 void TestPlant::anInterruptedRolloutTearsNoImage() {
+    REQUIRE_ECHO();
     Plant plant("127.0.9.1-127.0.9.30");
     QVERIFY(plant.started());
     Workstation here;

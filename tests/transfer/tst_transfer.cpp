@@ -1,6 +1,7 @@
 // The updater and the simulator against each other and against TFTP programs nobody here
 // wrote (tftpd-hpa, curl), each server on a loopback address of its own.
 
+#include "RequireEcho.h"
 #include "TransferFixtures.h"
 
 #include "image/ConfigRecord.h"
@@ -341,6 +342,7 @@ void TestTransfer::filesThatAreNoRegularFilesAreRefused() {
 }
 
 void TestTransfer::cliPingAndUpdate() {
+    REQUIRE_ECHO();
     Server device;
     QVERIFY(startSimulator(device, "127.0.0.6"));
     QTemporaryDir root;
