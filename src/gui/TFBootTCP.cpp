@@ -209,6 +209,10 @@ void TFBootTCP::showPage(int page) {
 void TFBootTCP::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
+    // Each opening starts at the address, its first octet ready to be typed over (focus that
+    // comes with the window's activation selects nothing by itself).
+    E_IP1->setFocus(Qt::OtherFocusReason);
+    E_IP1->selectAll();
 }
 
 void TFBootTCP::hideEvent(QHideEvent* event) {

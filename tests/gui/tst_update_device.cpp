@@ -147,6 +147,9 @@ void TestUpdateDevice::openingFillsTheAddressFromLastIp() {
     QCOMPARE((QStringList{b.dialog->E_IP1->text(), b.dialog->E_IP2->text(), b.dialog->E_IP3->text(),
                           b.dialog->E_IP4->text()}),
              edits);
+    // Ready to be typed over, from the keyboard alone.
+    QCOMPARE(b.dialog->focusWidget(), b.dialog->E_IP1);
+    QCOMPARE(b.dialog->E_IP1->selectedText(), edits.front());
 }
 
 void TestUpdateDevice::openingStartsOver() {
@@ -164,6 +167,9 @@ void TestUpdateDevice::openingStartsOver() {
     QVERIFY(!b.dialog->Esegui_Ping);
     QCOMPARE(b.dialog->L_IP_Address->text(), QStringLiteral("Insert the IP Address of KH40853"));
     QCOMPARE(b.dialog->windowTitle(), QStringLiteral("Update Firmware from Etherner (UDP)"));
+    // The keyboard starts at the address again, not where the last opening left it.
+    QCOMPARE(b.dialog->focusWidget(), b.dialog->E_IP1);
+    QCOMPARE(b.dialog->E_IP1->selectedText(), QStringLiteral("127"));
 }
 
 void TestUpdateDevice::dotMovesOnInTheFirstThreeOctets() {
