@@ -32,18 +32,19 @@ row() { printf '| %-44s | %12s | %-34s | %6s | %-10s |\n' "$@"; }
 
 # Start-up: the configurator keeps its folders beside itself, so copies run in a scratch folder.
 mkdir "$work/app"
-cp "$build"/bench/first_paint_{velmarix,minimal,label} "$work/app/"
+cp "$build"/bench/first_paint_{velmarix,velmarix_lazy,minimal,label} "$work/app/"
 cp -r "$build/bin/LANGUAGE" "$work/app/"
 # Each program prints the microseconds from its launch to its first paint.
 first_paint_us() { VELMARIX_LAUNCH_NS=$(date +%s%N) "$1" 2>/dev/null | head -1; }
-for p in velmarix minimal label; do "$work/app/first_paint_$p"; done >/dev/null 2>&1 # warm up
-: >"$work/v"; : >"$work/m"; : >"$work/l"
+for p in velmarix velmarix_lazy minimal label; do "$work/app/first_paint_$p"; done >/dev/null 2>&1 # warm up
+: >"$work/v"; : >"$work/n"; : >"$work/m"; : >"$work/l"
 for _ in $(seq "$runs"); do
     first_paint_us "$work/app/first_paint_velmarix" >>"$work/v"
+    first_paint_us "$work/app/first_paint_velmarix_lazy" >>"$work/n"
     first_paint_us "$work/app/first_paint_minimal" >>"$work/m"
     first_paint_us "$work/app/first_paint_label" >>"$work/l"
 done
-v=$(median <"$work/v"); m=$(median <"$work/m"); l=$(median <"$work/l")
+v=$(median <"$work/v"); n=$(median <"$work/n"); m=$(median <"$work/m"); l=$(median <"$work/l")
 
 # Peak memory once the start-up is over (the dialogs are made after the first paint).
 peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
@@ -108,6 +109,7 @@ row "measure" "value" "yardstick" "ratio" "goal"
 row "--------------------------------------------" "------------" "----------------------------------" "------" "----------"
 row "start-up to first paint of the main window" "$(ms "$v")" "empty window: $(ms "$m")" "$(ratio "$v" "$m")" "<= 1.05"
 row "  (the same)" "$(ms "$v")" "empty window + one label: $(ms "$l")" "$(ratio "$v" "$l")" "-"
+row "  (the same, bound at load: -z now)" "$(ms "$v")" "bound lazily: $(ms "$n")" "$(ratio "$v" "$n")" "<= 1.02"
 row "velmarix-cli image" "$(ms "$img")" "empty QCoreApplication: $(ms "$core")" "$(ratio "$img" "$core")" "<= 1.1"
 row "batch of 1 000 rows (with GSD files)" "$(ms "$b1")" "1 s" "$(ratio "$b1" 1000000)" "< 1"
 row "batch of 10 000 rows" "$(ms "$b10")" "batch of 1 000: $(ms "$b1")" "$(ratio "$b10" "$b1")" "~10"
