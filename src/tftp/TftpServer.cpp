@@ -275,10 +275,13 @@ void TftpServer::answer(const Listener& listener, const Datagram& datagram) {
         if (busyClients_.contains(client))
             return;
     }
-    const std::size_t limit = listeners_.size() > 1 ? kMaxPlantTransfers : kMaxTransfers;
+    const bool plant = listeners_.size() > 1;
+    const std::size_t limit = plant ? kMaxPlantTransfers : kMaxTransfers;
+    // In a plant each converter may be waiting after its own last upload, as a real one would
+    // be: a rollout of every converter at once must not find the plant busy.
+    const std::size_t threads = limit * kThreadsPerSlot + (plant ? listeners_.size() : 0);
     const std::size_t running = transfers_.running();
-    if (running - std::min(running, dallying_.load()) >= limit ||
-        running >= limit * kThreadsPerSlot) {
+    if (running - std::min(running, dallying_.load()) >= limit || running >= threads) {
         listener.socket.sendTo(error(NotDefined, QStringLiteral("busy, try again later")),
                                datagram.from);
         return;

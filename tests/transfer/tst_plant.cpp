@@ -92,6 +92,7 @@ private slots:
     void auditNamesEachDifference();
     void rolloutThroughALossyNetwork();
     void rolloutReportsRefusingConverters();
+    void aLargePlantIsNeverTooBusyForARollout();
     void aBadRowSendsNothing();
     void anInterruptedRolloutTearsNoImage();
 };
@@ -292,6 +293,26 @@ void TestPlant::rolloutReportsRefusingConverters() {
     QVERIFY(rollout.output.contains("R5  127.0.8.5  failed"));
     QVERIFY(!QFile::exists(plant.fileOf("127.0.8.2")));
     QCOMPARE(readFile(plant.fileOf("127.0.8.6")), here.bankBin("R6"));
+}
+
+// Each converter of a plant waits a moment after its own last upload; updating 300 of them at
+// once, twice, must not find the simulated plant busy.
+void TestPlant::aLargePlantIsNeverTooBusyForARollout() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.10.1-127.0.11.44");
+    QVERIFY(plant.started());
+    Workstation here;
+    QString rows = "name,ip\n";
+    for (int i = 1; i <= 300; ++i)
+        rows += QStringLiteral("L%1,127.0.%2.%3\n").arg(i).arg(10 + i / 256).arg(i % 256);
+    const QString file = here.csv("plant.csv", rows);
+    QCOMPARE(here.run({"batch", file}).exitCode, 0);
+    for (int pass = 1; pass <= 2; ++pass) {
+        const Finished rollout = here.run({"rollout", file, "--parallel", "32", "--no-firmware",
+                                           "--no-read-firmware", "--no-read-project"});
+        QVERIFY2(rollout.output.contains("300 updated, 0 in step, 0 failed"),
+                 rollout.output.constData());
+    }
 }
 
 void TestPlant::aBadRowSendsNothing() {
