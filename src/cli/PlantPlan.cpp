@@ -38,8 +38,7 @@ public:
             return refuse(QStringLiteral("the name is given twice (line %1 too)").arg(*first));
         names_.insert(row.name, row.line);
         const QString projectDir = joinPath(dirProjects_, row.name);
-        const Result<ParGenReading> reading =
-            readParGenForDialog(joinPath(projectDir, QStringLiteral("ParGen.xml")));
+        const Result<ParGenReading> reading = readParGenForDialog(parGenPath(projectDir));
         if (!reading.ok())
             return refuse(messageOf(reading.status(), texts_));
         if (dialogChecks_)
@@ -127,6 +126,17 @@ bool printRefusals(CliContext& context, const PlantPlan& plan) {
                     << (refusal.name.isEmpty() ? QString() : refusal.name + QStringLiteral(": "))
                     << refusal.message << Qt::endl;
     return !plan.refusals.isEmpty();
+}
+
+Result<int> parallelFrom(const QCommandLineParser& parser, const QCommandLineOption& option,
+                         int most) {
+    bool isNumber = false;
+    const int workers = parser.value(option).toInt(&isNumber);
+    if (!isNumber || workers < 1 || workers > most)
+        return Status::failure(QStringLiteral("--%1 takes a number from 1 to %2")
+                                   .arg(option.names().front())
+                                   .arg(most));
+    return workers;
 }
 
 std::optional<ExitCode> refuseWithoutEcho(CliContext& context) {

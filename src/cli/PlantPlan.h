@@ -3,6 +3,8 @@
 #include "common/Status.h"
 #include "pargen/ParGenFile.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -55,5 +57,10 @@ bool printRefusals(CliContext& context, const PlantPlan& plan);
 // The exit code to stop with, having said why, when the system gives this user no way to send
 // an echo request; nothing when it does.
 std::optional<ExitCode> refuseWithoutEcho(CliContext& context);
+
+// How many converters or addresses `option` (--parallel) asks for at once, from 1 to `most`;
+// a failure says what it takes.
+Result<int> parallelFrom(const QCommandLineParser& parser, const QCommandLineOption& option,
+                         int most);
 
 } // namespace velmarix::cli

@@ -10,6 +10,7 @@
 #include "common/Paths.h"
 #include "localisation/LangStrings.h"
 #include "plant/ConverterImage.h"
+#include "projects/ProjectFolders.h"
 #include "steps/DeviceImageUnit.h"
 
 #include <QJsonArray>
@@ -61,9 +62,7 @@ Audit auditOne(const PlantTarget& target, std::stop_token stop) {
     Audit audit;
     // What the configuration builds now, not a bank.bin that may be stale.
     DeviceImage built;
-    if (const Status made =
-            built.Make_Bin(joinPath(target.projectDir, QStringLiteral("ParGen.xml")));
-        !made.ok()) {
+    if (const Status made = built.Make_Bin(parGenPath(target.projectDir)); !made.ok()) {
         audit.verdict = Audit::Verdict::NotBuilt;
         audit.reason = made.error();
         return audit;

@@ -71,8 +71,7 @@ ExitCode runPull(CliContext& context, const QCommandLineParser& parser) {
     if (staged.ok() && !QFileInfo(joinPath(projectDir, QStringLiteral("bin"))).isDir())
         staged = files.makeFolder(joinPath(projectDir, QStringLiteral("bin")));
     if (staged.ok())
-        staged = files.stage(joinPath(projectDir, QStringLiteral("ParGen.xml")),
-                             serializeParGen(pulled.fields));
+        staged = files.stage(parGenPath(projectDir), serializeParGen(pulled.fields));
     if (staged.ok())
         staged = files.stage(bankBinPath(projectDir), probe.image);
     if (staged.ok())

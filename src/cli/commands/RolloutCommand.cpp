@@ -11,6 +11,7 @@
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
 #include "localisation/LangStrings.h"
+#include "projects/ProjectFolders.h"
 #include "steps/DeviceImageUnit.h"
 
 #include <QElapsedTimer>
@@ -71,9 +72,7 @@ Outcome failed(const QString& reason) {
 // read-back compares, here on this thread.
 Outcome updateOne(const PlantTarget& target, const Settings& settings, std::stop_token stop) {
     DeviceImage image;
-    if (const Status made =
-            image.Make_Bin(joinPath(target.projectDir, QStringLiteral("ParGen.xml")));
-        !made.ok())
+    if (const Status made = image.Make_Bin(parGenPath(target.projectDir)); !made.ok())
         return failed(messageOf(made, *settings.texts));
     if (const Status saved = image.Save_Bin(target.projectDir); !saved.ok())
         return failed(messageOf(saved, *settings.texts));
@@ -105,11 +104,9 @@ Outcome updateOne(const PlantTarget& target, const Settings& settings, std::stop
 
 ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     const LangStrings& texts = context.state.Lang_Strings;
-    bool isNumber = false;
-    const int workers = parser.value(parallel).toInt(&isNumber);
-    if (!isNumber || workers < 1 || workers > kMaxParallel)
-        return context.usage(
-            QStringLiteral("--parallel takes a number from 1 to %1").arg(kMaxParallel));
+    const Result<int> workers = parallelFrom(parser, parallel, kMaxParallel);
+    if (!workers.ok())
+        return context.usage(workers.error());
     // Every row is checked before anything is sent.
     const PlantPlan plan =
         planFromFile(parser.positionalArguments().front(), context.state.Dir_Projects, texts, true);
@@ -156,7 +153,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
             }
         });
     fleet::runInParallel(
-        outcomes.size(), workers, std::chrono::microseconds(0), interrupt.noNewWork(),
+        outcomes.size(), workers.value(), std::chrono::microseconds(0), interrupt.noNewWork(),
         [&](std::size_t i) {
             {
                 const std::lock_guard lock(printing);

@@ -86,11 +86,9 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
         parseAddressRange(parser.positionalArguments().front());
     if (!range.ok())
         return context.usage(range.error());
-    bool isNumber = false;
-    const int workers = parser.value(parallel).toInt(&isNumber);
-    if (!isNumber || workers < 1 || workers > kMaxParallel)
-        return context.usage(
-            QStringLiteral("--parallel takes a number from 1 to %1").arg(kMaxParallel));
+    const Result<int> workers = parallelFrom(parser, parallel, kMaxParallel);
+    if (!workers.ok())
+        return context.usage(workers.error());
     if (parser.isSet(json) && parser.isSet(csv))
         return context.usage(QStringLiteral("--json and --csv cannot be given together"));
     if (const std::optional<ExitCode> stop = refuseWithoutEcho(context))
@@ -102,7 +100,7 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
         probes[i] = Probe{addresses[i], Probe::Kind::Stopped, {}, {}};
     const Interrupt interrupt;
     fleet::runInParallel(
-        addresses.size(), workers, kSpacing, interrupt.noNewWork(), [&](std::size_t i) {
+        addresses.size(), workers.value(), kSpacing, interrupt.noNewWork(), [&](std::size_t i) {
             const std::unique_ptr<platform::Pinger> pinger = platform::openSystemPinger();
             if (pinger)
                 probes[i] =

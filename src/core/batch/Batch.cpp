@@ -13,10 +13,8 @@
 #include "pargen/StationName.h"
 #include "projects/ProjectFolders.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -50,10 +48,6 @@ struct RowsSeen {
 
 using ColumnValue = std::function<std::optional<QString>(const char* column)>;
 
-QString parGenPathOf(const QString& dirProjects, const QString& name) {
-    return joinPath(joinPath(dirProjects, name), QStringLiteral("ParGen.xml"));
-}
-
 QString binFolderOf(const QString& projectDir) {
     return joinPath(projectDir, QStringLiteral("bin"));
 }
@@ -76,7 +70,8 @@ Status checkTargets(const BatchEntry& entry, const QString& dirProjects,
         if (taken(QFileInfo(projectDir)))
             return notAFolder(projectDir);
     } else {
-        if (const Status free = checkReplaceable(parGenPathOf(dirProjects, entry.name)); !free.ok())
+        if (const Status free = checkReplaceable(parGenPath(joinPath(dirProjects, entry.name)));
+            !free.ok())
             return free;
         const QFileInfo bin(binFolderOf(projectDir));
         if (bin.isDir()) {
@@ -90,6 +85,8 @@ Status checkTargets(const BatchEntry& entry, const QString& dirProjects,
         return checkReplaceable(gsdFileName(joinPath(*gsdDir, entry.name)));
     return Status::success();
 }
+
+const QString NameColumn = QStringLiteral("name");
 
 // The header's columns by name, or the refusals of a header that names an unknown column, one
 // twice, or no name column.
@@ -105,13 +102,11 @@ QHash<QString, qsizetype> readHeader(const CsvRecord& header, QList<BatchRefusal
         else
             column.insert(name, i);
     }
-    if (!column.contains(QStringLiteral("name")))
-        refusals.append({header.line, QStringLiteral("name"),
-                         Status::failure(QStringLiteral("the column is missing"))});
+    if (!column.contains(NameColumn))
+        refusals.append(
+            {header.line, NameColumn, Status::failure(QStringLiteral("the column is missing"))});
     return column;
 }
-
-const QString NameColumn = QStringLiteral("name");
 
 // The name's rules: one a configuration may have, not given before, and (with a GSD folder)
 // a GSD file name of its own.
@@ -148,7 +143,7 @@ std::optional<RowRefusal> loadStoredFields(BatchEntry& entry, const QString& dir
     entry.fields = parGenDefaultFields();
     if (!entry.exists)
         return std::nullopt;
-    const QString path = parGenPathOf(dirProjects, entry.name);
+    const QString path = parGenPath(joinPath(dirProjects, entry.name));
     const Result<ParGenReading> stored = readParGenForDialog(path);
     if (!stored.ok())
         return RowRefusal{NameColumn, stored.status()};
@@ -277,7 +272,7 @@ BatchOutcome writeBatch(const QList<BatchEntry>& entries, const QString& dirProj
         }
 
         BatchWritten written;
-        written.parGen = parGenPathOf(dirProjects, entry.name);
+        written.parGen = parGenPath(joinPath(dirProjects, entry.name));
         const QByteArray parGen = serializeParGen(entry.fields);
         if (const Status staged = files.stage(written.parGen, parGen); !staged.ok())
             return failAt(entry.line, staged);

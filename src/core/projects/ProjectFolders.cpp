@@ -35,6 +35,10 @@ bool isValidNewProjectName(const QString& name) {
     return true;
 }
 
+QString parGenPath(const QString& projectDir) {
+    return joinPath(projectDir, QStringLiteral("ParGen.xml"));
+}
+
 bool projectFolderExists(const QString& dirProjects, const QString& name) {
     return isProjectFolderName(name) && QFileInfo(joinPath(dirProjects, name)).isDir();
 }

@@ -23,6 +23,9 @@ bool isValidNewProjectName(const QString& name);
 // Whether `name` is a folder name and that folder exists in `dirProjects`.
 bool projectFolderExists(const QString& dirProjects, const QString& name);
 
+// The communication settings file of the configuration in `projectDir`.
+QString parGenPath(const QString& projectDir);
+
 // Creates `dirProjects`/`name` and its `bin` folder, or refuses the name with text 45 (empty),
 // 43 (not a folder name, or refused by the file system) or 44 (that folder exists).
 Status createProjectFolder(const QString& dirProjects, const QString& name);

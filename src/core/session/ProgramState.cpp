@@ -2,6 +2,7 @@
 
 #include "common/BuildSettings.h"
 #include "common/Paths.h"
+#include "projects/ProjectFolders.h"
 
 #include <QDir>
 
@@ -28,8 +29,7 @@ void WorkingFolders::createWorkingFolders() const {
 }
 
 void ActiveConfiguration::Set_Files() {
-    File_ParGen =
-        Project_Dir.isEmpty() ? QString() : joinPath(Project_Dir, QStringLiteral("ParGen.xml"));
+    File_ParGen = Project_Dir.isEmpty() ? QString() : parGenPath(Project_Dir);
 }
 
 void ProgramState::setActiveProject(const QString& name) {
