@@ -24,6 +24,8 @@ skipped=0
 echo_allowed=1
 "$bin/velmarix-cli" ping 127.0.0.1 >/dev/null 2>&1 || echo_allowed=0
 pings=' (update|ping|scan|audit|rollout) '
+# ... and those that need the simulated plant (pull reads a converter without pinging it).
+plant_commands=' (update|ping|scan|pull|audit|rollout) '
 
 # The examples of one document, one per line: code lines (indented by four) and inline `...`
 # spans that start with velmarix-cli, continuation lines joined. Synopses (words such as NAME
@@ -56,7 +58,7 @@ for doc in "$@"; do
     csv_of "$doc" >"$copy/cwd/plant.csv"
     examples=$(examples_of "$doc")
     [ -n "$examples" ] || { echo "FAIL: no examples found in $doc"; failed=1; continue; }
-    if grep -qE ' (update|ping|scan|pull|audit|rollout) ' <<<"$examples"; then
+    if grep -qE "$plant_commands" <<<"$examples"; then
         # The converters of the CSV example hold their rows' configurations.
         seed="$work/seed-$(basename "$doc")"
         mkdir -p "$seed"

@@ -1,6 +1,7 @@
 // Which addresses are pinged at all, through a scripted pinger and resolver; then the system
 // pinger for real, on loopback only.
 
+#include "RequireEcho.h"
 #include "ScriptedPinger.h"
 #include "common/Ipv4Text.h"
 #include "platform/Pinger.h"
@@ -90,8 +91,7 @@ void TestPinger::refusedAddressSendsNothing() {
 }
 
 void TestPinger::echoFromLoopback() {
-    if (!platform::openSystemPinger())
-        QSKIP("this system gives us no ICMP socket (neither unprivileged nor raw)");
+    REQUIRE_ECHO();
     const std::unique_ptr<platform::Pinger> pinger = platform::openSystemPinger();
     const std::uint32_t loopback = 0x7F000001;
     // Several requests in a row on one socket, each matched to its own reply.
@@ -116,8 +116,7 @@ void TestPinger::sequence_data() {
 }
 
 void TestPinger::sequence() {
-    if (!platform::openSystemPinger())
-        QSKIP("this system gives us no ICMP socket (neither unprivileged nor raw)");
+    REQUIRE_ECHO();
     QFETCH(QString, address);
     const PingResult result = platform::pingAddress(address, platform::openSystemPinger, {});
     QTEST(result, "result");

@@ -2,6 +2,7 @@
 // configuration's exact bank.bin.
 
 #include "ConfiguratorFixture.h"
+#include "RequireEcho.h"
 #include "TransferFixtures.h"
 
 #include "gui/TFBootTCP.h"
@@ -21,8 +22,7 @@ private slots:
 };
 
 void TestUpdateEndToEnd::updateDeviceReachesTheDevice() {
-    if (!platform::openSystemPinger())
-        QSKIP("this system gives us no ICMP socket");
+    REQUIRE_ECHO();
     Server device;
     QVERIFY(startSimulator(device, "127.0.0.5"));
     ActiveProject p("<Par_Gen><PROFINET_IP1>10</PROFINET_IP1><PROFINET_IP2>0</PROFINET_IP2>"

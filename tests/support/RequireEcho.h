@@ -5,11 +5,12 @@
 #include <QString>
 #include <QTest>
 
-// For the cases whose commands ping the converter first: skipped, with the system's reason,
-// where this user may send no ICMP echo (CI runs as root, where they always run).
+// For the cases that send ICMP echo requests, themselves or through the commands they run:
+// skipped, with the system's reason, where this user may send none (CI runs as root, where
+// they always run).
 #define REQUIRE_ECHO()                                                                             \
     do {                                                                                           \
         QString whyNot;                                                                            \
         if (!velmarix::platform::openSystemPingerTelling(whyNot))                                  \
-            QSKIP(qPrintable(QStringLiteral("the converter is pinged first: ") + whyNot));         \
+            QSKIP(qPrintable(QStringLiteral("no echo request can be sent here: ") + whyNot));      \
     } while (false)
