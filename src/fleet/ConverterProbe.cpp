@@ -2,7 +2,6 @@
 
 #include "TftpClient.h"
 #include "common/Ipv4Text.h"
-#include "devicelink/UpdaterArguments.h"
 #include "image/DeviceImage.h"
 
 namespace velmarix::fleet {
@@ -12,7 +11,7 @@ Probe readConverter(std::uint32_t address, const ProbeLimits& limits, std::stop_
     probe.address = address;
     tftp::ClientLimits tftpLimits;
     tftpLimits.firstAnswer = limits.firstAnswer;
-    tftpLimits.whole = limits.whole;
+    tftpLimits.silence = limits.silence;
     const tftp::TftpClient client({address, limits.port}, tftpLimits);
     // A little more than an image, so a longer file shows as what it is.
     const Result<QByteArray> read =

@@ -14,7 +14,7 @@ namespace velmarix::fleet {
 struct ProbeLimits {
     std::chrono::milliseconds ping{1000};        // one echo request
     std::chrono::milliseconds firstAnswer{2000}; // the TFTP read's first answer
-    std::chrono::milliseconds whole{15000};      // the TFTP read
+    std::chrono::milliseconds silence{5000};     // the TFTP read, once it has begun
     std::uint16_t port = build::Updater_Port;
 };
 
@@ -22,7 +22,8 @@ struct ProbeLimits {
 struct Probe {
     enum class Kind {
         Converter,   // served a 2048-byte image with a valid checksum
-        NoConverter, // answers the echo, but no TFTP answer, a TFTP error or no valid image
+        NoConverter, // answers the echo, but no TFTP server, no TFTP answer, a TFTP error or
+                     // no valid image
         Silent,      // no echo answer
         Stopped,
     };

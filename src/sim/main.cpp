@@ -1,7 +1,9 @@
 // kt40853-sim: a converter for tests and demonstrations. It answers TFTP like the converter
 // (see TftpServer.h) and logs each transfer on one line.
 
+#include "ConverterStore.h"
 #include "DatagramFaults.h"
+#include "DescriptorLimit.h"
 #include "LogWriter.h"
 #include "TftpServer.h"
 #include "common/BuildSettings.h"
@@ -11,6 +13,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <atomic>
@@ -26,8 +29,22 @@ using namespace velmarix;
 
 std::atomic<bool> stopRequested{false};
 
-// The largest plant one process plays: a socket each, and a file descriptor limit to keep.
-constexpr std::size_t kMaxPlant = 1024;
+// Transfers one process runs at once (each a thread, a socket and, while it reads a file, that
+// file), those waiting after their last ACK included; a converter serves one at a time.
+constexpr std::size_t kConverterTransfers = 16;
+constexpr std::size_t kPlantTransfers = 128;
+// Finished uploads kept a moment for a repeat of their last block: a socket each.
+constexpr std::size_t kConverterKept = 64;
+constexpr std::size_t kPlantKept = 1024;
+// What all uploads of the process may hold at once before each is stored.
+constexpr qint64 kUploadBudgetBytes = 256 << 20;
+
+// Where a converter listens and keeps its files.
+struct SiteSpec {
+    tftp::Endpoint where;
+    QString folder;
+    bool refusesUploads = false;
+};
 
 // "ADDRESS:PORT"; nothing when the text is not of that form.
 std::optional<tftp::Endpoint> endpointOf(const QString& text, std::uint16_t defaultPort) {
@@ -41,18 +58,19 @@ std::optional<tftp::Endpoint> endpointOf(const QString& text, std::uint16_t defa
     return tftp::Endpoint{*parsed, static_cast<std::uint16_t>(port)};
 }
 
-Result<QList<tftp::ConverterSite>> oneSite(const QString& where, const QString& folder) {
+Result<QList<SiteSpec>> oneSite(const QString& where, const QString& folder) {
     const std::optional<tftp::Endpoint> endpoint =
         where.contains(u':') ? endpointOf(where, 0) : std::nullopt;
     if (!endpoint)
         return Status::failure(
             QStringLiteral("--listen takes ADDRESS:PORT, for example 127.0.0.2:2007."));
-    return QList<tftp::ConverterSite>{{*endpoint, folder, false}};
+    return QList<SiteSpec>{{*endpoint, folder, false}};
 }
 
-// Every address of `range`, each with its folder FOLDER/<address>/ (made when missing).
-Result<QList<tftp::ConverterSite>> plantSites(const QString& range, const QString& folder,
-                                              const QString& refusing) {
+// Every address of `range`, each with its folder FOLDER/<address>/ (made when missing; a link
+// there is refused, since it would put the converter's files elsewhere).
+Result<QList<SiteSpec>> plantSites(const QString& range, const QString& folder,
+                                   const QString& refusing, std::size_t largest) {
     const qsizetype colon = range.lastIndexOf(u':');
     std::uint16_t port = build::Updater_Port;
     if (colon >= 0) {
@@ -68,9 +86,12 @@ Result<QList<tftp::ConverterSite>> plantSites(const QString& range, const QStrin
     const Result<std::vector<std::uint32_t>> addresses = parseAddressRange(addressesText);
     if (!addresses.ok())
         return addresses.status();
-    if (addresses->size() > kMaxPlant)
+    if (addresses->size() > largest)
         return Status::failure(
-            QStringLiteral("--fleet plays at most %1 converters in one process.").arg(kMaxPlant));
+            QStringLiteral("--fleet plays at most %1 converters in this process: each needs a "
+                           "file descriptor, and the limit is %2 (ulimit -n).")
+                .arg(largest)
+                .arg(sim::descriptorLimit()));
     std::set<std::uint32_t> refused;
     for (const QString& text : refusing.split(u',', Qt::SkipEmptyParts)) {
         const std::optional<std::uint32_t> address = dottedDecimalAddress(text);
@@ -79,11 +100,13 @@ Result<QList<tftp::ConverterSite>> plantSites(const QString& range, const QStrin
                 QStringLiteral("--refuse-uploads takes addresses A.B.C.D separated by commas."));
         refused.insert(*address);
     }
-    QList<tftp::ConverterSite> sites;
+    QList<SiteSpec> sites;
     for (const std::uint32_t address : addresses.value()) {
         const QString own = QDir(folder).filePath(dottedText(address));
-        if (!QDir().mkpath(own))
+        if (!QFileInfo(own).isSymLink() && !QDir().mkpath(own))
             return Status::failure(QStringLiteral("Cannot make the folder %1.").arg(own));
+        if (const Status usable = sim::checkConverterFolder(own); !usable.ok())
+            return usable;
         sites.append({{address, port}, own, refused.contains(address)});
     }
     return sites;
@@ -96,6 +119,10 @@ extern "C" void requestStop(int) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A log nobody reads any more costs lines, never the process.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt40853-sim"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(build::Version_Text));
@@ -148,14 +175,21 @@ int main(int argc, char** argv) {
         err << "kt40853-sim takes no arguments besides its options." << Qt::endl;
         return 2;
     }
-    const QString folder = parser.value(dir);
-    if (!QDir(folder).exists()) {
-        err << "The folder " << folder << " does not exist." << Qt::endl;
+    // The folder as given may be a link (the user's choice); it is resolved once here.
+    const QString folder = QFileInfo(parser.value(dir)).canonicalFilePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        err << "The folder " << parser.value(dir) << " does not exist." << Qt::endl;
         return 2;
     }
-    const Result<QList<tftp::ConverterSite>> sites =
-        parser.isSet(fleet) ? plantSites(parser.value(fleet), folder, parser.value(refuseUploads))
-                            : oneSite(parser.value(listen), folder);
+    // A plant is a socket a converter; the rest of the descriptors are the transfers'.
+    sim::raiseDescriptorLimit();
+    const bool plant = parser.isSet(fleet);
+    const std::size_t transfers = plant ? kPlantTransfers : kConverterTransfers;
+    const std::size_t kept = plant ? kPlantKept : kConverterKept;
+    const Result<QList<SiteSpec>> sites =
+        plant ? plantSites(parser.value(fleet), folder, parser.value(refuseUploads),
+                           sim::largestPlant(transfers, kept))
+              : oneSite(parser.value(listen), folder);
     if (!sites.ok()) {
         err << sites.error() << Qt::endl;
         return 2;
@@ -171,14 +205,20 @@ int main(int argc, char** argv) {
         err << "--loss and --duplicate take a share from 0 to 1, --seed a number." << Qt::endl;
         return 2;
     }
-    std::shared_ptr<tftp::DatagramFaults> faults;
-    if (lossShare > 0 || duplicateShare > 0)
-        faults = std::make_shared<tftp::DatagramFaults>(lossShare, duplicateShare, seedValue);
+    const tftp::FaultRates faults{lossShare, duplicateShare, seedValue};
+    const auto budget = std::make_shared<sim::UploadBudget>(kUploadBudgetBytes);
+    QList<tftp::ServedSite> served;
+    for (const SiteSpec& site : sites.value())
+        served.append({site.where, std::make_shared<sim::ConverterStore>(
+                                       site.folder, site.refusesUploads, budget)});
+    tftp::ServerLimits limits;
+    limits.transfers = transfers;
+    limits.keptAfterLastAck = kept;
 
     // The log never holds up a transfer or the ending, even when nobody reads it.
     sim::LogWriter log(STDOUT_FILENO);
     auto server = tftp::TftpServer::listen(
-        sites.value(), [&log](const QString& line) { log.line(line); }, faults);
+        served, [&log](const QString& line) { log.line(line); }, limits, faults);
     if (!server.ok()) {
         err << server.error() << Qt::endl;
         return 1;

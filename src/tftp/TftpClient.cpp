@@ -1,12 +1,17 @@
 #include "TftpClient.h"
 
+#include "BlockTransfer.h"
+
 #include <optional>
 
 namespace velmarix::tftp {
 
 namespace {
 
-QString failureText(const Awaited& awaited) {
+QString failureText(const TransferFailure& failure) {
+    if (failure.refusal)
+        return failure.refusal->reason;
+    const Awaited& awaited = failure.awaited;
     switch (awaited.kind) {
     case Awaited::Kind::PeerError:
         return awaited.error.message.isEmpty()
@@ -14,8 +19,8 @@ QString failureText(const Awaited& awaited) {
                    : QStringLiteral("the device answered \"%1\" (TFTP error %2)")
                          .arg(awaited.error.message)
                          .arg(awaited.error.code);
-    case Awaited::Kind::TimeUp:
-        return QStringLiteral("the transfer took too long");
+    case Awaited::Kind::NoServer:
+        return QStringLiteral("no TFTP server answers at the device's address");
     case Awaited::Kind::Stopped:
         return QStringLiteral("stopped");
     case Awaited::Kind::Silent:
@@ -25,9 +30,8 @@ QString failureText(const Awaited& awaited) {
     return QStringLiteral("no answer from the device");
 }
 
-// The block after `block`, past 65535 back to 0 as the common servers count.
-std::uint16_t nextBlock(std::uint16_t block) {
-    return static_cast<std::uint16_t>(block + 1);
+Status failed(const TransferFailure& failure) {
+    return Status::failure(failureText(failure));
 }
 
 class Transfer {
@@ -36,7 +40,7 @@ public:
              const TransferProgress& progress, std::stop_token stop)
         : progress_(progress), limits_(limits), stop_(std::move(stop)),
           channel_(std::move(socket), server, false, limits,
-                   [this] { return goOn_ && !stop_.stop_requested(); }) {}
+                   [this] { return !stop_.stop_requested(); }) {}
 
     Status put(const QString& name, const QByteArray& bytes) {
         const Awaited first = channel_.exchange(
@@ -47,7 +51,7 @@ public:
                 return opcodeOf(p) == OACK || (opcodeOf(p) == ACK && blockOf(p) == 0);
             });
         if (first.kind != Awaited::Kind::Accepted)
-            return fail(first);
+            return failed({first, std::nullopt});
         int blockSize = DefaultBlockSize; // a plain ACK: the server takes no options
         if (opcodeOf(first.packet) == OACK) {
             const OptionAnswer agreement = readOptionAnswer(first.packet, limits_.blockSize);
@@ -55,20 +59,13 @@ public:
                 return refuse(OptionRefused, agreement.refusal);
             blockSize = agreement.blockSize;
         }
-        std::uint16_t block = 1;
-        for (qsizetype at = 0;; at += blockSize, block = nextBlock(block)) {
-            const QByteArray payload = bytes.mid(at, blockSize);
-            const Awaited acked =
-                channel_.exchange(data(block, payload), [block](const QByteArray& p) {
-                    return opcodeOf(p) == ACK && blockOf(p) == block;
-                });
-            if (acked.kind != Awaited::Kind::Accepted)
-                return fail(acked);
-            if (!tell(at + payload.size(), bytes.size()))
-                return refuse(NotDefined, QStringLiteral("stopped"));
-            if (payload.size() < blockSize)
-                return Status::success();
-        }
+        const LoopEnd end = sendBlocks(
+            channel_, blockSize,
+            [&bytes](qint64 offset, int length) -> std::variant<QByteArray, Refusal> {
+                return bytes.mid(offset, length);
+            },
+            [this, total = bytes.size()](qint64 done) { return tell(done, total); });
+        return end ? failed(*end) : Status::success();
     }
 
     Result<QByteArray> get(const QString& name, qint64 maxBytes) {
@@ -80,68 +77,38 @@ public:
                 return opcodeOf(p) == OACK || (opcodeOf(p) == DATA && blockOf(p) == 1);
             });
         if (first.kind != Awaited::Kind::Accepted)
-            return fail(first);
+            return failed({first, std::nullopt});
         int blockSize = DefaultBlockSize;
         qint64 total = 0;
-        QByteArray packet = first.packet;
-        if (opcodeOf(packet) == OACK) {
-            const OptionAnswer agreement = readOptionAnswer(packet, limits_.blockSize);
+        std::optional<QByteArray> firstBlock = first.packet;
+        if (opcodeOf(first.packet) == OACK) {
+            const OptionAnswer agreement = readOptionAnswer(first.packet, limits_.blockSize);
             if (!agreement.refusal.isEmpty())
                 return refuse(OptionRefused, agreement.refusal);
             if (agreement.transferSize && *agreement.transferSize > maxBytes)
-                return tooLarge(maxBytes);
+                return refuse(DiskFull, tooLarge(maxBytes));
             blockSize = agreement.blockSize;
             total = agreement.transferSize.value_or(0);
-            const Awaited data = channel_.exchange(ack(0), isBlock(1, blockSize));
-            if (data.kind != Awaited::Kind::Accepted)
-                return fail(data);
-            packet = data.packet;
-        } else if (packet.size() - 4 > blockSize) {
-            return refuse(IllegalOperation, QStringLiteral("the device sent an oversized block"));
+            firstBlock.reset(); // block 1 answers our ACK 0
         }
         QByteArray bytes;
-        for (std::uint16_t block = 1;; block = nextBlock(block)) {
-            const qsizetype payload = packet.size() - 4;
-            if (bytes.size() + payload > maxBytes)
-                return tooLarge(maxBytes);
-            bytes.append(packet.constData() + 4, payload);
-            if (!tell(bytes.size(), total))
-                return refuse(NotDefined, QStringLiteral("stopped"));
-            if (payload < blockSize) {
-                channel_.send(ack(block));
-                // Our last ACK may be lost: the last block comes again and is answered again.
-                channel_.dally(
-                    [block](const QByteArray& p) {
-                        return opcodeOf(p) == DATA && blockOf(p) == block;
-                    },
-                    ack(block));
-                return bytes;
-            }
-            const Awaited next =
-                channel_.exchange(ack(block), isBlock(nextBlock(block), blockSize));
-            if (next.kind != Awaited::Kind::Accepted)
-                return fail(next);
-            packet = next.packet;
-        }
+        ReceiveSteps steps;
+        steps.take = [&](const char* block, qsizetype size) -> std::optional<Refusal> {
+            if (bytes.size() + size > maxBytes)
+                return Refusal{DiskFull, tooLarge(maxBytes)};
+            bytes.append(block, size);
+            return std::nullopt;
+        };
+        steps.progress = [this, total](qint64 done) { return tell(done, total); };
+        const LoopEnd end = receiveBlocks(channel_, blockSize, ack(0), std::move(firstBlock), steps,
+                                          TransferChannel::Dally::Briefly);
+        if (end)
+            return failed(*end);
+        return bytes;
     }
 
 private:
-    static std::function<bool(const QByteArray&)> isBlock(std::uint16_t block, int blockSize) {
-        return [block, blockSize](const QByteArray& p) {
-            return opcodeOf(p) == DATA && blockOf(p) == block && p.size() - 4 <= blockSize;
-        };
-    }
-
-    bool tell(qint64 done, qint64 total) {
-        goOn_ = !progress_ || progress_(done, total);
-        return goOn_;
-    }
-
-    Status fail(const Awaited& awaited) {
-        if (awaited.kind == Awaited::Kind::Stopped || awaited.kind == Awaited::Kind::TimeUp)
-            channel_.send(error(NotDefined, failureText(awaited)));
-        return Status::failure(failureText(awaited));
-    }
+    bool tell(qint64 done, qint64 total) { return !progress_ || progress_(done, total); }
 
     // Tells the server why the transfer ends here, and the caller the same.
     Status refuse(ErrorCode code, const QString& reason) {
@@ -149,14 +116,13 @@ private:
         return Status::failure(reason);
     }
 
-    Status tooLarge(qint64 maxBytes) {
-        return refuse(DiskFull, QStringLiteral("the device sent more than %1 bytes").arg(maxBytes));
+    static QString tooLarge(qint64 maxBytes) {
+        return QStringLiteral("the device sent more than %1 bytes").arg(maxBytes);
     }
 
     const TransferProgress& progress_;
     const ClientLimits& limits_;
     std::stop_token stop_;
-    bool goOn_ = true;
     TransferChannel channel_;
 };
 

@@ -53,6 +53,11 @@ std::uint16_t opcodeOf(const QByteArray& packet) {
     return wordAt(packet, 0);
 }
 
+bool looksLikeTftp(const QByteArray& packet) {
+    const std::uint16_t opcode = opcodeOf(packet);
+    return packet.size() >= 4 && opcode >= RRQ && opcode <= OACK;
+}
+
 std::uint16_t blockOf(const QByteArray& packet) {
     return wordAt(packet, 2);
 }

@@ -42,6 +42,8 @@ struct Request {
 
 std::optional<Request> parseRequest(const QByteArray& packet);
 std::uint16_t opcodeOf(const QByteArray& packet);
+// Whether a datagram can be a TFTP packet at all: a known opcode and room for its fields.
+bool looksLikeTftp(const QByteArray& packet);
 std::uint16_t blockOf(const QByteArray& packet);
 
 // The options both ends understand, each taken once (its first appearance) and only when its

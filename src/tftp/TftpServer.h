@@ -1,9 +1,14 @@
 #pragma once
 
+#include "DatagramFaults.h"
+#include "FileStore.h"
+#include "LastAckKeeper.h"
+#include "TransferChannel.h"
 #include "UdpSocket.h"
 #include "common/Status.h"
 #include "common/WorkerThreads.h"
 
+#include <QList>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -13,59 +18,71 @@
 #include <set>
 #include <vector>
 
-#include <QList>
-
 namespace velmarix::tftp {
 
-class DatagramFaults;
-
-// One converter the server plays: where it answers and the folder that holds its files.
-struct ConverterSite {
-    Endpoint where; // port 0: one the system picks
-    QString folder;
-    bool refusesUploads = false; // a converter that refuses every upload, for tests
+// One address the server answers at, and the files it serves there.
+struct ServedSite {
+    Endpoint where; // port 0: one the system picks; address 0: every address of the machine
+    std::shared_ptr<FileStore> store;
 };
 
-// A TFTP server that behaves like the converter, or like a plant of them (one site each): it
-// takes bank.bin only when the converter would (2048 bytes, valid checksum) and sim40853.sim,
-// keeps both in the site's folder and serves them back. It never follows a symbolic link inside
-// a folder nor writes anything but those two files. Each transfer runs on a thread of its own,
-// and there are never more than a bounded number of them.
+struct ServerLimits {
+    // Transfers at once in the whole process (each a thread and a socket).
+    std::size_t transfers = 64;
+    // Finished uploads whose sockets are kept a while after the last ACK, for a repeat of the
+    // last block (a socket each, one thread for all).
+    std::size_t keptAfterLastAck = 256;
+    ChannelLimits channel;
+};
+
+// A TFTP server on one or many addresses (RFC 1350 with the options of RFC 2347/2348/2349).
+// Each site serves one transfer at a time: a request while one runs is told "busy"; a site
+// whose upload is stored and acknowledged takes the next request at once, while the finished
+// one still answers a repeat of its last block. Each transfer runs on a thread of its own from
+// a port of its own; the process never runs more than its limits allow, and every request it
+// cannot start is logged.
 class TftpServer {
 public:
     // Called from the transfers' threads, one line at a time; it must not block them.
     using Log = std::function<void(const QString& line)>;
 
-    // Binds every site's address (a fleet); `faults`, when given, loses and repeats datagrams.
-    static Result<std::unique_ptr<TftpServer>> listen(const QList<ConverterSite>& sites, Log log,
-                                                      std::shared_ptr<DatagramFaults> faults = {});
+    static Result<std::unique_ptr<TftpServer>> listen(const QList<ServedSite>& sites, Log log,
+                                                      ServerLimits limits = {},
+                                                      FaultRates faults = {});
     ~TftpServer();
     TftpServer(const TftpServer&) = delete;
     TftpServer& operator=(const TftpServer&) = delete;
 
     // Where the first site listens, with the port the system gave.
-    Endpoint local() const { return listeners_.front().socket.local(); }
+    Endpoint local() const { return sites_.front()->socket.local(); }
 
-    // Serves until `stop` is set, then ends the running transfers.
+    // Serves until `stop` is set, then stops the running transfers and waits for them.
     void serve(const std::atomic<bool>& stop);
 
 private:
-    struct Listener {
+    struct Site {
+        Site(UdpSocket s, ServedSite one) : socket(std::move(s)), served(std::move(one)) {}
         UdpSocket socket;
-        ConverterSite site;
+        ServedSite served;
+        std::atomic<bool> busy{false}; // a transfer runs that is more than its last wait
+        ReplyRateLimit replies;        // errors to requests it does not start
     };
-    TftpServer(std::vector<Listener> listeners, Log log, std::shared_ptr<DatagramFaults> faults);
-    void answer(const Listener& listener, const Datagram& datagram);
+    TftpServer(std::vector<std::unique_ptr<Site>> sites, Log log, ServerLimits limits,
+               FaultRates faults);
+    void answer(Site& site, const Datagram& datagram);
+    void turnAway(Site& site, const Datagram& datagram, const QString& what, const QString& reason);
 
-    std::vector<Listener> listeners_;
+    std::vector<std::unique_ptr<Site>> sites_;
     Log log_;
-    std::shared_ptr<DatagramFaults> faults_;
+    ServerLimits limits_;
+    FaultRates faults_;
+    // Before the transfers, which hand it their sockets: it outlives them.
+    LastAckKeeper lastAcks_;
     // Ended transfers are joined when the next one starts, so a long demonstration does not
     // collect threads.
     WorkerThreads transfers_;
     // The clients with a transfer running: a request they repeat (its answer was late) is
     // left to that transfer instead of starting a second one.
-    std::atomic<std::size_t> dallying_{0}; // transfers only waiting after their last ACK
     std::mutex clientsMutex_;
     std::set<std::pair<std::uint32_t, std::uint16_t>> busyClients_;
 };

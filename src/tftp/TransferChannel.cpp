@@ -16,43 +16,58 @@ constexpr milliseconds kStopCheck{50};
 TransferChannel::TransferChannel(UdpSocket socket, Endpoint peer, bool peerFixed,
                                  ChannelLimits limits, std::function<bool()> keepGoing)
     : socket_(std::move(socket)), peer_(peer), peerFixed_(peerFixed), limits_(limits),
-      keepGoing_(std::move(keepGoing)) {}
+      keepGoing_(std::move(keepGoing)) {
+    socket_.reportUnreachable();
+}
 
 void TransferChannel::send(const QByteArray& packet) const {
     socket_.sendTo(packet, peer_);
 }
 
-std::optional<Datagram> TransferChannel::receiveFromPeer(Clock::time_point until) {
+void TransferChannel::answerStranger(const Datagram& datagram) {
+    // Only a TFTP packet is told it is in the wrong transfer; never an error for an error (two
+    // ends answering each other would never stop), and only so many a second.
+    if (!looksLikeTftp(datagram.bytes) || opcodeOf(datagram.bytes) == ERROR ||
+        !strangerReplies_.allow())
+        return;
+    socket_.sendTo(tftp::error(UnknownTransferId, QStringLiteral("Unknown transfer ID")),
+                   datagram.from);
+}
+
+TransferChannel::FromPeer TransferChannel::receiveFromPeer(Clock::time_point until) {
     // The same slice each time (the socket's time-out is set only when it changes); a wait may
     // end up to a slice after `until`.
     const milliseconds slice =
         std::clamp(std::chrono::ceil<milliseconds>(timer_.timeout()), milliseconds(1), kStopCheck);
     while (Clock::now() < until) {
-        const std::optional<Datagram> datagram = socket_.receive(slice);
+        Received received = socket_.receive(slice);
         if (!keepGoing_())
-            return std::nullopt;
-        if (!datagram)
+            return {};
+        // Before the first answer only the address is known: the port we asked at is the
+        // well-known one, which is where "unreachable" comes from too.
+        if (received.unreachable && *received.unreachable == peer_)
+            return {std::nullopt, true};
+        if (!received.datagram)
             continue;
+        const Datagram& datagram = *received.datagram;
         const bool fromPeer =
-            peerFixed_ ? datagram->from == peer_ : datagram->from.address == peer_.address;
+            peerFixed_ ? datagram.from == peer_ : datagram.from.address == peer_.address;
         if (!fromPeer) {
-            // Never an error for an error: two ends answering each other would never stop.
-            if (opcodeOf(datagram->bytes) != ERROR)
-                socket_.sendTo(
-                    tftp::error(UnknownTransferId, QStringLiteral("Unknown transfer ID")),
-                    datagram->from);
+            answerStranger(datagram);
             continue;
         }
-        if (datagram->bytes.size() < 4)
+        if (datagram.bytes.size() < 4)
             continue; // too short to be anything; it costs no try
-        return datagram;
+        return {std::move(received.datagram), false};
     }
-    return std::nullopt;
+    return {};
 }
 
 Awaited TransferChannel::exchange(const QByteArray& packet,
                                   const std::function<bool(const QByteArray&)>& accept) {
-    const Clock::time_point deadline = started_ + limits_.whole;
+    // Each exchange starts when the transfer has just moved on; the peer has its silence limit
+    // from here, however long the transfer has run.
+    const Clock::time_point deadline = Clock::now() + limits_.silence;
     for (int sends = 0;;) {
         if (!keepGoing_())
             return {Awaited::Kind::Stopped, {}, {}};
@@ -66,33 +81,34 @@ Awaited TransferChannel::exchange(const QByteArray& packet,
         if (firstAnswer)
             waitUntil = std::min(waitUntil, started_ + limits_.firstAnswer);
         for (;;) {
-            const std::optional<Datagram> answer = receiveFromPeer(waitUntil);
+            const FromPeer answer = receiveFromPeer(waitUntil);
             if (!keepGoing_())
                 return {Awaited::Kind::Stopped, {}, {}};
-            if (!answer)
+            if (answer.unreachable)
+                return {Awaited::Kind::NoServer, {}, {}};
+            if (!answer.datagram)
                 break;
-            const bool error = opcodeOf(answer->bytes) == ERROR;
-            const bool accepted = !error && accept(answer->bytes);
+            const QByteArray& bytes = answer.datagram->bytes;
+            const bool error = opcodeOf(bytes) == ERROR;
+            const bool accepted = !error && accept(bytes);
             if ((error || accepted) && !peerFixed_) {
                 // The server's first answer fixes the port of the transfer.
-                peer_ = answer->from;
+                peer_ = answer.datagram->from;
                 peerFixed_ = true;
             }
             if (error)
-                return {Awaited::Kind::PeerError,
-                        {},
-                        parseError(answer->bytes).value_or(ErrorPacket{})};
+                return {Awaited::Kind::PeerError, {}, parseError(bytes).value_or(ErrorPacket{})};
             if (accepted) {
                 if (sends == 1)
                     timer_.answeredAfter(std::chrono::duration_cast<RetransmitTimer::Duration>(
                         Clock::now() - sentAt));
-                return {Awaited::Kind::Accepted, answer->bytes, {}};
+                return {Awaited::Kind::Accepted, bytes, {}};
             }
             // A repeat or a packet out of order: wait on for the right one.
         }
         const Clock::time_point now = Clock::now();
         if (now >= deadline)
-            return {Awaited::Kind::TimeUp, {}, {}};
+            return {Awaited::Kind::Silent, {}, {}};
         if (firstAnswer && now >= started_ + limits_.firstAnswer)
             return {Awaited::Kind::Silent, {}, {}};
         timer_.timedOut();
@@ -107,10 +123,10 @@ void TransferChannel::dally(const std::function<bool(const QByteArray&)>& isRepe
             : std::min<RetransmitTimer::Duration>(timer_.timeout() * 3, RetransmitTimer::Longest);
     const Clock::time_point until = Clock::now() + stay;
     for (;;) {
-        const std::optional<Datagram> packet = receiveFromPeer(until);
-        if (!packet || opcodeOf(packet->bytes) == ERROR)
+        const FromPeer packet = receiveFromPeer(until);
+        if (!packet.datagram || opcodeOf(packet.datagram->bytes) == ERROR)
             return;
-        if (isRepeat(packet->bytes))
+        if (isRepeat(packet.datagram->bytes))
             send(answer);
     }
 }

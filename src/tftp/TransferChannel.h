@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReplyRateLimit.h"
 #include "RetransmitTimer.h"
 #include "TftpPacket.h"
 #include "UdpSocket.h"
@@ -12,24 +13,32 @@ namespace velmarix::tftp {
 struct ChannelLimits {
     // Until the peer first answers (a silent address is given up soon).
     std::chrono::milliseconds firstAnswer{5000};
-    // The whole transfer.
-    std::chrono::milliseconds whole{120000};
+    // How long the peer may go without moving the transfer on (no new block, no new ACK)
+    // before it counts as gone. A transfer has no limit as a whole: a slow link that keeps
+    // moving finishes.
+    std::chrono::milliseconds silence{10000};
     // Sends of one packet without an answer before the peer counts as gone.
     int maxSends = 12;
 };
 
 // What waiting for the peer ended with.
 struct Awaited {
-    enum class Kind { Accepted, PeerError, Silent, TimeUp, Stopped };
+    enum class Kind {
+        Accepted,
+        PeerError,
+        Silent,
+        NoServer, // the peer's port was answered "unreachable": nobody serves TFTP there
+        Stopped,
+    };
     Kind kind = Kind::Silent;
     QByteArray packet; // Accepted
     ErrorPacket error; // PeerError
 };
 
 // One end of a transfer: its socket, the peer's transfer ID and the retransmissions. Every
-// packet from another address or port than the peer's is discarded and answered with error 5
-// (RFC 1350, section 4); the transfer goes on, and such packets and stray short ones cost it
-// no try.
+// packet from another address or port than the peer's is discarded; a TFTP packet among them
+// is answered with error 5 (RFC 1350, section 4), at a bounded rate. The transfer goes on, and
+// such packets and stray short ones cost it no try.
 class TransferChannel {
 public:
     // With `peerFixed` false the first packet goes to the server's well-known port, and the
@@ -50,11 +59,19 @@ public:
                Dally length = Dally::Briefly);
 
     Endpoint peer() const { return peer_; }
+    // The socket, for whoever waits on after the transfer; the channel is of no use after.
+    UdpSocket takeSocket() { return std::move(socket_); }
+    bool stopped() const { return !keepGoing_(); }
 
 private:
     using Clock = std::chrono::steady_clock;
+    struct FromPeer {
+        std::optional<Datagram> datagram;
+        bool unreachable = false;
+    };
     // The peer's packet, or why there is none; foreign and stray packets are handled here.
-    std::optional<Datagram> receiveFromPeer(Clock::time_point until);
+    FromPeer receiveFromPeer(Clock::time_point until);
+    void answerStranger(const Datagram& datagram);
 
     UdpSocket socket_;
     Endpoint peer_;
@@ -62,6 +79,7 @@ private:
     ChannelLimits limits_;
     std::function<bool()> keepGoing_;
     RetransmitTimer timer_;
+    ReplyRateLimit strangerReplies_;
     Clock::time_point started_ = Clock::now();
 };
 

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <linux/errqueue.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -70,6 +71,16 @@ Endpoint UdpSocket::local() const {
     return endpointOf(in);
 }
 
+void UdpSocket::tellArrivalAddress() {
+    const int on = 1;
+    ::setsockopt(fd_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+}
+
+void UdpSocket::reportUnreachable() {
+    const int on = 1;
+    ::setsockopt(fd_, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+}
+
 bool UdpSocket::sendTo(const QByteArray& packet, Endpoint to) const {
     const sockaddr_in where = socketAddress(to);
     const auto sendOnce = [&] {
@@ -86,7 +97,37 @@ bool UdpSocket::sendTo(const QByteArray& packet, Endpoint to) const {
     return sendOnce();
 }
 
-std::optional<Datagram> UdpSocket::receive(std::chrono::milliseconds wait) const {
+// The destination of a datagram we sent that came back as "port unreachable", from the
+// socket's error queue; any other error there is passed over.
+std::optional<Endpoint> UdpSocket::takeUnreachable() const {
+    for (int guard = 0; guard < 16; ++guard) {
+        sockaddr_in original{};
+        char control[512];
+        char payload[64];
+        iovec part{payload, sizeof payload};
+        msghdr message{};
+        message.msg_name = &original;
+        message.msg_namelen = sizeof original;
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        if (::recvmsg(fd_, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
+            return std::nullopt;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR)
+                continue;
+            sock_extended_err error{};
+            std::memcpy(&error, CMSG_DATA(c), sizeof error);
+            if (error.ee_origin == SO_EE_ORIGIN_ICMP && error.ee_type == 3 && error.ee_code == 3 &&
+                message.msg_namelen >= sizeof original)
+                return endpointOf(original);
+        }
+    }
+    return std::nullopt;
+}
+
+Received UdpSocket::receive(std::chrono::milliseconds wait) const {
     // A blocking receive with a time-out is one system call per datagram where poll and
     // recvfrom would be two; the time-out is set again only when it changes.
     const std::chrono::milliseconds timeout = std::max(wait, std::chrono::milliseconds(1));
@@ -96,17 +137,40 @@ std::optional<Datagram> UdpSocket::receive(std::chrono::milliseconds wait) const
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         receiveTimeout_ = timeout;
     }
-    // Room for the largest datagram, copied out at its own size: blocks are usually 1 KiB.
-    char buffer[MaxPacketSize];
+    // One byte more than the largest packet: a longer datagram shows as too long instead of
+    // passing, cut, for a whole block.
+    char buffer[MaxPacketSize + 1];
     sockaddr_in from{};
-    socklen_t size = sizeof from;
-    const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, wait.count() > 0 ? 0 : MSG_DONTWAIT,
-                                 reinterpret_cast<sockaddr*>(&from), &size);
-    if (n < 0)
-        return std::nullopt; // the time-out, or a signal: the caller looks at its clock
+    char control[CMSG_SPACE(sizeof(in_pktinfo))];
+    iovec part{buffer, sizeof buffer};
+    msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(fd_, &message, wait.count() > 0 ? 0 : MSG_DONTWAIT);
+    if (n < 0) {
+        // The time-out or a signal (the caller looks at its clock), or an ICMP answer queued
+        // for a datagram we sent.
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            return {};
+        return {std::nullopt, takeUnreachable()};
+    }
     if (faults_ && faults_->lose())
-        return std::nullopt;
-    return Datagram{QByteArray(buffer, n), endpointOf(from)};
+        return {};
+    Datagram datagram{QByteArray(buffer, n), endpointOf(from), 0};
+    if (message.msg_flags & MSG_TRUNC)
+        datagram.bytes = QByteArray(buffer, sizeof buffer);
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info{};
+            std::memcpy(&info, CMSG_DATA(c), sizeof info);
+            datagram.arrivedAt = ntohl(info.ipi_addr.s_addr);
+        }
+    }
+    return {std::move(datagram), std::nullopt};
 }
 
 } // namespace velmarix::tftp

@@ -23,8 +23,20 @@ struct Endpoint {
 };
 
 struct Datagram {
+    // A datagram longer than the largest packet is kept one byte longer than that, never cut
+    // to a size that would pass for a whole block.
     QByteArray bytes;
     Endpoint from;
+    // The address it was sent to, when the socket was asked to tell (a listener on every
+    // address answers from the one it was asked at).
+    std::uint32_t arrivedAt = 0;
+};
+
+// What one wait on a socket brought.
+struct Received {
+    std::optional<Datagram> datagram;
+    // A datagram we sent to this endpoint was answered "port unreachable": nobody listens there.
+    std::optional<Endpoint> unreachable;
 };
 
 // One UDP socket, closed when the object goes.
@@ -42,8 +54,14 @@ public:
 
     Endpoint local() const;
     bool sendTo(const QByteArray& packet, Endpoint to) const;
-    // The next datagram within `wait` (0: only one already there); nothing when none came.
-    std::optional<Datagram> receive(std::chrono::milliseconds wait) const;
+    // The next datagram within `wait` (0: only one already there), or the port-unreachable
+    // answer to one we sent; neither when nothing came.
+    Received receive(std::chrono::milliseconds wait) const;
+
+    // Each datagram received tells the address it was sent to.
+    void tellArrivalAddress();
+    // Port-unreachable answers to what this socket sends are reported by receive.
+    void reportUnreachable();
 
     // For polling many sockets at once.
     int descriptor() const { return fd_; }
@@ -52,6 +70,8 @@ public:
 
 private:
     explicit UdpSocket(int fd) : fd_(fd) {}
+    std::optional<Endpoint> takeUnreachable() const;
+
     int fd_ = -1;
     mutable std::chrono::milliseconds receiveTimeout_{0}; // none set yet
     std::shared_ptr<DatagramFaults> faults_;

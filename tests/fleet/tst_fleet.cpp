@@ -50,7 +50,7 @@ void TestFleet::probeOutcomes() {
     QTEST(int(probe.kind), "kind");
     QCOMPARE(device.requests(), 1);
     QCOMPARE(device.lastPayload(), QByteArray("127.0.0.90"));
-    QTEST(listener.value().receive(0ms).has_value(), "asked");
+    QTEST(listener.value().receive(0ms).datagram.has_value(), "asked");
 }
 
 void TestFleet::workRunsAtMostNAtATime_data() {

@@ -33,7 +33,7 @@ UdpSocket socketAt(const char* address, std::uint16_t port = 0) {
 ClientLimits quickLimits() {
     ClientLimits limits;
     limits.firstAnswer = 1500ms;
-    limits.whole = 20s;
+    limits.silence = 5s;
     return limits;
 }
 
@@ -44,7 +44,7 @@ struct ScriptedServer {
 
     // The client's request; the client's end is remembered.
     QByteArray request() {
-        const std::optional<Datagram> got = listener.receive(3s);
+        const std::optional<Datagram> got = listener.receive(3s).datagram;
         if (!got)
             return {};
         client = got->from;
@@ -53,7 +53,7 @@ struct ScriptedServer {
     // The next packet the client sends to the transfer's port.
     QByteArray fromClient(std::chrono::milliseconds wait = 3s) {
         for (;;) {
-            const std::optional<Datagram> got = transfer.receive(wait);
+            const std::optional<Datagram> got = transfer.receive(wait).datagram;
             if (!got)
                 return {};
             if (got->from == client)
@@ -91,6 +91,7 @@ private slots:
     void optionsNeverAskedAreRefused();
     void aServerWithoutOptionsGets512ByteBlocks();
     void repeatsReorderingAndStrayPacketsCostNothing();
+    void aSilentServerIsGivenUp_data();
     void aSilentServerIsGivenUp();
     void aFileLargerThanAllowedIsRefusedAtOnce();
     void aStopEndsAWaitForASilentServer();
@@ -131,7 +132,7 @@ void TestTftpClient::packetsFromElsewhereAreRefused() {
     } else {
         stranger.sendTo(data(1, evil), device.client);
     }
-    const std::optional<Datagram> refusal = stranger.receive(2s);
+    const std::optional<Datagram> refusal = stranger.receive(2s).datagram;
     QVERIFY(refusal);
     QCOMPARE(opcodeOf(refusal->bytes), std::uint16_t(ERROR));
     QCOMPARE(blockOf(refusal->bytes), std::uint16_t(UnknownTransferId));
@@ -162,7 +163,7 @@ void TestTftpClient::aWriteAnsweredOnlyByAnotherAddressFails() {
     const Status result = finished(sent);
     QVERIFY(!result.ok());
     QVERIFY2(result.error().contains("no answer from the device"), qPrintable(result.error()));
-    const std::optional<Datagram> refusal = stranger.receive(1s);
+    const std::optional<Datagram> refusal = stranger.receive(1s).datagram;
     QVERIFY(refusal);
     QCOMPARE(blockOf(refusal->bytes), std::uint16_t(UnknownTransferId));
 }
@@ -259,12 +260,30 @@ void TestTftpClient::repeatsReorderingAndStrayPacketsCostNothing() {
     QCOMPARE(got.value(), one + two + three);
 }
 
+void TestTftpClient::aSilentServerIsGivenUp_data() {
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<QString>("error");
+    // A socket takes the request and never answers.
+    QTest::newRow("silent") << true << "Reading bank.bin failed: no answer from the device";
+    // Nothing listens: the port-unreachable answer ends the wait at once.
+    QTest::newRow("no TFTP server")
+        << false << "Reading bank.bin failed: no TFTP server answers at the device's address";
+}
+
 void TestTftpClient::aSilentServerIsGivenUp() {
-    // Nothing listens on 127.0.0.79.
-    const TftpClient client(at("127.0.0.79", 2007), quickLimits());
-    const Result<QByteArray> got = client.get("bank.bin", 4096, {});
+    QFETCH(bool, listening);
+    std::optional<UdpSocket> silent;
+    if (listening)
+        silent = socketAt("127.0.0.79", 2007);
+    // No first-answer limit to wait out: only "unreachable" can end the second case soon.
+    ClientLimits limits = quickLimits();
+    if (!listening)
+        limits.firstAnswer = 60s;
+    const TftpClient client(at("127.0.0.79", 2007), limits);
+    auto read = std::async(std::launch::async, [&] { return client.get("bank.bin", 4096, {}); });
+    const Result<QByteArray> got = finished(read);
     QVERIFY(!got.ok());
-    QCOMPARE(got.error(), QString("Reading bank.bin failed: no answer from the device"));
+    QTEST(got.error(), "error");
 }
 
 // A tsize above what may be read ends the transfer before any block, with error 3.
@@ -286,9 +305,8 @@ void TestTftpClient::aStopEndsAWaitForASilentServer() {
     ScriptedServer device("127.0.0.81");
     const TftpClient client(at("127.0.0.81", 2007), quickLimits());
     std::stop_source stop;
-    auto read = std::async(std::launch::async, [&] {
-        return client.get("bank.bin", 8192, {}, stop.get_token());
-    });
+    auto read = std::async(std::launch::async,
+                           [&] { return client.get("bank.bin", 8192, {}, stop.get_token()); });
     QVERIFY(!device.request().isEmpty());
     device.send(data(1, payloadOf(512, 's')));
     QCOMPARE(device.fromClient(), ack(1));

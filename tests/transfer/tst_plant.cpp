@@ -117,7 +117,7 @@ void TestPlant::scanClassifiesEachAddressAndItsCsvRecreatesThePlant() {
     QVERIFY2(lines[0].startsWith("127.0.4.1  converter     \"kt-a\" ip 10.0.0.1"), lines[0]);
     QVERIFY2(lines[3].startsWith("127.0.4.4  no converter  not a valid image"), lines[3]);
     QVERIFY2(lines[4].contains("file not found"), lines[4]);
-    QVERIFY2(lines[5].contains("no answer from the device"), lines[5]);
+    QVERIFY2(lines[5].contains("no TFTP server answers at the device's address"), lines[5]);
     QCOMPARE(lines[8], QByteArray("3 converters, 5 answering but no converter, 0 silent"));
 
     const Finished json = here.run({"scan", "127.0.4.1-127.0.4.2", "--json"});

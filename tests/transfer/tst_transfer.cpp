@@ -255,10 +255,13 @@ void TestTransfer::simulatorRefusesOddRequests_data() {
     QTest::newRow("netascii") << request(1, QByteArray("bank.bin\0netascii\0", 18)) << 4;
     QTest::newRow("unterminated") << request(2, "bank.bin") << 4;
     QTest::newRow("no mode") << request(2, QByteArray("bank.bin\0", 9)) << 4;
-    QTest::newRow("not a request") << request(9, QByteArray("x\0y\0", 4)) << 4;
-    QTest::newRow("data without a transfer") << request(3, "\0\1abc") << 4;
+    QTest::newRow("data without a transfer") << request(3, QByteArray("\0\1abc", 5)) << 4;
+    QTest::newRow("an ACK without a transfer") << request(4, QByteArray("\0\1", 2)) << 4;
     // Never answered: two servers answering each other's errors would never stop.
     QTest::newRow("an error") << request(5, QByteArray("\0\4oops\0", 7)) << -1;
+    // Never answered: no TFTP packet at all, so nothing is owed to a possibly forged sender.
+    QTest::newRow("an unknown opcode") << request(9, QByteArray("x\0y\0", 4)) << -1;
+    QTest::newRow("two bytes") << request(3, {}) << -1;
     QTest::newRow("image larger than any image") << request(2, QByteArray("bank.bin\0octet\0tsize\0"
                                                                           "99999999\0",
                                                                           30))

@@ -4,6 +4,7 @@
 #include "ConverterProbe.h"
 #include "ImageReportText.h"
 #include "Interrupt.h"
+#include "ParallelReport.h"
 #include "ParallelRun.h"
 #include "PlantPlan.h"
 #include "common/Ipv4Text.h"
@@ -122,11 +123,12 @@ ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
 
     std::vector<Audit> audits(static_cast<std::size_t>(plan.targets.size()));
     const Interrupt interrupt;
-    fleet::runInParallel(audits.size(), kParallel, std::chrono::microseconds(5000),
-                         interrupt.noNewWork(), [&](std::size_t i) {
-                             audits[i] = auditOne(plan.targets[static_cast<qsizetype>(i)],
-                                                  interrupt.stopRunning());
-                         });
+    const fleet::ParallelStart threads = fleet::runInParallel(
+        audits.size(), kParallel, std::chrono::microseconds(5000), interrupt.noNewWork(),
+        [&](std::size_t i) {
+            audits[i] = auditOne(plan.targets[static_cast<qsizetype>(i)], interrupt.stopRunning());
+        });
+    reportThreads(context, threads);
 
     int counts[6] = {};
     for (std::size_t i = 0; i < audits.size(); ++i) {

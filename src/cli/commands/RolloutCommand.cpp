@@ -3,6 +3,7 @@
 #include "CliContext.h"
 #include "ConverterProbe.h"
 #include "Interrupt.h"
+#include "ParallelReport.h"
 #include "ParallelRun.h"
 #include "PlantPlan.h"
 #include "UpdateChoices.h"
@@ -152,7 +153,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(250));
             }
         });
-    fleet::runInParallel(
+    const fleet::ParallelStart threads = fleet::runInParallel(
         outcomes.size(), workers.value(), std::chrono::microseconds(0), interrupt.noNewWork(),
         [&](std::size_t i) {
             {
@@ -181,6 +182,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                             << Qt::endl;
             }
         });
+    reportThreads(context, threads);
     if (live) {
         ticker = {};
         progressLine();

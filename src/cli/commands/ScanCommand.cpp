@@ -4,6 +4,7 @@
 #include "ConverterProbe.h"
 #include "ImageReportText.h"
 #include "Interrupt.h"
+#include "ParallelReport.h"
 #include "ParallelRun.h"
 #include "PlantPlan.h"
 #include "batch/CsvWriter.h"
@@ -99,7 +100,7 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
     for (std::size_t i = 0; i < addresses.size(); ++i)
         probes[i] = Probe{addresses[i], Probe::Kind::Stopped, {}, {}};
     const Interrupt interrupt;
-    fleet::runInParallel(
+    const fleet::ParallelStart threads = fleet::runInParallel(
         addresses.size(), workers.value(), kSpacing, interrupt.noNewWork(), [&](std::size_t i) {
             const std::unique_ptr<platform::Pinger> pinger = platform::openSystemPinger();
             if (pinger)
@@ -107,6 +108,7 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
                     fleet::probeConverter(addresses[i], *pinger, static_cast<std::uint16_t>(i + 1),
                                           fleet::ProbeLimits{}, interrupt.stopRunning());
         });
+    reportThreads(context, threads);
 
     if (parser.isSet(csv)) {
         printCsv(context.out, probes);

@@ -55,20 +55,4 @@ Result<UpdateRequest> parseUpdaterArguments(const QStringList& arguments) {
     return request;
 }
 
-Status checkImageBytes(const QByteArray& bytes) {
-    if (bytes.size() != Image_Size)
-        return Status::failure(QStringLiteral("The image holds %1 bytes; the converter takes "
-                                              "exactly %2.")
-                                   .arg(bytes.size())
-                                   .arg(Image_Size));
-    const std::uint32_t computed = imageChecksum(bytes);
-    const std::uint32_t stored = storedChecksum(bytes);
-    if (computed != stored)
-        return Status::failure(QStringLiteral("The image's checksum is wrong (stored %1, "
-                                              "computed %2).")
-                                   .arg(stored, 8, 16, QLatin1Char('0'))
-                                   .arg(computed, 8, 16, QLatin1Char('0')));
-    return Status::success();
-}
-
 } // namespace velmarix

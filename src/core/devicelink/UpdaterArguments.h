@@ -22,8 +22,4 @@ struct UpdateRequest {
 // order), the firmware file and the image file. A failure says what is wrong, for the user.
 Result<UpdateRequest> parseUpdaterArguments(const QStringList& arguments);
 
-// Whether `bytes` is an image the converter takes: 2048 bytes with a valid checksum. A failure
-// says why not.
-Status checkImageBytes(const QByteArray& bytes);
-
 } // namespace velmarix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Status.h"
 #include "image/ConfigRecord.h"
 #include "image/ImageLayout.h"
 
@@ -27,6 +28,10 @@ ConfigRecord recordOf(QByteArrayView image);
 std::uint32_t imageChecksum(QByteArrayView image);
 // The checksum an image of Image_Size bytes carries at its end.
 std::uint32_t storedChecksum(QByteArrayView image);
+
+// Whether `bytes` is an image the converter takes: 2048 bytes with a valid checksum. A failure
+// says why not.
+Status checkImageBytes(const QByteArray& bytes);
 
 // `Project_Dir`/bin/bank.bin
 QString bankBinPath(const QString& projectDir);

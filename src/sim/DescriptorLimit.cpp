@@ -1,0 +1,36 @@
+#include "DescriptorLimit.h"
+
+#include <algorithm>
+#include <sys/resource.h>
+
+namespace velmarix::sim {
+
+namespace {
+
+// Standard streams, the log, a folder opened while a file is read, and a margin.
+constexpr std::size_t kOwnDescriptors = 64;
+
+} // namespace
+
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+std::size_t descriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024;
+    return limit.rlim_cur == RLIM_INFINITY ? static_cast<std::size_t>(1) << 20
+                                           : static_cast<std::size_t>(limit.rlim_cur);
+}
+
+std::size_t largestPlant(std::size_t transfers, std::size_t kept) {
+    const std::size_t reserved = kOwnDescriptors + 2 * transfers + kept;
+    return descriptorLimit() > reserved ? descriptorLimit() - reserved : 0;
+}
+
+} // namespace velmarix::sim
