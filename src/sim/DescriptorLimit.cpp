@@ -28,9 +28,9 @@ std::size_t descriptorLimit() {
                                            : static_cast<std::size_t>(limit.rlim_cur);
 }
 
-std::size_t largestPlant(std::size_t transfers, std::size_t kept) {
-    const std::size_t reserved = kOwnDescriptors + 2 * transfers + kept;
-    return descriptorLimit() > reserved ? descriptorLimit() - reserved : 0;
+std::size_t largestPlant(std::size_t transfers) {
+    const std::size_t reserved = kOwnDescriptors + 2 * transfers;
+    return descriptorLimit() > reserved ? (descriptorLimit() - reserved) / 2 : 0;
 }
 
 } // namespace velmarix::sim

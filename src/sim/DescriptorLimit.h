@@ -9,9 +9,9 @@ namespace velmarix::sim {
 void raiseDescriptorLimit();
 // The limit as it now stands.
 std::size_t descriptorLimit();
-// The most converters one process can play within that limit, with room kept for `transfers`
-// running at once (a socket and a file each), `kept` finished uploads (a socket each) and the
-// process's own.
-std::size_t largestPlant(std::size_t transfers, std::size_t kept);
+// The most converters one process can play within that limit: each needs its listening socket
+// and room for a finished upload's socket kept a moment after its last ACK; `transfers` running
+// at once need a socket and a file each; the process keeps a few of its own.
+std::size_t largestPlant(std::size_t transfers);
 
 } // namespace velmarix::sim

@@ -33,9 +33,9 @@ std::atomic<bool> stopRequested{false};
 // file), those waiting after their last ACK included; a converter serves one at a time.
 constexpr std::size_t kConverterTransfers = 16;
 constexpr std::size_t kPlantTransfers = 128;
-// Finished uploads kept a moment for a repeat of their last block: a socket each.
+// Finished uploads kept a moment for a repeat of their last block: a socket each, about one a
+// converter in a plant.
 constexpr std::size_t kConverterKept = 64;
-constexpr std::size_t kPlantKept = 1024;
 // What all uploads of the process may hold at once before each is stored.
 constexpr qint64 kUploadBudgetBytes = 256 << 20;
 
@@ -88,8 +88,8 @@ Result<QList<SiteSpec>> plantSites(const QString& range, const QString& folder,
         return addresses.status();
     if (addresses->size() > largest)
         return Status::failure(
-            QStringLiteral("--fleet plays at most %1 converters in this process: each needs a "
-                           "file descriptor, and the limit is %2 (ulimit -n).")
+            QStringLiteral("--fleet plays at most %1 converters in this process: each needs two "
+                           "file descriptors, and the limit is %2 (ulimit -n).")
                 .arg(largest)
                 .arg(sim::descriptorLimit()));
     std::set<std::uint32_t> refused;
@@ -185,10 +185,9 @@ int main(int argc, char** argv) {
     sim::raiseDescriptorLimit();
     const bool plant = parser.isSet(fleet);
     const std::size_t transfers = plant ? kPlantTransfers : kConverterTransfers;
-    const std::size_t kept = plant ? kPlantKept : kConverterKept;
     const Result<QList<SiteSpec>> sites =
         plant ? plantSites(parser.value(fleet), folder, parser.value(refuseUploads),
-                           sim::largestPlant(transfers, kept))
+                           sim::largestPlant(transfers))
               : oneSite(parser.value(listen), folder);
     if (!sites.ok()) {
         err << sites.error() << Qt::endl;
@@ -213,7 +212,7 @@ int main(int argc, char** argv) {
                                        site.folder, site.refusesUploads, budget)});
     tftp::ServerLimits limits;
     limits.transfers = transfers;
-    limits.keptAfterLastAck = kept;
+    limits.keptAfterLastAck = plant ? static_cast<std::size_t>(sites->size()) : kConverterKept;
 
     // The log never holds up a transfer or the ending, even when nobody reads it.
     sim::LogWriter log(STDOUT_FILENO);

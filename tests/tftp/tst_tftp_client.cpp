@@ -95,6 +95,9 @@ private slots:
     void aSilentServerIsGivenUp();
     void aFileLargerThanAllowedIsRefusedAtOnce();
     void aStopEndsAWaitForASilentServer();
+    void everyAckTwiceStillSendsEachBlockOnce();
+    void aBlockLongerThanAgreedIsRefused_data();
+    void aBlockLongerThanAgreedIsRefused();
 };
 
 void TestTftpClient::packetsFromElsewhereAreRefused_data() {
@@ -315,6 +318,63 @@ void TestTftpClient::aStopEndsAWaitForASilentServer() {
     QCOMPARE(got.error(), QString("Reading bank.bin failed: stopped"));
     const QByteArray told = device.fromClient();
     QCOMPARE(opcodeOf(told), std::uint16_t(ERROR));
+}
+
+// A server (or a network) that sends every ACK twice: each block still goes exactly once. A
+// client that answered the repeated ACK with the next block again would double every block
+// from there on (the Sorcerer's Apprentice).
+void TestTftpClient::everyAckTwiceStillSendsEachBlockOnce() {
+    ScriptedServer device("127.0.0.80");
+    const TftpClient client(at("127.0.0.80", 2007), quickLimits());
+    const QByteArray file = payloadOf(512 * 5 + 7, 'd');
+    auto sent = std::async(std::launch::async, [&] { return client.put("bank.bin", file, {}); });
+    QVERIFY(!device.request().isEmpty());
+    device.send(ack(0));
+    device.send(ack(0));
+    QByteArray received;
+    QList<std::uint16_t> blocks;
+    for (;;) {
+        const QByteArray packet = device.fromClient(1s);
+        if (packet.isEmpty())
+            break;
+        QCOMPARE(opcodeOf(packet), std::uint16_t(DATA));
+        blocks.append(blockOf(packet));
+        received += packet.mid(4);
+        device.send(ack(blockOf(packet)));
+        device.send(ack(blockOf(packet)));
+    }
+    QVERIFY2(finished(sent).ok(), "");
+    QCOMPARE(blocks, (QList<std::uint16_t>{1, 2, 3, 4, 5, 6}));
+    QCOMPARE(received, file);
+}
+
+void TestTftpClient::aBlockLongerThanAgreedIsRefused_data() {
+    QTest::addColumn<int>("longBlock");
+    QTest::newRow("the first block") << 1;
+    QTest::newRow("a later block") << 2;
+}
+
+// Without options blocks are 512 bytes: a block of 513 ends the read with error 4 instead of
+// counting as a whole block (which would leave the file one byte short and end nothing).
+void TestTftpClient::aBlockLongerThanAgreedIsRefused() {
+    QFETCH(int, longBlock);
+    ScriptedServer device("127.0.0.81");
+    const TftpClient client(at("127.0.0.81", 2007), quickLimits());
+    auto read =
+        std::async(std::launch::async, [&] { return client.get("sim40853.sim", 1 << 20, {}); });
+    QVERIFY(!device.request().isEmpty());
+    for (int block = 1; block <= longBlock; ++block) {
+        const int size = block == longBlock ? 513 : 512;
+        device.send(data(static_cast<std::uint16_t>(block), payloadOf(size, 'x')));
+        if (block < longBlock)
+            QCOMPARE(device.fromClient(), ack(static_cast<std::uint16_t>(block)));
+    }
+    const QByteArray refusal = device.fromClient();
+    QCOMPARE(opcodeOf(refusal), std::uint16_t(ERROR));
+    QCOMPARE(blockOf(refusal), std::uint16_t(IllegalOperation));
+    const Result<QByteArray> got = finished(read);
+    QVERIFY(!got.ok());
+    QVERIFY2(got.error().contains("longer than the agreed 512 bytes"), qPrintable(got.error()));
 }
 
 QTEST_GUILESS_MAIN(TestTftpClient)

@@ -1,6 +1,7 @@
 // The packets both ends read: options taken once and only when well-formed, the option answer
 // a client accepts, and error texts fit to show.
 
+#include "DatagramFaults.h"
 #include "TftpPacket.h"
 
 #include <QTest>
@@ -17,6 +18,7 @@ private slots:
     void errorTexts_data();
     void errorTexts();
     void requestsRoundTrip();
+    void faultsReplayForTheSameSeedAndEnds();
 };
 
 void TestTftpPacket::knownOptions_data() {
@@ -131,6 +133,33 @@ void TestTftpPacket::requestsRoundTrip() {
     QCOMPARE(read->opcode, WRQ);
     QCOMPARE(read->fileName, QString("bank.bin"));
     QCOMPARE(read->options.size(), 2);
+}
+
+namespace {
+
+// Which of 200 datagrams the dice lose.
+QList<bool> lossesOf(const std::shared_ptr<DatagramFaults>& faults) {
+    QList<bool> lost;
+    for (int i = 0; i < 200; ++i)
+        lost.append(faults->lose());
+    return lost;
+}
+
+} // namespace
+
+// The faults of a socket depend on the seed and the two ends it talks between only, never on
+// what other transfers drew before it: a seed replays a failure.
+void TestTftpPacket::faultsReplayForTheSameSeedAndEnds() {
+    const FaultRates rates{0.3, 0, 7};
+    const Endpoint device{0x7F00000A, 40001};
+    const Endpoint client{0x7F000001, 50000};
+    const QList<bool> first = lossesOf(DatagramFaults::between(rates, device, client));
+    // Another transfer draws in between.
+    lossesOf(DatagramFaults::between(rates, device, {0x7F000001, 50001}));
+    QCOMPARE(lossesOf(DatagramFaults::between(rates, device, client)), first);
+    QVERIFY(lossesOf(DatagramFaults::between(rates, device, {0x7F000001, 50001})) != first);
+    QVERIFY(lossesOf(DatagramFaults::between({0.3, 0, 8}, device, client)) != first);
+    QVERIFY(first.count(true) > 20 && first.count(true) < 100);
 }
 
 QTEST_GUILESS_MAIN(TestTftpPacket)

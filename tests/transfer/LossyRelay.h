@@ -26,6 +26,8 @@ public:
         double duplicate = 0; // sent twice
         double delay = 0;     // held back 2-20 ms
         quint32 seed = 40853;
+        int fixedDelayMs = 0; // every datagram held back this long, either way (a slow link)
+        int stallAfter = -1;  // after this many datagrams, nothing more goes (a link that dies)
     };
 
     // Listens on `relay`:2007 for the client, forwards to `server`:2007.
@@ -78,11 +80,13 @@ private:
     static Key keyOf(const sockaddr_in& in) { return {in.sin_addr.s_addr, in.sin_port}; }
 
     void schedule(int fd, const sockaddr_in& to, const QByteArray& bytes) {
+        if (faults_.stallAfter >= 0 && forwarded_++ >= faults_.stallAfter)
+            return;
         if (random_.generateDouble() < faults_.drop)
             return;
         const int copies = random_.generateDouble() < faults_.duplicate ? 2 : 1;
         for (int i = 0; i < copies; ++i) {
-            Clock::time_point due = Clock::now();
+            Clock::time_point due = Clock::now() + std::chrono::milliseconds(faults_.fixedDelayMs);
             if (random_.generateDouble() < faults_.delay)
                 due += std::chrono::milliseconds(2 + random_.bounded(18));
             pending_.push_back({due, fd, to, bytes});
@@ -181,5 +185,6 @@ private:
     std::map<std::pair<Key, Key>, int> downstream_;
     std::map<int, Role> roles_;
     std::vector<Pending> pending_;
+    int forwarded_ = 0;
     std::jthread worker_;
 };

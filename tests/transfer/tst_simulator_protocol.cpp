@@ -4,10 +4,13 @@
 
 #include "TransferFixtures.h"
 
+#include "TftpClient.h"
+#include "common/Ipv4Text.h"
 #include "image/ConfigRecord.h"
 #include "image/DeviceImage.h"
 
 #include <QElapsedTimer>
+#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -37,6 +40,15 @@ private slots:
     void portZeroTellsThePortItGot();
     void theLogQuotesNamesShortAndWithoutControls();
     void aLogNobodyReadsHoldsUpNothing();
+    void everyAckTwiceGetsEachBlockOnce();
+    void aDatagramLongerThanTheBlockIsRefused_data();
+    void aDatagramLongerThanTheBlockIsRefused();
+    void strangersGetFewAnswersAndNonTftpNone();
+    void aWildcardListenerAnswersFromTheAddressAsked();
+    void aLogReaderThatGoesAwayCostsOnlyLines();
+    void oneClientCannotMakeOtherConvertersBusy();
+    void aLinkWhereAConvertersFolderGoesIsRefused();
+    void aPlantBeyondTheDescriptorLimitIsRefused();
 };
 
 void TestSimulatorProtocol::optionsAreTakenOnceAndOnlyWellFormed_data() {
@@ -95,14 +107,13 @@ void TestSimulatorProtocol::strayDatagramsCostNoTry() {
 }
 
 void TestSimulatorProtocol::strangersAndRepeatsLeaveTheTransferAlone_data() {
-    QTest::addColumn<QString>("strangerAddress"); // empty: the client itself repeats
+    QTest::addColumn<QString>("strangerAddress");
     QTest::newRow("another address") << "127.0.0.28";
     QTest::newRow("another port") << "127.0.0.1";
-    QTest::newRow("a repeated ACK") << "";
 }
 
-// An ACK from a stranger gets "Unknown transfer ID" and moves nothing; a repeated ACK is
-// passed over; the client's transfer goes on to the last byte.
+// An ACK from a stranger gets "Unknown transfer ID" and moves nothing; the client's transfer
+// goes on to the last byte.
 void TestSimulatorProtocol::strangersAndRepeatsLeaveTheTransferAlone() {
     QFETCH(QString, strangerAddress);
     Server device;
@@ -113,14 +124,6 @@ void TestSimulatorProtocol::strangersAndRepeatsLeaveTheTransferAlone() {
     QVERIFY(peer.send(QByteArray("\0\1bank.bin\0octet\0", 17)));
     QByteArray first = peer.receive(3000);
     QCOMPARE(first.left(4), QByteArray("\0\3\0\1", 4));
-    if (strangerAddress.isEmpty()) {
-        QVERIFY(peer.send(QByteArray("\0\4\0\1", 4)));
-        QVERIFY(peer.send(QByteArray("\0\4\0\1", 4)));
-        const QByteArray second = peer.receive(3000);
-        QCOMPARE(second.left(4), QByteArray("\0\3\0\2", 4));
-        QCOMPARE(first.mid(4) + readRest(peer, second, 512), image);
-        return;
-    }
     RawTftpPeer stranger("127.0.0.27", strangerAddress);
     QVERIFY(stranger.sendInto(peer, QByteArray("\0\4\0\1", 4)));
     QCOMPARE(stranger.receive(3000).left(4), QByteArray("\0\5\0\5", 4));
@@ -268,6 +271,222 @@ void TestSimulatorProtocol::aLogNobodyReadsHoldsUpNothing() {
     QVERIFY(ending.elapsed() < 3000);
     ::close(reader);
     QFile::remove(fifo);
+}
+
+namespace {
+
+tftp::Endpoint endpointAt(const char* address, std::uint16_t port) {
+    return {*dottedDecimalAddress(QString::fromLatin1(address)), port};
+}
+
+// The block number of a DATA packet, or -1 for anything else.
+int dataBlock(const QByteArray& packet) {
+    if (packet.size() < 4 || packet[1] != 3)
+        return -1;
+    return (static_cast<unsigned char>(packet[2]) << 8) | static_cast<unsigned char>(packet[3]);
+}
+
+QByteArray ackOf(int block) {
+    return QByteArray("\0\4", 2) + char(block >> 8) + char(block & 0xFF);
+}
+
+} // namespace
+
+// A client (or a network) that sends every ACK twice gets each block exactly once: a server
+// answering the repeated ACK with the next block again would send every block twice from there
+// on. Every packet that arrives is counted, repeats included.
+void TestSimulatorProtocol::everyAckTwiceGetsEachBlockOnce() {
+    Server device;
+    QVERIFY(startSimulator(device, "127.0.0.34"));
+    const QByteArray firmware = firmwareBytes(512 * 10 + 100);
+    writeFile(device.folder.path() + "/sim40853.sim", firmware);
+    RawTftpPeer peer("127.0.0.34");
+    QVERIFY(peer.send(QByteArray("\0\1sim40853.sim\0octet\0", 21)));
+    QList<int> blocks;
+    QByteArray received;
+    for (QByteArray packet = peer.receive(3000); !packet.isEmpty(); packet = peer.receive(600)) {
+        blocks.append(dataBlock(packet));
+        received += packet.mid(4);
+        QVERIFY(peer.send(ackOf(dataBlock(packet))));
+        QVERIFY(peer.send(ackOf(dataBlock(packet))));
+    }
+    QCOMPARE(blocks, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    QCOMPARE(received, firmware);
+}
+
+void TestSimulatorProtocol::aDatagramLongerThanTheBlockIsRefused_data() {
+    QTest::addColumn<int>("blockSize");
+    QTest::newRow("one byte over 512") << 512;
+    // 65 469 bytes: one more than the largest packet, which a reader of that size would cut to
+    // a whole block without noticing.
+    QTest::newRow("one byte over the largest block") << 65464;
+}
+
+// A DATA packet one byte longer than the agreed block is refused with error 4 and nothing is
+// stored; the block after it is never acknowledged.
+void TestSimulatorProtocol::aDatagramLongerThanTheBlockIsRefused() {
+    QFETCH(int, blockSize);
+    Server device;
+    QVERIFY(startSimulator(device, "127.0.0.35"));
+    RawTftpPeer peer("127.0.0.35");
+    const QByteArray size = QByteArray::number(blockSize);
+    QVERIFY(peer.send(requestOf(2, QByteArray("sim40853.sim\0octet\0blksize\0", 27) + size +
+                                       QByteArray("\0", 1))));
+    const QByteArray agreed = peer.receive(3000);
+    QCOMPARE(agreed, QByteArray("\0\6blksize\0", 10) + size + QByteArray("\0", 1));
+    QVERIFY(peer.send(QByteArray("\0\3\0\1", 4) + firmwareBytes(blockSize + 1)));
+    const QByteArray answer = peer.receive(3000);
+    QCOMPARE(answer.left(4), QByteArray("\0\5\0\4", 4));
+    QVERIFY(peer.send(QByteArray("\0\3\0\2", 4) + QByteArray(10, 'z')));
+    QCOMPARE(peer.receive(500), QByteArray());
+    QVERIFY(!QFileInfo::exists(device.folder.path() + "/sim40853.sim"));
+}
+
+// Into a running transfer, a stranger's fifty ACKs get a few "Unknown transfer ID" answers, not
+// fifty, and its fifty datagrams that are no TFTP packets get none; on the well-known port the
+// same. The transfer goes on to the last byte.
+void TestSimulatorProtocol::strangersGetFewAnswersAndNonTftpNone() {
+    Server device;
+    QVERIFY(startSimulator(device, "127.0.0.36"));
+    const QByteArray image = validImage(16);
+    writeFile(device.folder.path() + "/bank.bin", image);
+    RawTftpPeer peer("127.0.0.36");
+    QVERIFY(peer.send(QByteArray("\0\1bank.bin\0octet\0", 17)));
+    const QByteArray first = peer.receive(3000);
+    QCOMPARE(first.left(4), QByteArray("\0\3\0\1", 4));
+    RawTftpPeer stranger("127.0.0.36", "127.0.0.37");
+    const auto answersTo = [&](const QByteArray& packet, bool intoTheTransfer) {
+        for (int i = 0; i < 50; ++i)
+            intoTheTransfer ? stranger.sendInto(peer, packet) : stranger.send(packet);
+        int answers = 0;
+        while (!stranger.receive(300).isEmpty())
+            ++answers;
+        return answers;
+    };
+    const int toAcks = answersTo(ackOf(1), true);
+    QVERIFY2(toAcks >= 1 && toAcks <= 6, qPrintable(QString::number(toAcks)));
+    QCOMPARE(answersTo(QByteArray("\0\4\0", 3), true), 0);
+    QCOMPARE(answersTo(QByteArray("\0\11abcd", 6), false), 0);
+    QTest::qWait(1000); // the stranger's budget fills again
+    const int onTheListener = answersTo(ackOf(1), false);
+    QVERIFY2(onTheListener >= 1 && onTheListener <= 6, qPrintable(QString::number(onTheListener)));
+    QCOMPARE(readRest(peer, first, 512), image);
+}
+
+// On every address, each transfer answers from the address the request went to, so our client
+// (which takes answers only from the address it asked) sends and reads back.
+void TestSimulatorProtocol::aWildcardListenerAnswersFromTheAddressAsked() {
+    Server device;
+    device.process.start(QStringLiteral(VELMARIX_SIM),
+                         {"--listen", "0.0.0.0:0", "--dir", device.folder.path()});
+    QVERIFY(device.process.waitForReadyRead(5000));
+    const QByteArray line = device.process.readLine();
+    QVERIFY2(line.startsWith("kt40853-sim listening on 0.0.0.0:"), line.constData());
+    const int port = line.mid(33).split(',').front().toInt();
+    QVERIFY2(port > 0, line.constData());
+    const tftp::TftpClient client(endpointAt("127.0.0.38", static_cast<std::uint16_t>(port)));
+    const QByteArray image = validImage(17);
+    const Status sent = client.put("bank.bin", image, {});
+    QVERIFY2(sent.ok(), qPrintable(sent.error()));
+    const Result<QByteArray> back = client.get("bank.bin", 4096, {});
+    QVERIFY2(back.ok(), qPrintable(back.error()));
+    QCOMPARE(back.value(), image);
+}
+
+// The log's reader goes away: the next lines fail to be written (EPIPE), and the simulator
+// goes on serving instead of dying of SIGPIPE.
+void TestSimulatorProtocol::aLogReaderThatGoesAwayCostsOnlyLines() {
+    Server device;
+    const QString fifo = device.folder.path() + "/../pipe-" + QString::number(::getpid());
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    device.process.setStandardOutputFile(fifo);
+    device.process.start(QStringLiteral(VELMARIX_SIM),
+                         {"--listen", "127.0.0.39:2007", "--dir", device.folder.path()});
+    QVERIFY(device.process.waitForStarted(3000));
+    RawTftpPeer knocker("127.0.0.39");
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+        knocker.send(requestOf(1, QByteArray("bank.bin\0octet\0", 15)));
+        up = !knocker.receive(50).isEmpty();
+    }
+    QVERIFY(up);
+    ::close(reader);
+    QFile::remove(fifo);
+    for (int i = 0; i < 3; ++i) {
+        RawTftpPeer peer("127.0.0.39");
+        QVERIFY(peer.send(requestOf(1, QByteArray("bank.bin\0octet\0", 15))));
+        QCOMPARE(peer.receive(3000).left(4), QByteArray("\0\5\0\1", 4));
+    }
+    QTest::qWait(300);
+    QCOMPARE(device.process.state(), QProcess::Running);
+}
+
+// A client that asks converter .1 to take an upload and then sends nothing keeps that
+// converter busy, and only that one: converter .2 takes an update and reads it back. SIGTERM
+// then ends the simulator while the half-finished upload still waits.
+void TestSimulatorProtocol::oneClientCannotMakeOtherConvertersBusy() {
+    Server plant;
+    plant.process.setProcessChannelMode(QProcess::MergedChannels);
+    plant.process.start(QStringLiteral(VELMARIX_SIM),
+                        {"--fleet", "127.0.12.1-127.0.12.2", "--dir", plant.folder.path()});
+    QVERIFY(plant.process.waitForReadyRead(5000));
+    QVERIFY(plant.process.readLine().startsWith("kt40853-sim listening"));
+    RawTftpPeer stalling("127.0.12.1");
+    QVERIFY(stalling.send(requestOf(2, QByteArray("bank.bin\0octet\0", 15))));
+    QCOMPARE(stalling.receive(3000), QByteArray("\0\4\0\0", 4));
+    RawTftpPeer second("127.0.12.1");
+    QVERIFY(second.send(requestOf(2, QByteArray("bank.bin\0octet\0", 15))));
+    const QByteArray busy = second.receive(3000);
+    QCOMPARE(busy.left(4), QByteArray("\0\5\0\0", 4));
+    QVERIFY2(busy.contains("busy"), busy.constData());
+
+    const tftp::TftpClient client(endpointAt("127.0.12.2", 2007));
+    const QByteArray image = validImage(18);
+    const Status sent = client.put("bank.bin", image, {});
+    QVERIFY2(sent.ok(), qPrintable(sent.error()));
+    const Result<QByteArray> back = client.get("bank.bin", 4096, {});
+    QVERIFY2(back.ok(), qPrintable(back.error()));
+    QCOMPARE(back.value(), image);
+
+    ::kill(static_cast<pid_t>(plant.process.processId()), SIGTERM);
+    QVERIFY(plant.process.waitForFinished(3000));
+    const QByteArray log = plant.process.readAll();
+    QVERIFY2(log.contains("127.0.12.1:2007 127.0.0.1:") && log.contains("not started: another "
+                                                                        "transfer is running here"),
+             log.constData());
+}
+
+// A converter's folder that is a link would put its files elsewhere: the plant does not start,
+// naming it, and nothing is written where it leads.
+void TestSimulatorProtocol::aLinkWhereAConvertersFolderGoesIsRefused() {
+    QTemporaryDir root;
+    QTemporaryDir elsewhere;
+    QVERIFY(QFile::link(elsewhere.path(), root.path() + "/127.0.12.5"));
+    const Finished run =
+        runToEnd(QStringLiteral(VELMARIX_SIM),
+                 {"--fleet", "127.0.12.4-127.0.12.6", "--dir", root.path()}, 10000);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.output.contains("127.0.12.5") && run.output.contains("symbolic link"),
+             run.output.constData());
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
+}
+
+// With room for 400 open files a plant of 300 cannot have a socket for each converter and its
+// transfers: it is refused at start with the number it could play.
+void TestSimulatorProtocol::aPlantBeyondTheDescriptorLimitIsRefused() {
+    const QString prlimit = QStandardPaths::findExecutable("prlimit");
+    if (prlimit.isEmpty())
+        QSKIP("prlimit is missing (package util-linux)");
+    QTemporaryDir root;
+    const Finished run = runToEnd(prlimit,
+                                  {"--nofile=400:400", QStringLiteral(VELMARIX_SIM), "--fleet",
+                                   "127.0.13.1-127.0.14.44", "--dir", root.path()},
+                                  10000);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.output.contains("at most 40 converters") && run.output.contains("400"),
+             run.output.constData());
 }
 
 QTEST_GUILESS_MAIN(TestSimulatorProtocol)

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The transfer engine's figures against their yardsticks, on loopback: a scan of a /24 against
+# the floor its own pace sets, 16 MiB out and back over a slow link (5 ms each way) against curl
+# and tftpd-hpa over the same link, and the simulator under a flood of read requests that never
+# acknowledge. Needs root (tftpd-hpa, echo requests). Prints table rows for run-all.sh.
+# Usage: bench/tftp.sh [build-dir] [MiB over the slow link, default 16]
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+mib=${2:-16}
+here=$(cd "$(dirname "$0")" && pwd)
+cli="$build/bin/velmarix-cli"
+sim="$build/bin/kt40853-sim"
+updater="$build/bin/TCP_40853_Update"
+work=$(mktemp -d)
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+now_us() { echo $(($(date +%s%N) / 1000)); }
+ms() { awk -v us="$1" 'BEGIN {printf "%.1f ms", us / 1000}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+row() { printf '| %-44s | %12s | %-34s | %6s | %-10s |\n' "$@"; }
+
+# A /24 whose every address answers an echo request (loopback), 50 of them converters; the
+# others have no TFTP server and say so with "port unreachable". The floor: 256 probes started
+# 5 ms apart.
+mkdir -p "$work/site" "$work/ws"
+"$sim" --fleet 127.0.48.1-127.0.48.50 --dir "$work/site" >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+"$cli" --root "$work/ws" new Seed >/dev/null
+for i in $(seq 50); do
+    "$cli" --root "$work/ws" image Seed -o "$work/site/127.0.48.$i/bank.bin" --force >/dev/null
+done
+start=$(now_us)
+"$cli" scan 127.0.48.0/24 >"$work/scan.txt"
+scan_us=$(($(now_us) - start))
+floor_us=$((256 * 5000))
+found=$(tail -1 "$work/scan.txt")
+
+# 16 MiB out and back over a link adding 5 ms each way: our updater and simulator, then curl's
+# client and tftpd-hpa, each through a relay of the same kind.
+mkdir -p "$work/prog/MASTER" "$work/dev" "$work/hpa"
+chmod 777 "$work/hpa"
+fw="$work/prog/MASTER/sim40853.sim"
+head -c "${mib}M" /dev/urandom >"$fw"
+"$sim" --listen 127.0.0.63:2007 --dir "$work/dev" >/dev/null 2>&1 &
+pids+=($!)
+/usr/sbin/in.tftpd --foreground --address 127.0.0.65:2007 --create --user root --secure \
+    "$work/hpa" >/dev/null 2>&1 &
+pids+=($!)
+python3 "$here/tftp/delay-relay.py" 127.0.0.62 127.0.0.63 5 &
+pids+=($!)
+python3 "$here/tftp/delay-relay.py" 127.0.0.64 127.0.0.65 5 &
+pids+=($!)
+sleep 0.5
+start=$(now_us)
+"$updater" --headless 127.0.0.62 2007 FW FR NO NO "$fw" "$work/prog/bank.bin" >"$work/ours.txt"
+ours_us=$(($(now_us) - start))
+start=$(now_us)
+curl -sS --tftp-blksize 1024 -T "$fw" tftp://127.0.0.64:2007/sim40853.sim
+curl -sS --tftp-blksize 1024 -o "$work/back" tftp://127.0.0.64:2007/sim40853.sim
+curl_us=$(($(now_us) - start))
+cmp -s "$fw" "$work/back" || echo "curl's read-back differs" >&2
+cmp -s "$fw" "$work/dev/sim40853.sim" || echo "the simulator's firmware differs" >&2
+
+# 10 000 read requests that never acknowledge, from 500 ports, at 19 converters of a plant of
+# 20; meanwhile an update of the twentieth. Peak memory, descriptors and threads of the
+# simulator; the documented bounds are 128 transfers and two descriptors a converter.
+mkdir -p "$work/flood"
+"$sim" --fleet 127.0.49.1-127.0.49.20 --dir "$work/flood" >/dev/null 2>&1 &
+flood_sim=$!
+pids+=($flood_sim)
+sleep 0.5
+for i in $(seq 19); do
+    "$cli" --root "$work/ws" image Seed -o "$work/flood/127.0.49.$i/bank.bin" --force >/dev/null
+done
+"$cli" --root "$work/ws" image Seed -o "$work/prog/bank.bin" --force >/dev/null
+head -c 1M /dev/urandom >"$work/prog/MASTER/small.sim"
+targets=()
+for i in $(seq 19); do targets+=("127.0.49.$i"); done
+peak_fds=0
+peak_threads=0
+watch() {
+    while kill -0 "$flood_sim" 2>/dev/null; do
+        fds=$(ls "/proc/$flood_sim/fd" 2>/dev/null | wc -l)
+        threads=$(awk '/^Threads/ {print $2}' "/proc/$flood_sim/status" 2>/dev/null || echo 0)
+        echo "$fds $threads"
+        sleep 0.05
+    done
+}
+watch >"$work/watch.txt" &
+watcher=$!
+python3 "$here/tftp/rrq-flood.py" 10000 500 "${targets[@]}" &
+flooder=$!
+sleep 0.2
+if "$updater" --headless 127.0.49.20 2007 FW FR PW PR "$work/prog/MASTER/small.sim" \
+    "$work/prog/bank.bin" >"$work/during.txt"; then
+    during="updated and read back"
+else
+    during="FAILED: $(tail -1 "$work/during.txt")"
+fi
+wait "$flooder"
+sleep 1
+rss_kb=$(awk '/^VmHWM/ {print $2}' "/proc/$flood_sim/status")
+kill "$watcher" 2>/dev/null || true
+read -r peak_fds peak_threads < <(awk 'BEGIN {f = 0; t = 0} {if ($1 > f) f = $1; if ($2 > t) t = $2} END {print f, t}' "$work/watch.txt")
+targeted=$( (python3 - <<'PY'
+import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.settimeout(2)
+s.sendto(b"\0\1bank.bin\0octet\0", ("127.0.49.1", 2007))
+try:
+    print(s.recvfrom(600)[0][4:-1].decode(errors="replace") or "DATA")
+except OSError:
+    print("silence")
+PY
+) 2>/dev/null)
+
+row "scan of a /24, 50 converters, 206 without TFTP" "$(ms "$scan_us")" "256 starts 5 ms apart: $(ms "$floor_us")" "$(ratio "$scan_us" "$floor_us")" "<= 2.5 s"
+row "  (what it found)" "" "$found" "" ""
+row "${mib} MiB out and back, 5 ms each way (ours)" "$(ms "$ours_us")" "curl + tftpd-hpa: $(ms "$curl_us")" "$(ratio "$ours_us" "$curl_us")" "<= 1.05"
+row "flood of 10 000 RRQs: simulator peak memory" "$((rss_kb / 1024)) MiB" "" "" "bounded"
+row "  peak descriptors / threads" "$peak_fds / $peak_threads" "bound: 2 x 20 + 2 x 128 + 64 / 130" "" "within"
+row "  an update of an untargeted converter" "$during" "" "" "succeeds"
+row "  a targeted converter answers" "$targeted" "" "" "-"
