@@ -61,7 +61,6 @@ public:
     Endpoint peer() const { return peer_; }
     // The socket, for whoever waits on after the transfer; the channel is of no use after.
     UdpSocket takeSocket() { return std::move(socket_); }
-    bool stopped() const { return !keepGoing_(); }
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -102,7 +102,7 @@ bool UdpSocket::sendTo(const QByteArray& packet, Endpoint to) const {
 std::optional<Endpoint> UdpSocket::takeUnreachable() const {
     for (int guard = 0; guard < 16; ++guard) {
         sockaddr_in original{};
-        char control[512];
+        alignas(cmsghdr) char control[512];
         char payload[64];
         iovec part{payload, sizeof payload};
         msghdr message{};
@@ -141,7 +141,7 @@ Received UdpSocket::receive(std::chrono::milliseconds wait) const {
     // passing, cut, for a whole block.
     char buffer[MaxPacketSize + 1];
     sockaddr_in from{};
-    char control[CMSG_SPACE(sizeof(in_pktinfo))];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
     iovec part{buffer, sizeof buffer};
     msghdr message{};
     message.msg_name = &from;

@@ -49,6 +49,7 @@ private slots:
     void oneClientCannotMakeOtherConvertersBusy();
     void aLinkWhereAConvertersFolderGoesIsRefused();
     void aPlantBeyondTheDescriptorLimitIsRefused();
+    void blockNumbersWrapPast65535();
 };
 
 void TestSimulatorProtocol::optionsAreTakenOnceAndOnlyWellFormed_data() {
@@ -487,6 +488,23 @@ void TestSimulatorProtocol::aPlantBeyondTheDescriptorLimitIsRefused() {
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.output.contains("at most 40 converters") && run.output.contains("400"),
              run.output.constData());
+}
+
+// 8-byte blocks: a file of 66 000 blocks numbers them past 65 535 and on from 0, out and back,
+// and both ends count the same way.
+void TestSimulatorProtocol::blockNumbersWrapPast65535() {
+    Server device;
+    QVERIFY(startSimulator(device, "127.0.0.46"));
+    tftp::ClientLimits tiny;
+    tiny.blockSize = 8;
+    const tftp::TftpClient client(endpointAt("127.0.0.46", 2007), tiny);
+    const QByteArray firmware = firmwareBytes(66000 * 8 + 3);
+    const Status sent = client.put("sim40853.sim", firmware, {});
+    QVERIFY2(sent.ok(), qPrintable(sent.error()));
+    QCOMPARE(readFile(device.folder.path() + "/sim40853.sim"), firmware);
+    const Result<QByteArray> back = client.get("sim40853.sim", firmware.size() + 1, {});
+    QVERIFY2(back.ok(), qPrintable(back.error()));
+    QCOMPARE(back.value(), firmware);
 }
 
 QTEST_GUILESS_MAIN(TestSimulatorProtocol)
