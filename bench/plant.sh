@@ -3,17 +3,14 @@
 # (needs root or ping rights for the echo requests). Prints table rows for run-all.sh.
 # Usage: bench/plant.sh [build-dir]
 set -euo pipefail
+# shellcheck source=table.sh
+source "$(dirname "$0")/table.sh"
 build=$(cd "${1:-build}" && pwd)
 cli="$build/bin/velmarix-cli"
 sim="$build/bin/kt40853-sim"
 work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-
-now_us() { echo $(($(date +%s%N) / 1000)); }
-ms() { awk -v us="$1" 'BEGIN {printf "%.1f ms", us / 1000}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-row() { printf '| %-44s | %12s | %-34s | %6s | %-10s |\n' "$@"; }
 
 # A plant of converters on 127.0.$1.1 to .$2, each holding an image.
 plant() {
@@ -59,7 +56,6 @@ roll16=$(rollout_us 16)
 roll1=$(rollout_us 1)
 
 rollout_plant 43 10
-peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 mem10=$(peak_kb "$cli" --root "$work/ws43" rollout "$work/rows43.csv" --parallel 16 --no-firmware --no-read-firmware)
 # 1 000 converters on 127.0.44.1-250 … 127.0.47.250, in one simulator each 250.
 file="$work/rows44.csv"

@@ -3,6 +3,8 @@
 # measured in the same run. Usage: bench/run-all.sh [build-dir] [runs]
 # (starts Xvfb itself when there is no display; loopback only)
 set -euo pipefail
+# shellcheck source=table.sh
+source "$(dirname "$0")/table.sh"
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-30}
 if [ -z "${DISPLAY:-}" ]; then
@@ -26,9 +28,6 @@ median_us() {
     shift
     for _ in $(seq "$n"); do elapsed_us "$@"; done | median
 }
-ms() { awk -v us="$1" 'BEGIN {printf "%.1f ms", us / 1000}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-row() { printf '| %-44s | %12s | %-34s | %6s | %-10s |\n' "$@"; }
 
 # Start-up: the configurator keeps its folders beside itself, so copies run in a scratch folder.
 mkdir "$work/app"
@@ -47,7 +46,6 @@ done
 v=$(median <"$work/v"); n=$(median <"$work/n"); m=$(median <"$work/m"); l=$(median <"$work/l")
 
 # Peak memory once the start-up is over (the dialogs are made after the first paint).
-peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 mem_v=$(peak_kb "$work/app/first_paint_velmarix" 1000)
 mem_m=$(peak_kb "$work/app/first_paint_minimal" 1000)
 

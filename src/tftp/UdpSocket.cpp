@@ -29,6 +29,18 @@ Endpoint endpointOf(const sockaddr_in& in) {
     return {ntohl(in.sin_addr.s_addr), ntohs(in.sin_port)};
 }
 
+// A message header for recvmsg: the sender's address, one buffer, room for control data.
+msghdr messageOf(sockaddr_in& address, iovec& part, char* control, std::size_t controlSize) {
+    msghdr message{};
+    message.msg_name = &address;
+    message.msg_namelen = sizeof address;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = controlSize;
+    return message;
+}
+
 } // namespace
 
 QString Endpoint::text() const {
@@ -105,13 +117,7 @@ std::optional<Endpoint> UdpSocket::takeUnreachable() const {
         alignas(cmsghdr) char control[512];
         char payload[64];
         iovec part{payload, sizeof payload};
-        msghdr message{};
-        message.msg_name = &original;
-        message.msg_namelen = sizeof original;
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
+        msghdr message = messageOf(original, part, control, sizeof control);
         if (::recvmsg(fd_, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
             return std::nullopt;
         for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
@@ -143,13 +149,7 @@ Received UdpSocket::receive(std::chrono::milliseconds wait) const {
     sockaddr_in from{};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
     iovec part{buffer, sizeof buffer};
-    msghdr message{};
-    message.msg_name = &from;
-    message.msg_namelen = sizeof from;
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    msghdr message = messageOf(from, part, control, sizeof control);
     const ssize_t n = ::recvmsg(fd_, &message, wait.count() > 0 ? 0 : MSG_DONTWAIT);
     if (n < 0) {
         // The time-out or a signal (the caller looks at its clock), or an ICMP answer queued

@@ -24,6 +24,24 @@ QByteArray requestOf(char opcode, const QByteArray& fields) {
     return QByteArray("\0", 1) + opcode + fields;
 }
 
+// A simulator at `address` holding a valid image, and a peer whose read of it has begun: its
+// first block is at hand, not yet acknowledged.
+struct ReadUnderWay {
+    ReadUnderWay(const QString& address, int slaveId) : peer(address), image(validImage(slaveId)) {
+        if (!startSimulator(device, address))
+            return;
+        writeFile(device.folder.path() + "/bank.bin", image);
+        peer.send(QByteArray("\0\1bank.bin\0octet\0", 17));
+        first = peer.receive(3000);
+        begun = first.startsWith(QByteArray("\0\3\0\1", 4));
+    }
+    Server device;
+    RawTftpPeer peer;
+    QByteArray image;
+    QByteArray first;
+    bool begun = false;
+};
+
 } // namespace
 
 class TestSimulatorProtocol : public QObject {
@@ -94,14 +112,9 @@ void TestSimulatorProtocol::optionsAreTakenOnceAndOnlyWellFormed() {
 
 // Ten three-byte datagrams while a block waits for its ACK: the transfer goes on.
 void TestSimulatorProtocol::strayDatagramsCostNoTry() {
-    Server device;
-    QVERIFY(startSimulator(device, "127.0.0.21"));
-    const QByteArray image = validImage(8);
-    writeFile(device.folder.path() + "/bank.bin", image);
-    RawTftpPeer peer("127.0.0.21");
-    QVERIFY(peer.send(QByteArray("\0\1bank.bin\0octet\0", 17)));
-    const QByteArray first = peer.receive(3000);
-    QCOMPARE(first.left(4), QByteArray("\0\3\0\1", 4));
+    ReadUnderWay read("127.0.0.21", 8);
+    QVERIFY(read.begun);
+    auto& [device, peer, image, first, begun] = read;
     for (int i = 0; i < 10; ++i)
         QVERIFY(peer.send(QByteArray("\0\4\0", 3)));
     QCOMPARE(readRest(peer, first, 512), image);
@@ -117,14 +130,9 @@ void TestSimulatorProtocol::strangersAndRepeatsLeaveTheTransferAlone_data() {
 // goes on to the last byte.
 void TestSimulatorProtocol::strangersAndRepeatsLeaveTheTransferAlone() {
     QFETCH(QString, strangerAddress);
-    Server device;
-    QVERIFY(startSimulator(device, "127.0.0.27"));
-    const QByteArray image = validImage(14);
-    writeFile(device.folder.path() + "/bank.bin", image);
-    RawTftpPeer peer("127.0.0.27");
-    QVERIFY(peer.send(QByteArray("\0\1bank.bin\0octet\0", 17)));
-    QByteArray first = peer.receive(3000);
-    QCOMPARE(first.left(4), QByteArray("\0\3\0\1", 4));
+    ReadUnderWay read("127.0.0.27", 14);
+    QVERIFY(read.begun);
+    auto& [device, peer, image, first, begun] = read;
     RawTftpPeer stranger("127.0.0.27", strangerAddress);
     QVERIFY(stranger.sendInto(peer, QByteArray("\0\4\0\1", 4)));
     QCOMPARE(stranger.receive(3000).left(4), QByteArray("\0\5\0\5", 4));
@@ -347,14 +355,9 @@ void TestSimulatorProtocol::aDatagramLongerThanTheBlockIsRefused() {
 // fifty, and its fifty datagrams that are no TFTP packets get none; on the well-known port the
 // same. The transfer goes on to the last byte.
 void TestSimulatorProtocol::strangersGetFewAnswersAndNonTftpNone() {
-    Server device;
-    QVERIFY(startSimulator(device, "127.0.0.36"));
-    const QByteArray image = validImage(16);
-    writeFile(device.folder.path() + "/bank.bin", image);
-    RawTftpPeer peer("127.0.0.36");
-    QVERIFY(peer.send(QByteArray("\0\1bank.bin\0octet\0", 17)));
-    const QByteArray first = peer.receive(3000);
-    QCOMPARE(first.left(4), QByteArray("\0\3\0\1", 4));
+    ReadUnderWay read("127.0.0.36", 16);
+    QVERIFY(read.begun);
+    auto& [device, peer, image, first, begun] = read;
     RawTftpPeer stranger("127.0.0.36", "127.0.0.37");
     const auto answersTo = [&](const QByteArray& packet, bool intoTheTransfer) {
         for (int i = 0; i < 50; ++i)
