@@ -119,3 +119,6 @@ row "peak memory after start-up" "$((mem_v / 1024)) MiB" "empty window: $((mem_m
 # The plant commands, on simulated plants (minutes: the one-address scans wait for each silent
 # TFTP port in turn).
 "$(dirname "$0")/plant.sh" "$build"
+# The transfer engine: a scan against its own pace, 16 MiB over a slow link against curl and
+# tftpd-hpa (about twelve minutes), the simulator under a flood.
+"$(dirname "$0")/tftp.sh" "$build"

@@ -3,7 +3,7 @@
 # the floor its own pace sets, 16 MiB out and back over a slow link (5 ms each way) against curl
 # and tftpd-hpa over the same link, and the simulator under a flood of read requests that never
 # acknowledge. Needs root (tftpd-hpa, echo requests). Prints table rows for run-all.sh.
-# Usage: bench/tftp.sh [build-dir] [MiB over the slow link, default 16]
+# Usage: bench/tftp.sh [build-dir] [MiB over the slow link, default 16; 0 leaves it out]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 mib=${2:-16}
@@ -15,10 +15,8 @@ work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-now_us() { echo $(($(date +%s%N) / 1000)); }
-ms() { awk -v us="$1" 'BEGIN {printf "%.1f ms", us / 1000}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-row() { printf '| %-44s | %12s | %-34s | %6s | %-10s |\n' "$@"; }
+# shellcheck source=table.sh
+source "$here/table.sh"
 
 # A /24 whose every address answers an echo request (loopback), 50 of them converters; the
 # others have no TFTP server and say so with "port unreachable". The floor: 256 probes started
@@ -40,44 +38,46 @@ found=$(tail -1 "$work/scan.txt")
 # 16 MiB out and back over a link adding 5 ms each way: our updater and simulator, then curl's
 # client and tftpd-hpa, each through a relay of the same kind.
 mkdir -p "$work/prog/MASTER" "$work/dev" "$work/hpa"
-chmod 777 "$work/hpa"
-fw="$work/prog/MASTER/sim40853.sim"
-head -c "${mib}M" /dev/urandom >"$fw"
-"$sim" --listen 127.0.0.63:2007 --dir "$work/dev" >/dev/null 2>&1 &
-pids+=($!)
-/usr/sbin/in.tftpd --foreground --address 127.0.0.65:2007 --create --user root --secure \
-    "$work/hpa" >/dev/null 2>&1 &
-pids+=($!)
-python3 "$here/tftp/delay-relay.py" 127.0.0.62 127.0.0.63 5 &
-pids+=($!)
-python3 "$here/tftp/delay-relay.py" 127.0.0.64 127.0.0.65 5 &
-pids+=($!)
-sleep 0.5
-start=$(now_us)
-"$updater" --headless 127.0.0.62 2007 FW FR NO NO "$fw" "$work/prog/bank.bin" >"$work/ours.txt"
-ours_us=$(($(now_us) - start))
-start=$(now_us)
-curl -sS --tftp-blksize 1024 -T "$fw" tftp://127.0.0.64:2007/sim40853.sim
-curl -sS --tftp-blksize 1024 -o "$work/back" tftp://127.0.0.64:2007/sim40853.sim
-curl_us=$(($(now_us) - start))
-cmp -s "$fw" "$work/back" || echo "curl's read-back differs" >&2
-cmp -s "$fw" "$work/dev/sim40853.sim" || echo "the simulator's firmware differs" >&2
+if [ "$mib" -gt 0 ]; then
+    chmod 777 "$work/hpa"
+    fw="$work/prog/MASTER/sim40853.sim"
+    head -c "${mib}M" /dev/urandom >"$fw"
+    "$sim" --listen 127.0.0.63:2007 --dir "$work/dev" >/dev/null 2>&1 &
+    pids+=($!)
+    /usr/sbin/in.tftpd --foreground --address 127.0.0.65:2007 --create --user root --secure \
+        "$work/hpa" >/dev/null 2>&1 &
+    pids+=($!)
+    python3 "$here/tftp/delay-relay.py" 127.0.0.62 127.0.0.63 5 &
+    pids+=($!)
+    python3 "$here/tftp/delay-relay.py" 127.0.0.64 127.0.0.65 5 &
+    pids+=($!)
+    sleep 0.5
+    start=$(now_us)
+    "$updater" --headless 127.0.0.62 2007 FW FR NO NO "$fw" "$work/prog/bank.bin" >"$work/ours.txt"
+    ours_us=$(($(now_us) - start))
+    start=$(now_us)
+    curl -sS --tftp-blksize 1024 -T "$fw" tftp://127.0.0.64:2007/sim40853.sim
+    curl -sS --tftp-blksize 1024 -o "$work/back" tftp://127.0.0.64:2007/sim40853.sim
+    curl_us=$(($(now_us) - start))
+    cmp -s "$fw" "$work/back" || echo "curl's read-back differs" >&2
+    cmp -s "$fw" "$work/dev/sim40853.sim" || echo "the simulator's firmware differs" >&2
+fi
 
-# 10 000 read requests that never acknowledge, from 500 ports, at 19 converters of a plant of
-# 20; meanwhile an update of the twentieth. Peak memory, descriptors and threads of the
-# simulator; the documented bounds are 128 transfers and two descriptors a converter.
+# 10 000 read requests that never acknowledge, from 500 ports, at 199 converters of a plant of
+# 200; meanwhile an update of the last one. Peak memory, descriptors and threads of the
+# simulator against its documented bounds: 128 transfers at once (a thread, a socket and a file
+# each), two descriptors a converter, 64 of its own.
 mkdir -p "$work/flood"
-"$sim" --fleet 127.0.49.1-127.0.49.20 --dir "$work/flood" >/dev/null 2>&1 &
+"$sim" --fleet 127.0.49.1-127.0.49.200 --dir "$work/flood" >/dev/null 2>&1 &
 flood_sim=$!
 pids+=($flood_sim)
 sleep 0.5
-for i in $(seq 19); do
-    "$cli" --root "$work/ws" image Seed -o "$work/flood/127.0.49.$i/bank.bin" --force >/dev/null
-done
+"$cli" --root "$work/ws" image Seed -o "$work/seed.bin" --force >/dev/null
+for i in $(seq 199); do cp "$work/seed.bin" "$work/flood/127.0.49.$i/bank.bin"; done
 "$cli" --root "$work/ws" image Seed -o "$work/prog/bank.bin" --force >/dev/null
 head -c 1M /dev/urandom >"$work/prog/MASTER/small.sim"
 targets=()
-for i in $(seq 19); do targets+=("127.0.49.$i"); done
+for i in $(seq 199); do targets+=("127.0.49.$i"); done
 peak_fds=0
 peak_threads=0
 watch() {
@@ -90,36 +90,41 @@ watch() {
 }
 watch >"$work/watch.txt" &
 watcher=$!
-python3 "$here/tftp/rrq-flood.py" 10000 500 "${targets[@]}" &
+python3 "$here/tftp/rrq-flood.py" 10000 500 4 "${targets[@]}" &
 flooder=$!
 sleep 0.2
-if "$updater" --headless 127.0.49.20 2007 FW FR PW PR "$work/prog/MASTER/small.sim" \
+if "$updater" --headless 127.0.49.200 2007 FW FR PW PR "$work/prog/MASTER/small.sim" \
     "$work/prog/bank.bin" >"$work/during.txt"; then
     during="updated and read back"
 else
     during="FAILED: $(tail -1 "$work/during.txt")"
 fi
-wait "$flooder"
-sleep 1
-rss_kb=$(awk '/^VmHWM/ {print $2}' "/proc/$flood_sim/status")
-kill "$watcher" 2>/dev/null || true
-read -r peak_fds peak_threads < <(awk 'BEGIN {f = 0; t = 0} {if ($1 > f) f = $1; if ($2 > t) t = $2} END {print f, t}' "$work/watch.txt")
-targeted=$( (python3 - <<'PY'
+targeted=$(python3 - <<'PY'
 import socket
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 s.settimeout(2)
 s.sendto(b"\0\1bank.bin\0octet\0", ("127.0.49.1", 2007))
 try:
-    print(s.recvfrom(600)[0][4:-1].decode(errors="replace") or "DATA")
+    answer = s.recvfrom(600)[0]
+    if answer[:2] == b"\0\5":
+        print("error %d: %s" % (answer[3], answer[4:-1].decode(errors="replace")))
+    else:
+        print("DATA")
 except OSError:
     print("silence")
 PY
-) 2>/dev/null)
+)
+wait "$flooder"
+rss_kb=$(awk '/^VmHWM/ {print $2}' "/proc/$flood_sim/status")
+kill "$watcher" 2>/dev/null || true
+read -r peak_fds peak_threads < <(awk 'BEGIN {f = 0; t = 0} {if ($1 > f) f = $1; if ($2 > t) t = $2} END {print f, t}' "$work/watch.txt")
 
-row "scan of a /24, 50 converters, 206 without TFTP" "$(ms "$scan_us")" "256 starts 5 ms apart: $(ms "$floor_us")" "$(ratio "$scan_us" "$floor_us")" "<= 2.5 s"
+row "scan of a /24, 50 converters, 204 no TFTP" "$(ms "$scan_us")" "256 starts 5 ms apart: $(ms "$floor_us")" "$(ratio "$scan_us" "$floor_us")" "<= 2.5 s"
 row "  (what it found)" "" "$found" "" ""
-row "${mib} MiB out and back, 5 ms each way (ours)" "$(ms "$ours_us")" "curl + tftpd-hpa: $(ms "$curl_us")" "$(ratio "$ours_us" "$curl_us")" "<= 1.05"
+if [ "$mib" -gt 0 ]; then
+    row "${mib} MiB out and back, 5 ms each way (ours)" "$(ms "$ours_us")" "curl + tftpd-hpa: $(ms "$curl_us")" "$(ratio "$ours_us" "$curl_us")" "<= 1.05"
+fi
 row "flood of 10 000 RRQs: simulator peak memory" "$((rss_kb / 1024)) MiB" "" "" "bounded"
-row "  peak descriptors / threads" "$peak_fds / $peak_threads" "bound: 2 x 20 + 2 x 128 + 64 / 130" "" "within"
+row "  peak descriptors / threads" "$peak_fds / $peak_threads" "bound: 2x200 + 2x128 + 64 / 128 + 3" "" "within"
 row "  an update of an untargeted converter" "$during" "" "" "succeeds"
-row "  a targeted converter answers" "$targeted" "" "" "-"
+row "  a targeted converter, during the flood" "$targeted" "" "" "-"

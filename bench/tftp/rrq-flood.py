@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Read requests that never acknowledge anything: COUNT requests for bank.bin from SOCKETS
-ports, spread over the addresses given, as fast as they go. Loopback only.
-Usage: rrq-flood.py COUNT SOCKETS ADDRESS..."""
+ports, spread over the addresses given, as fast as they go; the ports then stay open for
+HOLD seconds, so the transfers they began wait for ACKs that never come. Loopback only.
+Usage: rrq-flood.py COUNT SOCKETS HOLD ADDRESS..."""
 import socket
 import sys
+import time
 
-count, sockets, addresses = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3:]
+count, sockets, hold = int(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3])
+addresses = sys.argv[4:]
 request = b"\0\1bank.bin\0octet\0blksize\x001024\0"
 senders = []
 for _ in range(sockets):
@@ -18,3 +21,4 @@ for i in range(count):
         senders[i % sockets].sendto(request, (addresses[i % len(addresses)], 2007))
     except BlockingIOError:
         pass
+time.sleep(hold)
