@@ -11,6 +11,8 @@ namespace velmarix::cli {
 
 class CliContext;
 
+// Besides these, a plant command that a stop signal ended early exits with 128 and the signal's
+// number (130 for Ctrl-C).
 enum class ExitCode { Success = 0, Refused = 1, UsageError = 2 };
 
 // A positional argument as the help shows it.

@@ -18,8 +18,8 @@ const QString kImageName = QString::fromLatin1(build::Device_Image_File);
 class Run {
 public:
     Run(const UpdateRequest& request, const QString& address, const UpdateReport& report,
-        std::stop_token stop)
-        : request_(request), report_(report), stop_(std::move(stop)),
+        std::stop_token stop, const QByteArray* firmware)
+        : request_(request), report_(report), stop_(std::move(stop)), firmware_(firmware),
           tftp_(tftp::Endpoint{dottedDecimalAddress(address).value_or(0), request.port}) {}
 
     UpdateOutcome operator()() {
@@ -44,16 +44,20 @@ public:
         if (options.firmware || options.readFirmware) {
             const QString firmwareName = QString::fromLatin1(build::Updater_Sim_File);
             const QString shown = QDir::toNativeSeparators(request_.firmwarePath);
-            if (!QFileInfo::exists(request_.firmwarePath)) {
-                report_.step(QStringLiteral("The firmware file %1 does not exist: firmware "
-                                            "skipped.")
-                                 .arg(shown));
-                return UpdateOutcome::Done;
-            }
-            report_.step(QStringLiteral("Reading the firmware file %1").arg(shown));
             QByteArray firmware;
-            if (!ok(readRegularFile(request_.firmwarePath, MaxFirmwareFileBytes, firmware)))
-                return UpdateOutcome::Failed;
+            if (firmware_) {
+                firmware = *firmware_;
+            } else {
+                if (!QFileInfo::exists(request_.firmwarePath)) {
+                    report_.step(QStringLiteral("The firmware file %1 does not exist: firmware "
+                                                "skipped.")
+                                     .arg(shown));
+                    return UpdateOutcome::Done;
+                }
+                report_.step(QStringLiteral("Reading the firmware file %1").arg(shown));
+                if (!ok(readRegularFile(request_.firmwarePath, MaxFirmwareFileBytes, firmware)))
+                    return UpdateOutcome::Failed;
+            }
             if (options.firmware && !send(firmwareName, firmware))
                 return UpdateOutcome::Failed;
             if (options.readFirmware && !readBack(firmwareName, firmware))
@@ -87,6 +91,8 @@ private:
         report_.progress(0);
         if (!ok(tftp_.put(name, bytes, progress(), stop_)))
             return false;
+        if (report_.sent)
+            report_.sent(name);
         report_.progress(100);
         report_.step(QStringLiteral("Sent %1.").arg(name));
         return true;
@@ -115,14 +121,16 @@ private:
     const UpdateRequest& request_;
     const UpdateReport& report_;
     std::stop_token stop_;
+    const QByteArray* firmware_;
     tftp::TftpClient tftp_;
 };
 
 } // namespace
 
 UpdateOutcome runUpdate(const UpdateRequest& request, const QString& address,
-                        const UpdateReport& report, std::stop_token stop) {
-    return Run(request, address, report, std::move(stop))();
+                        const UpdateReport& report, std::stop_token stop,
+                        const QByteArray* firmware) {
+    return Run(request, address, report, std::move(stop), firmware)();
 }
 
 } // namespace velmarix::updater

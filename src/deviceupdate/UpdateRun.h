@@ -11,14 +11,19 @@ namespace velmarix::updater {
 struct UpdateReport {
     std::function<void(const QString& line)> step;
     std::function<void(int percent)> progress;
+    // A file was sent whole and the device acknowledged it (its read-back may still be to come).
+    std::function<void(const QString& name)> sent;
 };
 
 // What a run ended with, and the updater's exit code for it.
 enum class UpdateOutcome { Done = 0, Failed = 1 };
 
 // Sends and reads back what `request` asks for, in the order image, image read-back, firmware,
-// firmware read-back. `address` is the converter's resolved dotted address.
+// firmware read-back. `address` is the converter's resolved dotted address. `firmware`, when
+// given, is the firmware already read (a rollout reads it once for every converter); otherwise
+// the request's firmware file is read here.
 UpdateOutcome runUpdate(const UpdateRequest& request, const QString& address,
-                        const UpdateReport& report, std::stop_token stop = {});
+                        const UpdateReport& report, std::stop_token stop = {},
+                        const QByteArray* firmware = nullptr);
 
 } // namespace velmarix::updater

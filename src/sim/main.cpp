@@ -9,6 +9,7 @@
 #include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
 #include "plant/AddressRange.h"
+#include "platform/StopSignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -26,8 +27,6 @@
 namespace {
 
 using namespace velmarix;
-
-std::atomic<bool> stopRequested{false};
 
 // Transfers one process runs at once (each a thread, a socket and, while it reads a file, that
 // file), those waiting after their last ACK included; a converter serves one at a time.
@@ -110,10 +109,6 @@ Result<QList<SiteSpec>> plantSites(const QString& range, const QString& folder,
         sites.append({{address, port}, own, refused.contains(address)});
     }
     return sites;
-}
-
-extern "C" void requestStop(int) {
-    stopRequested = true;
 }
 
 } // namespace
@@ -222,10 +217,8 @@ int main(int argc, char** argv) {
         err << server.error() << Qt::endl;
         return 1;
     }
-    struct sigaction action {};
-    action.sa_handler = requestStop;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // Any of Ctrl-C, SIGTERM or SIGHUP stops it; a third Ctrl-C ends it at once.
+    const platform::StopSignals stopSignals;
     log.line(sites->size() == 1
                  ? QStringLiteral("kt40853-sim listening on %1, files in %2")
                        .arg(server.value()->local().text(),
@@ -234,7 +227,7 @@ int main(int argc, char** argv) {
                        .arg(sites->size())
                        .arg(server.value()->local().text(),
                             QDir::toNativeSeparators(QDir(folder).absolutePath())));
-    server.value()->serve(stopRequested);
+    server.value()->serve(stopSignals.noNewWork());
     log.line(QStringLiteral("kt40853-sim stopped"));
     return 0;
 }

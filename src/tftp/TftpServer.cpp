@@ -185,14 +185,14 @@ TftpServer::~TftpServer() {
     transfers_.clear();
 }
 
-void TftpServer::serve(const std::atomic<bool>& stop) {
+void TftpServer::serve(const std::stop_token& stop) {
     std::vector<pollfd> waiting;
     for (const auto& site : sites_)
         waiting.push_back({site->socket.descriptor(), POLLIN, 0});
-    while (!stop) {
+    while (!stop.stop_requested()) {
         if (::poll(waiting.data(), waiting.size(), 100) <= 0)
             continue;
-        for (std::size_t i = 0; i < waiting.size() && !stop; ++i) {
+        for (std::size_t i = 0; i < waiting.size() && !stop.stop_requested(); ++i) {
             if (!(waiting[i].revents & (POLLIN | POLLERR)))
                 continue;
             if (const Received received = sites_[i]->socket.receive(std::chrono::milliseconds(0));

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stop_token>
 #include <vector>
 
 namespace velmarix::tftp {
@@ -56,8 +57,8 @@ public:
     // Where the first site listens, with the port the system gave.
     Endpoint local() const { return sites_.front()->socket.local(); }
 
-    // Serves until `stop` is set, then stops the running transfers and waits for them.
-    void serve(const std::atomic<bool>& stop);
+    // Serves until `stop` is requested, then stops the running transfers and waits for them.
+    void serve(const std::stop_token& stop);
 
 private:
     struct Site {

@@ -53,19 +53,23 @@ public:
 // Runs `program` to its end; its exit code, -1 when it did not end in time.
 struct Finished {
     int exitCode = -1;
-    QByteArray output;
+    QByteArray output; // standard output, and standard error with it unless kept apart
+    QByteArray errors; // standard error, when kept apart
 };
-inline Finished runToEnd(const QString& program, const QStringList& arguments,
-                         int limitMs = 60000) {
+enum class Channels { Merged, Apart };
+inline Finished runToEnd(const QString& program, const QStringList& arguments, int limitMs = 60000,
+                         Channels channels = Channels::Merged) {
     QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (channels == Channels::Merged)
+        p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, arguments);
-    if (!p.waitForFinished(limitMs)) {
+    const bool ended = p.waitForFinished(limitMs);
+    if (!ended) {
         p.kill();
         p.waitForFinished();
-        return {-1, p.readAll()};
     }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAll()};
+    return {ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
 // Our simulator on `address`:`port`, ready when it says it listens.

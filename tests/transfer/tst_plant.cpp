@@ -9,6 +9,9 @@
 #include "image/DeviceImage.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <signal.h>
@@ -18,6 +21,63 @@ using namespace velmarix;
 namespace {
 
 const QString kCli = QStringLiteral(VELMARIX_CLI);
+
+// What breaks the JSON contract of the plant commands in `output`, empty when nothing does: one
+// object a line; each row with a state of the one list and field names in lower case; the last
+// line the summary, whose counts add up to its total and to the rows before it.
+QString jsonContractBroken(const QByteArray& output) {
+    static const QStringList states{
+        "converter", "no_converter",         "silent", "in_step",     "differs",      "not_built",
+        "updated",   "written_not_verified", "failed", "not_started", "not_looked_at"};
+    static const QRegularExpression key("^[a-z]+(_[a-z]+)*$");
+    const QList<QByteArray> lines = output.split('\n');
+    if (lines.size() < 2 || !lines.back().isEmpty())
+        return "the output does not end with a line";
+    QMap<QString, int> rows;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(lines[i], &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            return QStringLiteral("line %1 is not one JSON object").arg(i + 1);
+        const QJsonObject object = document.object();
+        for (const QString& name : object.keys())
+            if (!key.match(name).hasMatch())
+                return QStringLiteral("line %1: the key \"%2\"").arg(i + 1).arg(name);
+        const bool last = i + 2 == lines.size();
+        if (last != object.contains("summary"))
+            return QStringLiteral("line %1: the summary must be the last line, and only it")
+                .arg(i + 1);
+        if (last) {
+            const QJsonObject counts = object["summary"].toObject();
+            int total = 0;
+            for (const QString& state : counts.keys()) {
+                if (!states.contains(state) || !counts[state].isDouble())
+                    return QStringLiteral("the summary counts \"%1\"").arg(state);
+                total += counts[state].toInt();
+                if (counts[state].toInt() != rows.value(state))
+                    return QStringLiteral("the summary counts %1 %2, the rows %3")
+                        .arg(counts[state].toInt())
+                        .arg(state)
+                        .arg(rows.value(state));
+            }
+            if (object["total"].toInt(-1) != total || total != i)
+                return "the summary's total is not the number of rows";
+            if (!QStringList{"complete", "interrupted", "incomplete"}.contains(
+                    object["ended"].toString()))
+                return "the summary does not say how the work ended";
+            continue;
+        }
+        const QString state = object["state"].toString();
+        if (!states.contains(state))
+            return QStringLiteral("line %1: the state \"%2\"").arg(i + 1).arg(state);
+        ++rows[state];
+        for (const char* number : {"id", "bytes_in", "bytes_out"})
+            if (object["converter"].toObject().contains(number) &&
+                !object["converter"].toObject()[number].isDouble())
+                return QStringLiteral("line %1: %2 is not a number").arg(i + 1).arg(number);
+    }
+    return {};
+}
 
 QByteArray imageOf(int id, const QByteArray& station, std::array<std::uint8_t, 4> ip) {
     ConfigRecord record;
@@ -65,8 +125,9 @@ private:
 
 // A program folder for the CLI.
 struct Workstation {
-    Finished run(const QStringList& arguments, int limitMs = 120000) const {
-        return runToEnd(kCli, QStringList{"--root", root.path()} + arguments, limitMs);
+    Finished run(const QStringList& arguments, int limitMs = 120000,
+                 Channels channels = Channels::Merged) const {
+        return runToEnd(kCli, QStringList{"--root", root.path()} + arguments, limitMs, channels);
     }
     QString csv(const QString& name, const QString& text) const {
         const QString path = root.path() + "/" + name;
@@ -95,6 +156,9 @@ private slots:
     void aLargePlantIsNeverTooBusyForARollout();
     void aBadRowSendsNothing();
     void anInterruptedRolloutTearsNoImage();
+    void anInterruptedScanSaysSo_data();
+    void anInterruptedScanSaysSo();
+    void theFirmwareIsReadOnceForEveryConverter();
 };
 
 void TestPlant::scanClassifiesEachAddressAndItsCsvRecreatesThePlant() {
@@ -120,12 +184,19 @@ void TestPlant::scanClassifiesEachAddressAndItsCsvRecreatesThePlant() {
     QVERIFY2(lines[5].contains("no TFTP server answers at the device's address"), lines[5]);
     QCOMPARE(lines[8], QByteArray("3 converters, 5 answering but no converter, 0 silent"));
 
-    const Finished json = here.run({"scan", "127.0.4.1-127.0.4.2", "--json"});
-    QCOMPARE(json.output.count("\"kind\":\"converter\""), 2);
+    const Finished json = here.run({"scan", "127.0.4.1-127.0.4.8", "--json"});
+    QCOMPARE(json.exitCode, 0);
+    QVERIFY2(jsonContractBroken(json.output).isEmpty(),
+             qPrintable(jsonContractBroken(json.output)));
+    QCOMPARE(json.output.count("\"state\":\"converter\""), 3);
+    QVERIFY(json.output.contains("\"gateway\":null,\"id\":1,"));
+    QVERIFY(json.output.contains("\"ended\":\"complete\""));
 
     // The CSV recreates every configuration on a new workstation, images byte for byte.
-    const Finished csv = here.run({"scan", "127.0.4.1-127.0.4.5", "--csv"});
+    const Finished csv =
+        here.run({"scan", "127.0.4.1-127.0.4.5", "--csv"}, 120000, Channels::Apart);
     QCOMPARE(csv.exitCode, 0);
+    QCOMPARE(csv.errors, QByteArray("3 converters, 2 answering but no converter, 0 silent\n"));
     Workstation fresh;
     const QString file = fresh.csv("plant.csv", QString::fromUtf8(csv.output));
     const Finished batch = fresh.run({"batch", file});
@@ -228,8 +299,11 @@ void TestPlant::auditNamesEachDifference() {
 
     const Finished both = here.run({"audit", "--addresses", addresses, "--json"});
     QCOMPARE(both.exitCode, 1);
-    QVERIFY2(both.output.contains("\"name\":\"Gone\"") &&
-                 both.output.contains("\"verdict\":\"no converter\""),
+    QVERIFY2(jsonContractBroken(both.output).isEmpty(),
+             qPrintable(jsonContractBroken(both.output)));
+    QVERIFY2(both.output.contains("{\"address\":\"127.0.6.2\",\"name\":\"Gone\",\"reason\":"
+                                  "\"the device answered \\\"file not found\\\" (TFTP error 1)\","
+                                  "\"state\":\"no_converter\"}"),
              both.output.constData());
 }
 
@@ -284,9 +358,11 @@ void TestPlant::rolloutReportsRefusingConverters() {
     const Finished json =
         here.run({"rollout", file, "--json", "--no-firmware", "--no-read-firmware"});
     QCOMPARE(json.exitCode, 1);
+    QVERIFY2(jsonContractBroken(json.output).isEmpty(),
+             qPrintable(jsonContractBroken(json.output)));
     const QList<QByteArray> objects = json.output.trimmed().split('\n');
-    QCOMPARE(objects.size(), 6);
-    QCOMPARE(json.output.count("\"outcome\":\"failed\""), 2);
+    QCOMPARE(objects.size(), 7); // a row each, and the summary
+    QCOMPARE(json.output.count("\"state\":\"failed\""), 2);
     QVERIFY2(rollout.output.contains("R2  127.0.8.2  failed: Sending bank.bin failed: the device "
                                      "answered \"this converter takes no uploads\""),
              rollout.output.constData());
@@ -359,7 +435,7 @@ void TestPlant::anInterruptedRolloutTearsNoImage() {
     QCOMPARE(rollout.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(rollout.processId()), SIGINT);
     QVERIFY(rollout.waitForFinished(60000));
-    QCOMPARE(rollout.exitCode(), 1);
+    QCOMPARE(rollout.exitCode(), 130);
     const QByteArray output = rollout.readAll();
     const QRegularExpressionMatch summary =
         QRegularExpression("(\\d+) updated, 0 in step, 0 failed, (\\d+) not started")
@@ -380,6 +456,98 @@ void TestPlant::anInterruptedRolloutTearsNoImage() {
         ++holding;
     }
     QCOMPARE(holding, updated);
+}
+
+void TestPlant::anInterruptedScanSaysSo_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QList<int>>("sent");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("text, Ctrl-C") << "" << QList<int>{SIGINT} << 130;
+    QTest::newRow("JSON, Ctrl-C twice") << "--json" << QList<int>{SIGINT, SIGINT} << 130;
+    QTest::newRow("JSON, SIGTERM") << "--json" << QList<int>{SIGTERM} << 143;
+    QTest::newRow("CSV, SIGHUP") << "--csv" << QList<int>{SIGHUP} << 129;
+}
+
+// A scan of a /22 stopped part-way: it says on stderr how many addresses it did not look at,
+// the JSON ends with a summary saying it was interrupted, and the exit code is not 0, so a
+// partial inventory never passes for a whole one.
+void TestPlant::anInterruptedScanSaysSo() {
+    REQUIRE_ECHO();
+    QFETCH(QString, format);
+    QFETCH(QList<int>, sent);
+    QFETCH(int, exitCode);
+    Workstation here;
+    QProcess scan;
+    QStringList arguments{"--root", here.root.path(), "scan", "127.0.20.0/22"};
+    if (!format.isEmpty())
+        arguments << format;
+    scan.start(kCli, arguments);
+    QVERIFY(scan.waitForStarted());
+    QTest::qWait(700);
+    QCOMPARE(scan.state(), QProcess::Running);
+    for (const int number : sent) {
+        // Never kill(0, …): that would be this test's own process group.
+        if (scan.processId() > 0)
+            ::kill(static_cast<pid_t>(scan.processId()), number);
+        QTest::qWait(100);
+    }
+    QVERIFY(scan.state() == QProcess::NotRunning || scan.waitForFinished(30000));
+    QCOMPARE(scan.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(scan.exitCode(), exitCode);
+    const QByteArray out = scan.readAllStandardOutput();
+    const QByteArray err = scan.readAllStandardError();
+    QVERIFY2(err.contains("Interrupted (") && err.contains("addresses were not looked at."),
+             err.constData());
+    if (format == "--json") {
+        QVERIFY2(jsonContractBroken(out).isEmpty(), qPrintable(jsonContractBroken(out)));
+        QVERIFY2(out.contains("\"ended\":\"interrupted\""), out.right(300).constData());
+    } else if (format == "--csv") {
+        QVERIFY(out.startsWith("name,ip,mask,gateway,station_name,id,bytes_in,bytes_out,address"));
+        QVERIFY2(err.contains("not looked at"), err.constData());
+    } else {
+        QVERIFY2(out.contains("not looked at"), out.right(300).constData());
+    }
+}
+
+// The firmware file is written over in place while the rollout runs: every converter gets the
+// firmware as it was read once at the start, whole, and the read-backs compare against that.
+void TestPlant::theFirmwareIsReadOnceForEveryConverter() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.15.1-127.0.15.8");
+    QVERIFY(plant.started());
+    Workstation here;
+    QString rows = "name,ip\n";
+    for (int i = 1; i <= 8; ++i)
+        rows += QStringLiteral("F%1,127.0.15.%1\n").arg(i);
+    const QString file = here.csv("plant.csv", rows);
+    QCOMPARE(here.run({"batch", file}).exitCode, 0);
+    const QByteArray original = firmwareBytes(1 << 20, 1);
+    const QString firmwarePath = here.root.path() + "/MASTER/sim40853.sim";
+    writeFile(firmwarePath, original);
+    QProcess rollout;
+    rollout.setProcessChannelMode(QProcess::MergedChannels);
+    rollout.start(kCli, {"--root", here.root.path(), "rollout", file, "--parallel", "2"});
+    QVERIFY(rollout.waitForStarted());
+    QTest::qWait(400);
+    {
+        // In place, piece by piece, as a copy over the old file does.
+        QFile overwritten(firmwarePath);
+        QVERIFY(overwritten.open(QIODevice::ReadWrite));
+        const QByteArray other = firmwareBytes(1 << 20, 2);
+        for (qsizetype at = 0; at < other.size(); at += 64 * 1024) {
+            overwritten.seek(at);
+            overwritten.write(other.mid(at, 64 * 1024));
+            overwritten.flush();
+            QTest::qWait(20);
+        }
+    }
+    QVERIFY(rollout.waitForFinished(120000));
+    const QByteArray output = rollout.readAll();
+    QVERIFY2(rollout.exitCode() == 0 && output.contains("8 updated, 0 in step, 0 failed"),
+             output.constData());
+    for (int i = 1; i <= 8; ++i)
+        QCOMPARE(readFile(plant.fileOf(QStringLiteral("127.0.15.%1").arg(i), "sim40853.sim")),
+                 original);
 }
 
 QTEST_GUILESS_MAIN(TestPlant)

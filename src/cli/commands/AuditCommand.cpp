@@ -3,20 +3,22 @@
 #include "CliContext.h"
 #include "ConverterProbe.h"
 #include "ImageReportText.h"
-#include "Interrupt.h"
 #include "ParallelReport.h"
 #include "ParallelRun.h"
 #include "PlantPlan.h"
+#include "PlantStates.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
 #include "localisation/LangStrings.h"
 #include "plant/ConverterImage.h"
+#include "platform/StopSignals.h"
 #include "projects/ProjectFolders.h"
 #include "steps/DeviceImageUnit.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 
 namespace velmarix::cli {
 
@@ -34,29 +36,21 @@ const QCommandLineOption json(QStringLiteral("json"),
                               QStringLiteral("print one JSON object per configuration"));
 
 struct Audit {
-    enum class Verdict { InStep, Differs, NoConverter, Silent, NotBuilt, Stopped };
-    Verdict verdict = Verdict::Stopped;
+    PlantState state = PlantState::NotLookedAt;
     QString reason;
     QList<UserFieldDifference> fields;
     QStringList otherFields;
 };
 
-QString verdictWord(Audit::Verdict verdict) {
-    switch (verdict) {
-    case Audit::Verdict::InStep:
-        return QStringLiteral("in step");
-    case Audit::Verdict::Differs:
-        return QStringLiteral("differs");
-    case Audit::Verdict::NoConverter:
-        return QStringLiteral("no converter");
-    case Audit::Verdict::Silent:
-        return QStringLiteral("silent");
-    case Audit::Verdict::NotBuilt:
-        return QStringLiteral("cannot build its image");
-    case Audit::Verdict::Stopped:
-        break;
-    }
-    return QStringLiteral("not looked at");
+// A field's value for scripts: numbers as numbers, no gateway as null.
+QJsonValue fieldJson(const UserFieldDifference& field, const QString& value) {
+    const QLatin1String key(field.key);
+    if (key == QLatin1String("id") || key == QLatin1String("bytes_in") ||
+        key == QLatin1String("bytes_out"))
+        return value.toInt();
+    if (key == QLatin1String("gateway") && value == QLatin1String("255.255.255.255"))
+        return QJsonValue();
+    return value;
 }
 
 Audit auditOne(const PlantTarget& target, std::stop_token stop) {
@@ -64,24 +58,24 @@ Audit auditOne(const PlantTarget& target, std::stop_token stop) {
     // What the configuration builds now, not a bank.bin that may be stale.
     DeviceImage built;
     if (const Status made = built.Make_Bin(parGenPath(target.projectDir)); !made.ok()) {
-        audit.verdict = Audit::Verdict::NotBuilt;
+        audit.state = PlantState::NotBuilt;
         audit.reason = made.error();
         return audit;
     }
-    const std::unique_ptr<platform::Pinger> pinger = platform::openSystemPinger();
+    QString whyNot;
+    const std::unique_ptr<platform::Pinger> pinger = platform::openSystemPingerTelling(whyNot);
     if (!pinger) {
-        audit.verdict = Audit::Verdict::Silent;
-        audit.reason = QStringLiteral("no echo request can be sent here");
+        audit.reason = QStringLiteral("no echo request can be sent: %1").arg(whyNot);
         return audit;
     }
     const Probe probe =
         fleet::probeConverter(target.address, *pinger, 1, fleet::ProbeLimits{}, std::move(stop));
     switch (probe.kind) {
     case Probe::Kind::Silent:
-        audit.verdict = Audit::Verdict::Silent;
+        audit.state = PlantState::Silent;
         return audit;
     case Probe::Kind::NoConverter:
-        audit.verdict = Audit::Verdict::NoConverter;
+        audit.state = PlantState::NoConverter;
         audit.reason = probe.reason;
         return audit;
     case Probe::Kind::Stopped:
@@ -90,10 +84,10 @@ Audit auditOne(const PlantTarget& target, std::stop_token stop) {
         break;
     }
     if (probe.image == built.image()) {
-        audit.verdict = Audit::Verdict::InStep;
+        audit.state = PlantState::InStep;
         return audit;
     }
-    audit.verdict = Audit::Verdict::Differs;
+    audit.state = PlantState::Differs;
     audit.fields = userFieldDifferences(inspectImage(built.image()), inspectImage(probe.image));
     audit.otherFields = differingImageFields(built.image(), probe.image, FieldsCompared::Fixed);
     return audit;
@@ -122,7 +116,7 @@ ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
         return *stop;
 
     std::vector<Audit> audits(static_cast<std::size_t>(plan.targets.size()));
-    const Interrupt interrupt;
+    const platform::StopSignals interrupt;
     const fleet::ParallelStart threads = fleet::runInParallel(
         audits.size(), kParallel, std::chrono::microseconds(5000), interrupt.noNewWork(),
         [&](std::size_t i) {
@@ -130,31 +124,36 @@ ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
         });
     reportThreads(context, threads);
 
-    int counts[6] = {};
+    StateCounts counts;
+    QString whyNotLooked;
     for (std::size_t i = 0; i < audits.size(); ++i) {
         const Audit& audit = audits[i];
         const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
-        ++counts[static_cast<int>(audit.verdict)];
+        counts.add(audit.state);
+        if (audit.state == PlantState::NotLookedAt && !audit.reason.isEmpty())
+            whyNotLooked = audit.reason;
         if (parser.isSet(json)) {
             QJsonObject object{{"name", target.name},
                                {"address", dottedText(target.address)},
-                               {"verdict", verdictWord(audit.verdict)}};
+                               {"state", stateId(audit.state)}};
             if (!audit.reason.isEmpty())
                 object.insert("reason", audit.reason);
             QJsonArray fields;
+            // The field's fixed name, then the dialog's words for it in the user's language.
             for (const UserFieldDifference& field : audit.fields)
-                fields.append(QJsonObject{{"field", texts.text(field.label)},
-                                          {"configuration", field.configured},
-                                          {"converter", field.device}});
+                fields.append(QJsonObject{{"field", QString::fromLatin1(field.key)},
+                                          {"label", texts.text(field.label)},
+                                          {"configuration", fieldJson(field, field.configured)},
+                                          {"converter", fieldJson(field, field.device)}});
             if (!fields.isEmpty())
                 object.insert("fields", fields);
             if (!audit.otherFields.isEmpty())
                 object.insert("other_fields", QJsonArray::fromStringList(audit.otherFields));
-            context.out << QJsonDocument(object).toJson(QJsonDocument::Compact) << "\n";
+            printJsonLine(context.out, object);
             continue;
         }
         context.out << target.name << "  " << dottedText(target.address) << "  "
-                    << verdictWord(audit.verdict)
+                    << stateWord(audit.state)
                     << (audit.reason.isEmpty() ? QString() : QStringLiteral(": ") + audit.reason)
                     << "\n";
         for (const UserFieldDifference& field : audit.fields)
@@ -164,14 +163,30 @@ ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
         for (const QString& field : audit.otherFields)
             context.out << "    " << field << " (a field outside the settings) differs\n";
     }
-    if (!parser.isSet(json))
-        context.out << counts[0] << " in step, " << counts[1] << " differ, " << counts[2]
-                    << " no converter, " << counts[3] << " silent"
-                    << (counts[4] ? QStringLiteral(", %1 cannot be built").arg(counts[4])
-                                  : QString())
-                    << (counts[5] ? QStringLiteral(", %1 not looked at").arg(counts[5]) : QString())
-                    << "\n";
-    return counts[0] == static_cast<int>(audits.size()) ? ExitCode::Success : ExitCode::Refused;
+    const WorkEnd end = workEnd(interrupt, counts[PlantState::NotLookedAt], whyNotLooked);
+    if (parser.isSet(json))
+        printJsonLine(context.out, summaryJson(counts,
+                                               {PlantState::InStep, PlantState::Differs,
+                                                PlantState::NoConverter, PlantState::Silent,
+                                                PlantState::NotBuilt, PlantState::NotLookedAt},
+                                               end));
+    else
+        context.out
+            << counts[PlantState::InStep] << " in step, " << counts[PlantState::Differs]
+            << " differ, " << counts[PlantState::NoConverter] << " no converter, "
+            << counts[PlantState::Silent] << " silent"
+            << (counts[PlantState::NotBuilt]
+                    ? QStringLiteral(", %1 cannot be built").arg(counts[PlantState::NotBuilt])
+                    : QString())
+            << (end.notDone ? QStringLiteral(", %1 not looked at").arg(end.notDone) : QString())
+            << "\n";
+    return finishPlantWork(context, end,
+                           QStringLiteral("%1 of %2 configurations were not looked at")
+                               .arg(end.notDone)
+                               .arg(audits.size()),
+                           counts[PlantState::InStep] == static_cast<int>(audits.size())
+                               ? ExitCode::Success
+                               : ExitCode::Refused);
 }
 
 } // namespace

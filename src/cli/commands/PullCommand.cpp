@@ -2,7 +2,6 @@
 
 #include "CliContext.h"
 #include "ConverterProbe.h"
-#include "Interrupt.h"
 #include "common/AtomicFile.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
@@ -10,6 +9,7 @@
 #include "localisation/LangStrings.h"
 #include "pargen/ParGenChecks.h"
 #include "plant/ConverterImage.h"
+#include "platform/StopSignals.h"
 #include "projects/ProjectFolders.h"
 
 #include <QFileInfo>
@@ -38,7 +38,7 @@ ExitCode runPull(CliContext& context, const QCommandLineParser& parser) {
         return context.refuse(context.state.Lang_Strings.text(text::NameExists) +
                               QStringLiteral(" (--force replaces it)"));
 
-    const Interrupt interrupt;
+    const platform::StopSignals interrupt;
     fleet::ProbeLimits limits;
     limits.firstAnswer = std::chrono::seconds(5);
     const fleet::Probe probe = fleet::readConverter(*address, limits, interrupt.noNewWork());

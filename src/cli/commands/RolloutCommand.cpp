@@ -2,24 +2,30 @@
 
 #include "CliContext.h"
 #include "ConverterProbe.h"
-#include "Interrupt.h"
 #include "ParallelReport.h"
 #include "ParallelRun.h"
 #include "PlantPlan.h"
+#include "PlantStates.h"
 #include "UpdateChoices.h"
 #include "UpdateRun.h"
 #include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
+#include "common/RegularFile.h"
 #include "localisation/LangStrings.h"
+#include "platform/StopSignals.h"
 #include "projects/ProjectFolders.h"
 #include "steps/DeviceImageUnit.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 
 #include <mutex>
+#include <optional>
 #include <unistd.h>
 
 namespace velmarix::cli {
@@ -39,34 +45,39 @@ const QCommandLineOption dryRun(QStringLiteral("dry-run"),
 const QCommandLineOption json(QStringLiteral("json"),
                               QStringLiteral("print one JSON object per converter"));
 struct Outcome {
-    enum class Kind { Updated, InStep, Failed, NotStarted };
-    Kind kind = Kind::NotStarted;
+    PlantState state = PlantState::NotStarted;
     QString reason;
 };
-
-QString kindWord(Outcome::Kind kind) {
-    switch (kind) {
-    case Outcome::Kind::Updated:
-        return QStringLiteral("updated");
-    case Outcome::Kind::InStep:
-        return QStringLiteral("in step");
-    case Outcome::Kind::Failed:
-        return QStringLiteral("failed");
-    case Outcome::Kind::NotStarted:
-        break;
-    }
-    return QStringLiteral("not started (interrupted)");
-}
 
 struct Settings {
     UpdateOptions options;
     bool changedOnly = false;
     QString firmwarePath;
+    std::optional<QByteArray> firmware; // read once for every converter
     const LangStrings* texts = nullptr;
 };
 
 Outcome failed(const QString& reason) {
-    return {Outcome::Kind::Failed, reason};
+    return {PlantState::Failed, reason};
+}
+
+// The firmware every converter of the rollout gets, read once: two reads that agree, so a
+// file being written over while the rollout starts is refused rather than sent torn. Nothing
+// when there is no firmware file (the firmware is then skipped, and the summary says so).
+Result<std::optional<QByteArray>> readFirmwareOnce(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return std::optional<QByteArray>();
+    QByteArray first;
+    QByteArray second;
+    if (const Status read = readRegularFile(path, MaxFirmwareFileBytes, first); !read.ok())
+        return read;
+    if (const Status read = readRegularFile(path, MaxFirmwareFileBytes, second); !read.ok())
+        return read;
+    if (first != second)
+        return Status::failure(QStringLiteral("The firmware file %1 changed while it was read; "
+                                              "nothing was sent.")
+                                   .arg(QDir::toNativeSeparators(path)));
+    return std::optional<QByteArray>(first);
 }
 
 // As update does: the image built and saved, a ping, then the updater's transfers and
@@ -81,7 +92,7 @@ Outcome updateOne(const PlantTarget& target, const Settings& settings, std::stop
     if (settings.changedOnly) {
         const fleet::Probe probe = fleet::readConverter(target.address, fleet::ProbeLimits{}, stop);
         if (probe.kind == fleet::Probe::Kind::Converter && probe.image == image.image())
-            return {Outcome::Kind::InStep, {}};
+            return {PlantState::InStep, {}};
     }
     const PingResult ping =
         platform::pingAddress(address, platform::openSystemPinger, PingLimits{}, stop);
@@ -94,14 +105,39 @@ Outcome updateOne(const PlantTarget& target, const Settings& settings, std::stop
     request.firmwarePath = settings.firmwarePath;
     request.imagePath = bankBinPath(target.projectDir);
     QString lastStep;
+    QStringList sent;
     updater::UpdateReport report;
     report.step = [&lastStep](const QString& line) { lastStep = line; };
     report.progress = [](int) {};
-    if (updater::runUpdate(request, address, report, std::move(stop)) !=
+    report.sent = [&sent](const QString& name) { sent << name; };
+    if (updater::runUpdate(request, address, report, stop,
+                           settings.firmware ? &*settings.firmware : nullptr) ==
         updater::UpdateOutcome::Done)
-        return failed(lastStep);
-    return {Outcome::Kind::Updated, {}};
+        return {PlantState::Updated, {}};
+    // Stopped after a file went whole: the converter may well hold it, but nobody read it back.
+    if (stop.stop_requested() && !sent.isEmpty())
+        return {PlantState::WrittenNotVerified,
+                QStringLiteral("%1 sent, stopped before its read-back").arg(sent.join(", "))};
+    return failed(lastStep);
 }
+
+QJsonObject outcomeJson(const PlantTarget& target, const Outcome& outcome) {
+    QJsonObject object{{"name", target.name},
+                       {"address", dottedText(target.address)},
+                       {"state", stateId(outcome.state)}};
+    if (!outcome.reason.isEmpty())
+        object.insert("reason", outcome.reason);
+    return object;
+}
+
+QString outcomeLine(const Outcome& outcome) {
+    return stateWord(outcome.state) +
+           (outcome.reason.isEmpty() ? QString() : QStringLiteral(": ") + outcome.reason);
+}
+
+const QList<PlantState> kRolloutStates{PlantState::Updated, PlantState::InStep,
+                                       PlantState::WrittenNotVerified, PlantState::Failed,
+                                       PlantState::NotStarted};
 
 ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     const LangStrings& texts = context.state.Lang_Strings;
@@ -130,6 +166,20 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     settings.firmwarePath =
         joinPath(context.state.Dir_Master, QString::fromLatin1(build::Updater_Sim_File));
     settings.texts = &texts;
+    QString firmwareSkipped;
+    if (settings.options.firmware || settings.options.readFirmware) {
+        Result<std::optional<QByteArray>> firmware = readFirmwareOnce(settings.firmwarePath);
+        if (!firmware.ok()) {
+            context.err << firmware.error() << Qt::endl;
+            return ExitCode::Refused;
+        }
+        settings.firmware = firmware.value();
+        if (!settings.firmware) {
+            firmwareSkipped = QStringLiteral("firmware skipped: there is no %1")
+                                  .arg(QDir::toNativeSeparators(settings.firmwarePath));
+            settings.options.firmware = settings.options.readFirmware = false;
+        }
+    }
 
     const bool live = !parser.isSet(json) && ::isatty(STDOUT_FILENO);
     std::vector<Outcome> outcomes(static_cast<std::size_t>(plan.targets.size()));
@@ -141,7 +191,15 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
         context.out << "\rdone " << done << ", failed " << failures << ", running " << running
                     << ", elapsed " << clock.elapsed() / 1000 << " s " << Qt::flush;
     };
-    const Interrupt interrupt;
+    const platform::StopSignals interrupt([&](platform::StopSignals::Stage stage) {
+        const std::lock_guard lock(printing);
+        context.err << (stage == platform::StopSignals::Stage::NoNewWork
+                            ? QStringLiteral("\nStarting no more; finishing %1 running updates "
+                                             "(Ctrl-C again stops them).")
+                                  .arg(running)
+                            : QStringLiteral("\nStopping the running updates."))
+                    << Qt::endl;
+    });
     std::jthread ticker;
     if (live)
         ticker = std::jthread([&](std::stop_token ending) {
@@ -166,21 +224,12 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
             outcomes[i] = outcome;
             --running;
             ++done;
-            failures += outcome.kind == Outcome::Kind::Failed;
-            if (parser.isSet(json)) {
-                QJsonObject object{{"name", target.name},
-                                   {"address", dottedText(target.address)},
-                                   {"outcome", kindWord(outcome.kind)}};
-                if (!outcome.reason.isEmpty())
-                    object.insert("reason", outcome.reason);
-                context.out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
-            } else if (!live) {
+            failures += outcome.state == PlantState::Failed;
+            if (parser.isSet(json))
+                printJsonLine(context.out, outcomeJson(target, outcome));
+            else if (!live)
                 context.out << target.name << "  " << dottedText(target.address) << "  "
-                            << kindWord(outcome.kind)
-                            << (outcome.reason.isEmpty() ? QString()
-                                                         : QStringLiteral(": ") + outcome.reason)
-                            << Qt::endl;
-            }
+                            << outcomeLine(outcome) << Qt::endl;
         });
     reportThreads(context, threads);
     if (live) {
@@ -189,25 +238,45 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
         context.out << Qt::endl;
     }
 
-    int counts[4] = {};
+    StateCounts counts;
     for (const Outcome& outcome : outcomes)
-        ++counts[static_cast<int>(outcome.kind)];
-    if (!parser.isSet(json)) {
-        context.out << counts[0] << " updated, " << counts[1] << " in step, " << counts[2]
-                    << " failed"
-                    << (counts[3] ? QStringLiteral(", %1 not started").arg(counts[3]) : QString())
+        counts.add(outcome.state);
+    const WorkEnd end = workEnd(interrupt, counts[PlantState::NotStarted]);
+    if (parser.isSet(json)) {
+        // Every row of the plan is reported: those never started too.
+        for (std::size_t i = 0; i < outcomes.size(); ++i)
+            if (outcomes[i].state == PlantState::NotStarted)
+                printJsonLine(context.out,
+                              outcomeJson(plan.targets[static_cast<qsizetype>(i)], outcomes[i]));
+        QJsonObject summary = summaryJson(counts, kRolloutStates, end);
+        summary.insert("firmware",
+                       firmwareSkipped.isEmpty()
+                           ? QJsonValue(settings.options.firmware ? "sent" : "not asked")
+                           : QJsonValue("skipped"));
+        printJsonLine(context.out, summary);
+    } else {
+        context.out << counts[PlantState::Updated] << " updated, " << counts[PlantState::InStep]
+                    << " in step, " << counts[PlantState::Failed] << " failed"
+                    << (counts[PlantState::WrittenNotVerified]
+                            ? QStringLiteral(", %1 written, not verified")
+                                  .arg(counts[PlantState::WrittenNotVerified])
+                            : QString())
+                    << (end.notDone ? QStringLiteral(", %1 not started").arg(end.notDone)
+                                    : QString())
+                    << (firmwareSkipped.isEmpty() ? QString()
+                                                  : QStringLiteral("; ") + firmwareSkipped)
                     << "\n";
         for (std::size_t i = 0; i < outcomes.size(); ++i)
-            if (outcomes[i].kind == Outcome::Kind::Failed ||
-                outcomes[i].kind == Outcome::Kind::NotStarted)
+            if (outcomes[i].state != PlantState::Updated && outcomes[i].state != PlantState::InStep)
                 context.out << "  " << plan.targets[static_cast<qsizetype>(i)].name << "  "
-                            << kindWord(outcomes[i].kind)
-                            << (outcomes[i].reason.isEmpty()
-                                    ? QString()
-                                    : QStringLiteral(": ") + outcomes[i].reason)
-                            << "\n";
+                            << outcomeLine(outcomes[i]) << "\n";
     }
-    return counts[2] == 0 && counts[3] == 0 ? ExitCode::Success : ExitCode::Refused;
+    const bool allDone = counts[PlantState::Updated] + counts[PlantState::InStep] == counts.total();
+    return finishPlantWork(context, end,
+                           QStringLiteral("%1 of %2 converters were not started")
+                               .arg(end.notDone)
+                               .arg(outcomes.size()),
+                           allDone ? ExitCode::Success : ExitCode::Refused);
 }
 
 } // namespace
@@ -224,8 +293,10 @@ Command rolloutCommand() {
                 "values the dialog refuses): one bad row\nand nothing is sent. N at a time; one "
                 "failure stops no other. --changed reads each\nconverter first and skips those "
                 "in step. Ctrl-C starts nothing new and lets what runs\nend (a second Ctrl-C "
-                "stops it); the summary says what each converter holds. Exit\ncode 0 when all "
-                "succeeded, 1 otherwise."),
+                "stops it, SIGTERM or SIGHUP too); the summary says what each converter holds\n"
+                "(a converter written but stopped before its read-back: written, not verified). "
+                "The firmware\nis read once for all. Exit code 0 when all succeeded, 130 after "
+                "Ctrl-C (128 + the signal),\n1 otherwise."),
             {{QStringLiteral("FILE.csv"), QStringLiteral("the plant file")}},
             1,
             1,

@@ -3,18 +3,20 @@
 #include "CliContext.h"
 #include "ConverterProbe.h"
 #include "ImageReportText.h"
-#include "Interrupt.h"
 #include "ParallelReport.h"
 #include "ParallelRun.h"
 #include "PlantPlan.h"
+#include "PlantStates.h"
 #include "batch/CsvWriter.h"
 #include "common/Ipv4Text.h"
 #include "plant/AddressRange.h"
 #include "plant/ConfigurationNames.h"
 #include "plant/ConverterImage.h"
+#include "platform/StopSignals.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 
 namespace velmarix::cli {
 
@@ -35,18 +37,29 @@ const QCommandLineOption json(QStringLiteral("json"),
 const QCommandLineOption csv(QStringLiteral("csv"),
                              QStringLiteral("print the converters as a batch file"));
 
-QString kindWord(Probe::Kind kind) {
+PlantState stateOf(Probe::Kind kind) {
     switch (kind) {
     case Probe::Kind::Converter:
-        return QStringLiteral("converter");
+        return PlantState::Converter;
     case Probe::Kind::NoConverter:
-        return QStringLiteral("no converter");
+        return PlantState::NoConverter;
     case Probe::Kind::Silent:
-        return QStringLiteral("silent");
+        return PlantState::Silent;
     case Probe::Kind::Stopped:
         break;
     }
-    return QStringLiteral("not looked at");
+    return PlantState::NotLookedAt;
+}
+
+// What a converter's image holds, for scripts: numbers as numbers, no gateway as null.
+QJsonObject converterJson(const ImageReport& r) {
+    return {{"station_name", QString::fromLatin1(r.stationName)},
+            {"ip", dottedOctets(r.ipAddress)},
+            {"mask", dottedOctets(r.subnetMask)},
+            {"gateway", hasGateway(r) ? QJsonValue(dottedOctets(r.gateway)) : QJsonValue()},
+            {"id", r.slaveId},
+            {"bytes_in", r.bytesIn},
+            {"bytes_out", r.bytesOut}};
 }
 
 QString converterLine(const ImageReport& r) {
@@ -99,48 +112,69 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
     std::vector<Probe> probes(addresses.size());
     for (std::size_t i = 0; i < addresses.size(); ++i)
         probes[i] = Probe{addresses[i], Probe::Kind::Stopped, {}, {}};
-    const Interrupt interrupt;
+    const platform::StopSignals interrupt;
     const fleet::ParallelStart threads = fleet::runInParallel(
         addresses.size(), workers.value(), kSpacing, interrupt.noNewWork(), [&](std::size_t i) {
-            const std::unique_ptr<platform::Pinger> pinger = platform::openSystemPinger();
-            if (pinger)
-                probes[i] =
-                    fleet::probeConverter(addresses[i], *pinger, static_cast<std::uint16_t>(i + 1),
-                                          fleet::ProbeLimits{}, interrupt.stopRunning());
+            QString whyNot;
+            const std::unique_ptr<platform::Pinger> pinger =
+                platform::openSystemPingerTelling(whyNot);
+            if (!pinger) {
+                probes[i].reason = QStringLiteral("no echo request can be sent: %1").arg(whyNot);
+                return;
+            }
+            probes[i] =
+                fleet::probeConverter(addresses[i], *pinger, static_cast<std::uint16_t>(i + 1),
+                                      fleet::ProbeLimits{}, interrupt.stopRunning());
         });
     reportThreads(context, threads);
 
+    StateCounts counts;
+    QString whyNotLooked;
+    for (const Probe& probe : probes) {
+        counts.add(stateOf(probe.kind));
+        if (probe.kind == Probe::Kind::Stopped && !probe.reason.isEmpty())
+            whyNotLooked = probe.reason;
+    }
+    const WorkEnd end = workEnd(interrupt, counts[PlantState::NotLookedAt], whyNotLooked);
+    const QString summary =
+        QStringLiteral("%1 converters, %2 answering but no converter, %3 silent")
+            .arg(counts[PlantState::Converter])
+            .arg(counts[PlantState::NoConverter])
+            .arg(counts[PlantState::Silent]) +
+        (end.notDone > 0 ? QStringLiteral(", %1 not looked at").arg(end.notDone) : QString());
     if (parser.isSet(csv)) {
         printCsv(context.out, probes);
-        return ExitCode::Success;
-    }
-    int counts[4] = {};
-    for (const Probe& probe : probes) {
-        ++counts[static_cast<int>(probe.kind)];
-        if (parser.isSet(json)) {
+        // The file holds only converters: what was seen goes where a person reads it.
+        context.err << summary << Qt::endl;
+    } else if (parser.isSet(json)) {
+        for (const Probe& probe : probes) {
             QJsonObject object{{"address", dottedText(probe.address)},
-                               {"kind", kindWord(probe.kind)}};
+                               {"state", stateId(stateOf(probe.kind))}};
             if (probe.kind == Probe::Kind::Converter)
-                object.insert("image", imageReportJson(inspectImage(probe.image)));
+                object.insert("converter", converterJson(inspectImage(probe.image)));
             else if (!probe.reason.isEmpty())
                 object.insert("reason", probe.reason);
-            context.out << QJsonDocument(object).toJson(QJsonDocument::Compact) << "\n";
-            continue;
+            printJsonLine(context.out, object);
         }
-        if (probe.kind == Probe::Kind::Converter)
-            context.out << dottedText(probe.address) << "  converter     "
-                        << converterLine(inspectImage(probe.image)) << "\n";
-        else if (probe.kind == Probe::Kind::NoConverter)
-            context.out << dottedText(probe.address) << "  no converter  " << probe.reason << "\n";
+        printJsonLine(context.out, summaryJson(counts,
+                                               {PlantState::Converter, PlantState::NoConverter,
+                                                PlantState::Silent, PlantState::NotLookedAt},
+                                               end));
+    } else {
+        for (const Probe& probe : probes) {
+            if (probe.kind == Probe::Kind::Converter)
+                context.out << dottedText(probe.address) << "  converter     "
+                            << converterLine(inspectImage(probe.image)) << "\n";
+            else if (probe.kind == Probe::Kind::NoConverter)
+                context.out << dottedText(probe.address) << "  no converter  " << probe.reason
+                            << "\n";
+        }
+        context.out << summary << "\n";
     }
-    if (!parser.isSet(json)) {
-        context.out << counts[0] << " converters, " << counts[1] << " answering but no converter, "
-                    << counts[2] << " silent";
-        if (counts[3] > 0)
-            context.out << ", " << counts[3] << " not looked at (interrupted)";
-        context.out << "\n";
-    }
-    return ExitCode::Success;
+    return finishPlantWork(
+        context, end,
+        QStringLiteral("%1 of %2 addresses were not looked at").arg(end.notDone).arg(probes.size()),
+        ExitCode::Success);
 }
 
 } // namespace
@@ -157,8 +191,11 @@ Command scanCommand() {
                 "converter; then a count of each kind. --csv prints the\nconverters as a "
                 "file that batch takes as it is (names from the station names: each\ncharacter "
                 "but a letter, a digit, - and _ becomes _; a name given twice gets the "
-                "address),\nwith an address column saying where each answered. Ctrl-C looks at "
-                "no further address."),
+                "address),\nwith an address column saying where each answered (the counts go to "
+                "stderr). Ctrl-C "
+                "looks at\nno further address, a second stops those under way; a scan that "
+                "could not look at every\naddress says so on stderr and exits 130 after Ctrl-C "
+                "(128 + the signal), 1 otherwise."),
             {{QStringLiteral("RANGE"),
               QStringLiteral("A.B.C.D/N (N from 16 to 32) or A.B.C.D-A.B.C.E")}},
             1,

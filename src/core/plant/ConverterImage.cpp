@@ -71,22 +71,24 @@ QStringList differingImageFields(const QByteArray& a, const QByteArray& b,
 QList<UserFieldDifference> userFieldDifferences(const ImageReport& configured,
                                                 const ImageReport& device) {
     QList<UserFieldDifference> differences;
-    const auto compare = [&](int label, const QString& mine, const QString& theirs) {
+    const auto compare = [&](int label, const char* key, const QString& mine,
+                             const QString& theirs) {
         if (mine != theirs)
-            differences.append({label, mine, theirs});
+            differences.append({label, key, mine, theirs});
     };
-    compare(text::ParGenIpAddress, dottedOctets(configured.ipAddress),
+    compare(text::ParGenIpAddress, "ip", dottedOctets(configured.ipAddress),
             dottedOctets(device.ipAddress));
-    compare(text::ParGenSubnetMask, dottedOctets(configured.subnetMask),
+    compare(text::ParGenSubnetMask, "mask", dottedOctets(configured.subnetMask),
             dottedOctets(device.subnetMask));
-    compare(text::ParGenGateway, dottedOctets(configured.gateway), dottedOctets(device.gateway));
-    compare(text::ParGenStationName, QString::fromLatin1(configured.stationName),
+    compare(text::ParGenGateway, "gateway", dottedOctets(configured.gateway),
+            dottedOctets(device.gateway));
+    compare(text::ParGenStationName, "station_name", QString::fromLatin1(configured.stationName),
             QString::fromLatin1(device.stationName));
-    compare(text::ParGenIdDevice, QString::number(configured.slaveId),
+    compare(text::ParGenIdDevice, "id", QString::number(configured.slaveId),
             QString::number(device.slaveId));
-    compare(text::ParGenBytesIn, QString::number(configured.bytesIn),
+    compare(text::ParGenBytesIn, "bytes_in", QString::number(configured.bytesIn),
             QString::number(device.bytesIn));
-    compare(text::ParGenBytesOut, QString::number(configured.bytesOut),
+    compare(text::ParGenBytesOut, "bytes_out", QString::number(configured.bytesOut),
             QString::number(device.bytesOut));
     return differences;
 }

@@ -35,6 +35,7 @@ QStringList differingImageFields(const QByteArray& a, const QByteArray& b,
 // converter holds, worded as the Set Communication dialog labels it (a text number).
 struct UserFieldDifference {
     int label = 0;
+    const char* key = ""; // the field's fixed name, as a batch file's column names it
     QString configured;
     QString device;
 };

@@ -1,0 +1,108 @@
+#include "PlantStates.h"
+
+#include "CliContext.h"
+#include "Command.h"
+#include "platform/StopSignals.h"
+
+#include <QJsonDocument>
+
+#include <csignal>
+#include <numeric>
+
+namespace velmarix::cli {
+
+namespace {
+
+struct Names {
+    const char* id;
+    const char* word;
+};
+
+// In the order of PlantState.
+constexpr Names kNames[PlantStateCount] = {
+    {"converter", "converter"},
+    {"no_converter", "no converter"},
+    {"silent", "silent"},
+    {"in_step", "in step"},
+    {"differs", "differs"},
+    {"not_built", "cannot build its image"},
+    {"updated", "updated"},
+    {"written_not_verified", "written, not verified"},
+    {"failed", "failed"},
+    {"not_started", "not started"},
+    {"not_looked_at", "not looked at"},
+};
+
+const Names& namesOf(PlantState state) {
+    return kNames[static_cast<std::size_t>(state)];
+}
+
+QString signalName(int number) {
+    switch (number) {
+    case SIGINT:
+        return QStringLiteral("Ctrl-C");
+    case SIGTERM:
+        return QStringLiteral("SIGTERM");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
+    default:
+        return QStringLiteral("signal %1").arg(number);
+    }
+}
+
+} // namespace
+
+QString stateWord(PlantState state) {
+    return QString::fromLatin1(namesOf(state).word);
+}
+
+QString stateId(PlantState state) {
+    return QString::fromLatin1(namesOf(state).id);
+}
+
+int StateCounts::total() const {
+    return std::accumulate(counts_.begin(), counts_.end(), 0);
+}
+
+WorkEnd workEnd(const platform::StopSignals& stopSignals, int notDone, const QString& why) {
+    return {stopSignals.signal(), notDone, why};
+}
+
+QJsonObject summaryJson(const StateCounts& counts, const QList<PlantState>& states,
+                        const WorkEnd& end) {
+    QJsonObject each;
+    for (const PlantState state : states)
+        each.insert(stateId(state), counts[state]);
+    QJsonObject summary{{QStringLiteral("summary"), each},
+                        {QStringLiteral("total"), counts.total()},
+                        {QStringLiteral("ended"), end.complete() ? QStringLiteral("complete")
+                                                  : end.signal != 0
+                                                      ? QStringLiteral("interrupted")
+                                                      : QStringLiteral("incomplete")}};
+    if (end.signal != 0)
+        summary.insert(QStringLiteral("signal"), signalName(end.signal));
+    return summary;
+}
+
+void printJsonLine(QTextStream& out, const QJsonObject& object) {
+    out << QJsonDocument(object).toJson(QJsonDocument::Compact) << '\n' << Qt::flush;
+}
+
+ExitCode finishPlantWork(CliContext& context, const WorkEnd& end, const QString& rowsNotDone,
+                         ExitCode otherwise) {
+    context.out.flush();
+    if (end.signal != 0) {
+        context.err
+            << QStringLiteral("Interrupted (%1): %2.").arg(signalName(end.signal), rowsNotDone)
+            << Qt::endl;
+        return static_cast<ExitCode>(128 + end.signal);
+    }
+    if (end.notDone > 0) {
+        context.err << QStringLiteral("Not done: %1: %2.").arg(rowsNotDone, end.notDoneWhy)
+                    << Qt::endl;
+        return ExitCode::Refused;
+    }
+    return otherwise;
+}
+
+} // namespace velmarix::cli

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QTextStream>
+#include <array>
+
+namespace velmarix::platform {
+class StopSignals;
+}
+
+namespace velmarix::cli {
+
+class CliContext;
+enum class ExitCode;
+
+// What one address or one configuration ended as, in every plant command: one table holds each
+// state's word (for people) and its JSON identifier (for scripts, fixed and English).
+enum class PlantState {
+    Converter,
+    NoConverter,
+    Silent,
+    InStep,
+    Differs,
+    NotBuilt,
+    Updated,
+    WrittenNotVerified,
+    Failed,
+    NotStarted,
+    NotLookedAt,
+};
+inline constexpr int PlantStateCount = static_cast<int>(PlantState::NotLookedAt) + 1;
+
+QString stateWord(PlantState state);
+QString stateId(PlantState state);
+
+class StateCounts {
+public:
+    void add(PlantState state) { ++counts_[static_cast<std::size_t>(state)]; }
+    int operator[](PlantState state) const { return counts_[static_cast<std::size_t>(state)]; }
+    int total() const;
+
+private:
+    std::array<int, PlantStateCount> counts_{};
+};
+
+// How a plant command's work ended: every row done, or not.
+struct WorkEnd {
+    int signal = 0;     // the stop signal that came, 0 when none
+    int notDone = 0;    // rows never done (not looked at, not started)
+    QString notDoneWhy; // why, when it was not a signal
+    bool complete() const { return signal == 0 && notDone == 0; }
+};
+WorkEnd workEnd(const platform::StopSignals& stopSignals, int notDone, const QString& why = {});
+
+// The last object of a command's JSON: the count of each state it reports, the total, and how
+// it ended ("complete", "interrupted", "incomplete").
+QJsonObject summaryJson(const StateCounts& counts, const QList<PlantState>& states,
+                        const WorkEnd& end);
+// One object on one line.
+void printJsonLine(QTextStream& out, const QJsonObject& object);
+
+// Says on stderr what was not done and why; the exit code of a run that ended so: 128 and the
+// signal when one came, 1 when something else kept rows from being done, else `otherwise`.
+ExitCode finishPlantWork(CliContext& context, const WorkEnd& end, const QString& rowsNotDone,
+                         ExitCode otherwise);
+
+} // namespace velmarix::cli

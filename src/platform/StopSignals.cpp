@@ -1,0 +1,80 @@
+#include "StopSignals.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+
+namespace velmarix::platform {
+
+namespace {
+
+// What the handlers count. A handler can reach nothing else, so these are the process's own;
+// lock-free atomics are safe to touch in a handler.
+std::atomic<int> interrupts{0};
+std::atomic<bool> terminated{false};
+std::atomic<int> firstSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+void install(int number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(number, &action, nullptr);
+}
+
+extern "C" void onStopSignal(int number) {
+    int none = 0;
+    firstSignal.compare_exchange_strong(none, number);
+    if (number != SIGINT) {
+        terminated = true;
+        return;
+    }
+    if (interrupts.fetch_add(1) + 1 >= 3) {
+        // The user insists: the default action ends the process now.
+        install(SIGINT, SIG_DFL);
+        ::raise(SIGINT);
+    }
+}
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+} // namespace
+
+StopSignals::StopSignals(std::function<void(Stage)> told) : told_(std::move(told)) {
+    interrupts = 0;
+    terminated = false;
+    firstSignal = 0;
+    for (const int number : kStopSignals)
+        install(number, onStopSignal);
+    watcher_ = std::jthread([this](std::stop_token ending) { watch(ending); });
+}
+
+StopSignals::~StopSignals() {
+    watcher_.request_stop();
+    watcher_.join();
+    for (const int number : kStopSignals)
+        install(number, SIG_DFL);
+}
+
+int StopSignals::signal() const {
+    return firstSignal;
+}
+
+int StopSignals::exitCode() const {
+    return firstSignal != 0 ? 128 + firstSignal : 0;
+}
+
+void StopSignals::watch(const std::stop_token& ending) {
+    while (!ending.stop_requested()) {
+        if (interrupts >= 2 || terminated) {
+            noNewWork_.request_stop();
+            if (stopRunning_.request_stop() && told_)
+                told_(Stage::StopRunning);
+        } else if (interrupts >= 1 && noNewWork_.request_stop() && told_) {
+            told_(Stage::NoNewWork);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace velmarix::platform
