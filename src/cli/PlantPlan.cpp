@@ -6,6 +6,7 @@
 #include "batch/Batch.h"
 #include "batch/CsvReader.h"
 #include "common/Paths.h"
+#include "common/TerminalText.h"
 #include "devicelink/PingAddress.h"
 #include "localisation/LangStrings.h"
 #include "pargen/ParGenChecks.h"
@@ -22,6 +23,21 @@ struct Row {
     QString name;
     std::optional<QString> address;
 };
+
+// Where a plan's line or configuration is named again, for "given twice".
+QString whereGiven(int line, const QString& name) {
+    return line > 0 ? QStringLiteral("line %1").arg(line)
+                    : QStringLiteral("configuration \"%1\"").arg(shortExcerpt(name));
+}
+
+// Whether `address` is the network or the broadcast address of its own subnet `mask` (a subnet
+// of more than two addresses): a request there reaches no one converter or all of them.
+bool isNetworkOrBroadcast(std::uint32_t address, std::uint32_t mask) {
+    const std::uint32_t host = ~mask;
+    if (host < 3)
+        return false;
+    return (address & host) == 0 || (address & host) == host;
+}
 
 class Planner {
 public:
@@ -48,14 +64,21 @@ public:
         const QString addressText =
             row.address.value_or(QStringList{ip[0], ip[1], ip[2], ip[3]}.join(u'.'));
         const std::optional<std::uint32_t> address = dottedDecimalAddress(addressText);
-        if (!address || !canBeOneConverter(*address))
+        // 240.0.0.0/4 is reserved: no converter of a plant answers there.
+        if (!address || !canBeOneConverter(*address) || *address >> 28 == 0xF)
             return refuse(QStringLiteral("\"%1\" is not an address of one converter (A.B.C.D)")
-                              .arg(addressText));
+                              .arg(shortExcerpt(addressText)));
+        const auto& mask = reading->fields.mask;
+        const std::optional<std::uint32_t> ownMask =
+            dottedDecimalAddress(QStringList{mask[0], mask[1], mask[2], mask[3]}.join(u'.'));
+        if (!row.address && ownMask && isNetworkOrBroadcast(*address, *ownMask))
+            return refuse(QStringLiteral("its IP %1 is the network or broadcast address of its "
+                                         "own subnet (mask %2)")
+                              .arg(dottedText(*address), dottedText(*ownMask)));
         if (const auto first = addresses_.constFind(*address); first != addresses_.constEnd())
-            return refuse(QStringLiteral("the address %1 is given twice (line %2 too)")
-                              .arg(dottedText(*address))
-                              .arg(*first));
-        addresses_.insert(*address, row.line);
+            return refuse(QStringLiteral("the address %1 is given twice (%2 too)")
+                              .arg(dottedText(*address), whereGiven(first->line, first->name)));
+        addresses_.insert(*address, {row.line, row.name});
         plan.targets.append({row.line, row.name, projectDir, *address});
     }
 
@@ -66,7 +89,11 @@ private:
     const LangStrings& texts_;
     bool dialogChecks_;
     QHash<QString, int> names_;
-    QHash<std::uint32_t, int> addresses_;
+    struct Given {
+        int line;
+        QString name;
+    };
+    QHash<std::uint32_t, Given> addresses_;
 };
 
 } // namespace
@@ -90,7 +117,9 @@ PlantPlan planFromFile(const QString& path, const QString& dirProjects, const La
         const QString& column = header.fields[i];
         if (!isBatchColumn(column))
             planner.plan.refusals.append(
-                {header.line, {}, QStringLiteral("unknown column \"%1\"").arg(column)});
+                {header.line,
+                 {},
+                 QStringLiteral("unknown column \"%1\"").arg(shortExcerpt(column))});
         if (column == QLatin1String("name"))
             nameColumn = i;
         else if (column == QLatin1String("address"))
@@ -123,7 +152,8 @@ bool printRefusals(CliContext& context, const PlantPlan& plan) {
     for (const PlantRefusal& refusal : plan.refusals)
         context.err << (refusal.line > 0 ? QStringLiteral("line %1: ").arg(refusal.line)
                                          : QString())
-                    << (refusal.name.isEmpty() ? QString() : refusal.name + QStringLiteral(": "))
+                    << (refusal.name.isEmpty() ? QString()
+                                               : shortExcerpt(refusal.name) + QStringLiteral(": "))
                     << refusal.message << Qt::endl;
     return !plan.refusals.isEmpty();
 }

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -193,9 +194,21 @@ std::optional<ExitCode> parseArguments(const Command& command, QCommandLineParse
     return std::nullopt;
 }
 
-// Everything but the final check that the output arrived; `outputFailed` says whether the
-// command's own stream could not write.
-ExitCode runTool(QStringList args, QTextStream& out, QTextStream& err, bool& outputFailed) {
+// Why a stream could not write, in the words of the moment it failed (errno is long gone by
+// the time the program ends); empty when it could.
+QString writeFailure(QTextStream& stream) {
+    stream.flush();
+    if (stream.status() == QTextStream::Ok)
+        return {};
+    if (const auto* file = qobject_cast<const QFileDevice*>(stream.device());
+        file && file->error() != QFileDevice::NoError)
+        return file->errorString();
+    return QStringLiteral("the output was not written whole");
+}
+
+// Everything but the final check that the output arrived; `outputError` says why the command's
+// own stream could not write, empty when it could.
+ExitCode runTool(QStringList args, QTextStream& out, QTextStream& err, QString& outputError) {
     QString root = QCoreApplication::applicationDirPath();
     bool rootGiven = false;
     while (!args.isEmpty() && args.front().startsWith(u'-')) {
@@ -274,8 +287,7 @@ ExitCode runTool(QStringList args, QTextStream& out, QTextStream& err, bool& out
             context.warn(*context.startup.notice);
         exit = command->run(context, parser);
     }
-    context.out.flush();
-    outputFailed = context.out.status() != QTextStream::Ok;
+    outputError = writeFailure(context.out);
     return exit;
 }
 
@@ -291,16 +303,17 @@ int main(int argc, char* argv[]) {
 #endif
     QTextStream out(stdout);
     QTextStream err(stderr);
-    bool outputFailed = false;
-    const ExitCode exit = runTool(app.arguments().mid(1), out, err, outputFailed);
+    QString outputError;
+    const ExitCode exit = runTool(app.arguments().mid(1), out, err, outputError);
 
     // Output that did not arrive (a full disk, a closed pipe) is a failure, whatever the command
     // thought.
-    out.flush();
-    if (outputFailed || out.status() != QTextStream::Ok || std::fflush(stdout) != 0 ||
-        std::ferror(stdout)) {
-        err << "velmarix-cli: cannot write to standard output: " << velmarix::systemErrorText(errno)
-            << Qt::endl;
+    if (outputError.isEmpty())
+        outputError = writeFailure(out);
+    if (outputError.isEmpty() && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+        outputError = velmarix::systemErrorText(errno); // read at once, before any other call
+    if (!outputError.isEmpty()) {
+        err << "velmarix-cli: cannot write to standard output: " << outputError << Qt::endl;
         return code(exit == ExitCode::Success ? ExitCode::Refused : exit);
     }
     return code(exit);

@@ -15,11 +15,6 @@ namespace {
 // What a log line quotes of a requested name; a name may be as long as a datagram.
 constexpr qsizetype kMaxLoggedName = 64;
 
-QString loggedName(const QString& name) {
-    const QString shown = withControlsAsQuestionMarks(name.left(kMaxLoggedName));
-    return name.size() > kMaxLoggedName ? shown + QStringLiteral("...") : shown;
-}
-
 const QString kBusy = QStringLiteral("busy, try again later");
 
 // A site's one transfer, given back once: when the transfer ends, or as soon as an upload is
@@ -237,7 +232,7 @@ void TftpServer::answer(Site& site, const Datagram& datagram) {
         QStringLiteral("%1 %2 %3")
             .arg(datagram.from.text(),
                  request->opcode == WRQ ? QStringLiteral("put") : QStringLiteral("get"),
-                 loggedName(request->fileName));
+                 shortExcerpt(request->fileName, kMaxLoggedName));
     if (transfers_.running() >= limits_.transfers)
         return turnAway(site, datagram, what,
                         QStringLiteral("%1 transfers are running").arg(limits_.transfers));

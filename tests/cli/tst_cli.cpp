@@ -97,6 +97,8 @@ private slots:
     void commandTable();
     void pingAsAnOrdinaryUser_data();
     void pingAsAnOrdinaryUser();
+    void plansRefuseWhatNoConverterCanBe_data();
+    void plansRefuseWhatNoConverterCanBe();
 };
 
 void TestCli::fullWorkflow() {
@@ -366,7 +368,9 @@ void TestCli::failedOutputIsAFailure() {
     QCOMPARE(cli(arguments, cli.path("out")).exitCode, 0); // works where it can write
     const Run r = cli(arguments, QStringLiteral("/dev/full"));
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains("cannot write to standard output"), r.err.constData());
+    // The reason of the failed write itself, not whatever a later call left behind.
+    QVERIFY2(r.err.contains("cannot write to standard output: No space left on device"),
+             r.err.constData());
 }
 
 void TestCli::closedPipeIsAFailure_data() {
@@ -391,7 +395,8 @@ void TestCli::closedPipeIsAFailure() {
     ::close(fds[1]);
     QCOMPARE(p.exitStatus(), QProcess::NormalExit); // not killed by SIGPIPE
     QCOMPARE(p.exitCode(), 1);
-    QVERIFY2(p.readAllStandardError().contains("cannot write to standard output"), "no message");
+    const QByteArray err = p.readAllStandardError();
+    QVERIFY2(err.contains("cannot write to standard output: Broken pipe"), err.constData());
 }
 
 void TestCli::specialFilesNeverHang_data() {
@@ -917,6 +922,56 @@ void TestCli::pingAsAnOrdinaryUser() {
     QVERIFY2(err.contains(said), err.constData());
     if (exitCode == 0)
         QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray("Device Found!"));
+}
+
+void TestCli::plansRefuseWhatNoConverterCanBe_data() {
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QByteArray>("plan"); // plan.csv, when the command takes one
+    QTest::addColumn<QByteArray>("said");
+    const QStringList rollout{"rollout", "PLAN", "--no-firmware"};
+    QTest::newRow("a reserved address")
+        << rollout << QByteArray("name,address\nA,240.0.0.1\n")
+        << QByteArray("line 2: A: \"240.0.0.1\" is not an address of one converter");
+    QTest::newRow("its subnet's network address")
+        << rollout << QByteArray("name\nNet\n")
+        << QByteArray("line 2: Net: its IP 10.0.0.0 is the network or broadcast address of its "
+                      "own subnet (mask 255.255.255.0)");
+    QTest::newRow("its subnet's broadcast address")
+        << rollout << QByteArray("name\nCast\n")
+        << QByteArray("line 2: Cast: its IP 10.0.0.255 is the network or broadcast address");
+    QTest::newRow("a huge field is quoted short")
+        << rollout << QByteArray("name,address\nA,") + QByteArray(100000, 'x') + "\n"
+        << QByteArray("line 2: A: \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" is not an "
+                      "address of one converter (A.B.C.D)\nNothing was sent.\n");
+    QTest::newRow("a control in a column name")
+        << rollout << QByteArray("name,\x1b[2Jaddress\nA,10.0.0.7\n")
+        << QByteArray("unknown column \"?[2Jaddress\"");
+    QTest::newRow("two configurations at one address")
+        << QStringList{"audit", "A", "Twin"} << QByteArray()
+        << QByteArray("Twin: the address 10.0.0.7 is given twice (configuration \"A\" too)");
+}
+
+// Before anything is sent, a plan refuses an address no converter can have, quoting at most a
+// short printable excerpt of what it refuses, and names both sides of a clash.
+void TestCli::plansRefuseWhatNoConverterCanBe() {
+    QFETCH(QStringList, command);
+    QFETCH(QByteArray, plan);
+    QFETCH(QByteArray, said);
+    CliFixture cli;
+    const auto made = [&](const QString& name, const QString& ip, const QString& mask) {
+        return cli({"new", name}).exitCode == 0 &&
+               cli({"set", name, "--ip", ip, "--mask", mask}).exitCode == 0;
+    };
+    QVERIFY(made("A", "10.0.0.7", "255.255.255.0"));
+    QVERIFY(made("Twin", "10.0.0.7", "255.255.255.0"));
+    QVERIFY(made("Net", "10.0.0.0", "255.255.255.0"));
+    QVERIFY(made("Cast", "10.0.0.255", "255.255.255.0"));
+    cli.write("plan.csv", plan);
+    command.replaceInStrings("PLAN", cli.path("plan.csv"));
+    const Run r = cli(command);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(said), r.err.constData());
+    QVERIFY2(r.err.size() < 400, r.err.left(400).constData());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

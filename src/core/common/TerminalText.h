@@ -13,4 +13,11 @@ inline QString withControlsAsQuestionMarks(QString text) {
     return text;
 }
 
+// At most `length` characters of an outside text for a message, controls as "?", and "..."
+// where it was cut: a refusal quotes the field it refuses, never a whole file of it.
+inline QString shortExcerpt(const QString& text, qsizetype length = 40) {
+    const QString shown = withControlsAsQuestionMarks(text.left(length));
+    return text.size() > length ? shown + QStringLiteral("...") : shown;
+}
+
 } // namespace velmarix
