@@ -128,7 +128,10 @@ int main(int argc, char** argv) {
         "image) and sim40853.sim in FOLDER and serves them back. With --fleet, a plant: every\n"
         "address of the range is a converter of its own, its files in FOLDER/<address>/."));
     parser.addHelpOption();
-    parser.addVersionOption();
+    // -V, as the other programs take it.
+    const QCommandLineOption version({QStringLiteral("V"), QStringLiteral("version")},
+                                     QStringLiteral("Displays version information."));
+    parser.addOption(version);
     const QCommandLineOption listen(
         QStringLiteral("listen"), QStringLiteral("where to listen (default 127.0.0.1:2007)"),
         QStringLiteral("ADDRESS:PORT"), QStringLiteral("127.0.0.1:2007"));
@@ -158,7 +161,7 @@ int main(int argc, char** argv) {
         err << parser.errorText() << Qt::endl;
         return 2;
     }
-    if (parser.isSet(QStringLiteral("version"))) {
+    if (parser.isSet(version)) {
         QTextStream(stdout) << "kt40853-sim " << build::Version_Text << Qt::endl;
         return 0;
     }

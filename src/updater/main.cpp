@@ -48,11 +48,29 @@ bool displayAvailable() {
 
 } // namespace
 
+const char kUsage[] =
+    "Usage: TCP_40853_Update [--headless] ADDRESS PORT FW|NO FR|NO PW|NO PR|NO FIRMWARE IMAGE\n"
+    "       TCP_40853_Update -h | --help | -V | --version\n\n"
+    "Sends the configuration image (PW) and the firmware (FW) to the converter at ADDRESS over\n"
+    "TFTP at PORT, reads them back and compares (PR, FR); NO leaves a step out. FIRMWARE is\n"
+    "sim40853.sim, IMAGE a configuration's bank.bin. The configurator's Update Device starts\n"
+    "it with these eight parameters.\n\n"
+    "  --headless      report on this terminal instead of in a window\n"
+    "  -h, --help      show this help\n"
+    "  -V, --version   show the program's name and version\n\n"
+    "Exit codes: 0 done, 1 refused or failed, 2 wrong parameters.\n";
+
 int main(int argc, char** argv) {
     QStringList arguments = argumentsOf(argc, argv);
+    // Answered before any window or display is needed.
     if (arguments.size() == 1 && (arguments.front() == QLatin1String("--version") ||
                                   arguments.front() == QLatin1String("-V"))) {
         QTextStream(stdout) << "TCP_40853_Update " << build::Version_Text << Qt::endl;
+        return 0;
+    }
+    if (arguments.size() == 1 && (arguments.front() == QLatin1String("--help") ||
+                                  arguments.front() == QLatin1String("-h"))) {
+        QTextStream(stdout) << kUsage;
         return 0;
     }
     const bool headless = !arguments.isEmpty() && arguments.front() == QLatin1String("--headless");

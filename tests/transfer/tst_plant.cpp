@@ -433,6 +433,14 @@ void TestPlant::anInterruptedRolloutTearsNoImage() {
     QVERIFY(rollout.waitForStarted());
     QTest::qWait(1500);
     QCOMPARE(rollout.state(), QProcess::Running);
+    // A second rollout over the same configurations meanwhile is refused, naming the first.
+    const Finished second = here.run({"rollout", file, "--parallel", "2"});
+    QCOMPARE(second.exitCode, 1);
+    QVERIFY2(second.output.contains(QStringLiteral("Another rollout (process %1) is updating")
+                                        .arg(rollout.processId())
+                                        .toUtf8()),
+             second.output.constData());
+    QCOMPARE(rollout.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(rollout.processId()), SIGINT);
     QVERIFY(rollout.waitForFinished(60000));
     QCOMPARE(rollout.exitCode(), 130);

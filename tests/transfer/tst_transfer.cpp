@@ -383,14 +383,29 @@ void TestTransfer::programsTellTheirVersion_data() {
     QTest::newRow("updater, short") << kUpdater << "-V" << QByteArray("TCP_40853_Update 1.000\n");
     QTest::newRow("simulator") << QStringLiteral(VELMARIX_SIM) << "--version"
                                << QByteArray("kt40853-sim 1.000\n");
+    QTest::newRow("simulator, short")
+        << QStringLiteral(VELMARIX_SIM) << "-V" << QByteArray("kt40853-sim 1.000\n");
+    // Help on the terminal, without a window (there may be no display at all).
+    QTest::newRow("updater's help")
+        << kUpdater << "--help" << QByteArray("Usage: TCP_40853_Update [--headless] ADDRESS");
+    QTest::newRow("updater's help, short")
+        << kUpdater << "-h" << QByteArray("Usage: TCP_40853_Update [--headless] ADDRESS");
 }
 
 void TestTransfer::programsTellTheirVersion() {
     QFETCH(QString, program);
     QFETCH(QString, option);
-    const Finished run = runToEnd(program, {option});
-    QCOMPARE(run.exitCode, 0);
-    QTEST(run.output, "said");
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    run.setProcessEnvironment(environment);
+    run.start(program, {option});
+    QVERIFY(run.waitForFinished(10000));
+    QCOMPARE(run.exitCode(), 0);
+    QFETCH(QByteArray, said);
+    QVERIFY2(run.readAllStandardOutput().startsWith(said), said.constData());
 }
 
 // Started without a display and without --headless, the updater says what to do in one line

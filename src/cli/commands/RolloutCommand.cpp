@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLockFile>
 
 #include <mutex>
 #include <optional>
@@ -159,6 +160,25 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     }
     if (const std::optional<ExitCode> stop = refuseWithoutEcho(context))
         return *stop;
+    // Two rollouts over the same configurations would leave a converter with one's image and
+    // the other's firmware: one at a time for a workstation's folder.
+    QLockFile oneAtATime(joinPath(context.state.Dir_Data, QStringLiteral("rollout.lock")));
+    oneAtATime.setStaleLockTime(0); // however long a rollout runs; a lock whose process is gone
+                                    // is stale all the same
+    if (!oneAtATime.tryLock(0)) {
+        qint64 pid = 0;
+        QString host;
+        QString program;
+        oneAtATime.getLockInfo(&pid, &host, &program);
+        context.err << (oneAtATime.error() == QLockFile::LockFailedError
+                            ? QStringLiteral("Another rollout (process %1) is updating these "
+                                             "configurations' converters; nothing was sent.")
+                                  .arg(pid)
+                            : QStringLiteral("Cannot make the lock file %1; nothing was sent.")
+                                  .arg(QDir::toNativeSeparators(oneAtATime.fileName())))
+                    << Qt::endl;
+        return ExitCode::Refused;
+    }
 
     Settings settings;
     settings.options = updateChoicesFrom(parser);
