@@ -520,13 +520,26 @@ void TestCli::stationNameFromSetToInspect() {
     QVERIFY(cli.read("PROJECTS/P/ParGen.xml")
                 .contains("<PROFINET_NAME_STA>" + QString(15, u'i').toUtf8() + "<"));
 
-    // Control bytes in the image never reach the terminal as they are.
-    QCOMPARE(cli({"set", "P", "--station-name", "a\x1b[2Jb\\"}).exitCode, 0);
+    // A station name with a control character is never taken: no ParGen.xml could keep it.
+    const Run refused = cli({"set", "P", "--station-name", "a\x1b[2Jb"});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains("control character (U+001B)"), refused.err.constData());
+
+    // Control bytes in an image (from elsewhere) never reach the terminal as they are.
+    QCOMPARE(cli({"set", "P", "--station-name", "zqzqzqzq"}).exitCode, 0);
     QCOMPARE(cli({"image", "P"}).exitCode, 0);
-    const Run r = cli({"inspect", cli.path("PROJECTS/P/bin/bank.bin")});
+    QByteArray image = cli.read("PROJECTS/P/bin/bank.bin");
+    image.replace("zqzqzqzq", QByteArray("a\x1b[2Jb\\\0", 8)); // the same length
+    quint32 sum = 0;
+    for (qsizetype i = 0; i < 2044; ++i)
+        sum += static_cast<unsigned char>(image[i]);
+    for (int i = 0; i < 4; ++i)
+        image[2044 + i] = static_cast<char>(sum >> (8 * i));
+    cli.write("odd.bin", image);
+    const Run r = cli({"inspect", cli.path("odd.bin")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(!r.out.contains('\x1b'));
-    QVERIFY2(r.out.contains("station name      a\\x1b[2jb\\\\\n"), r.out.constData());
+    QVERIFY2(r.out.contains("station name      a\\x1b[2Jb\\\\\n"), r.out.constData());
 }
 
 void TestCli::batch() {

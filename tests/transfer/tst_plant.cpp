@@ -8,6 +8,7 @@
 #include "image/ConfigRecord.h"
 #include "image/DeviceImage.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -159,6 +160,8 @@ private slots:
     void anInterruptedScanSaysSo_data();
     void anInterruptedScanSaysSo();
     void theFirmwareIsReadOnceForEveryConverter();
+    void hostileStationNames_data();
+    void hostileStationNames();
 };
 
 void TestPlant::scanClassifiesEachAddressAndItsCsvRecreatesThePlant() {
@@ -378,9 +381,11 @@ void TestPlant::aLargePlantIsNeverTooBusyForARollout() {
     Plant plant("127.0.10.1-127.0.11.44");
     QVERIFY(plant.started());
     Workstation here;
-    QString rows = "name,ip\n";
+    // A /16, so 127.0.10.255 and 127.0.11.0 are hosts like the others.
+    QString rows = "name,ip,mask\n";
     for (int i = 1; i <= 300; ++i)
-        rows += QStringLiteral("L%1,127.0.%2.%3\n").arg(i).arg(10 + i / 256).arg(i % 256);
+        rows +=
+            QStringLiteral("L%1,127.0.%2.%3,255.255.0.0\n").arg(i).arg(10 + i / 256).arg(i % 256);
     const QString file = here.csv("plant.csv", rows);
     QCOMPARE(here.run({"batch", file}).exitCode, 0);
     for (int pass = 1; pass <= 2; ++pass) {
@@ -556,6 +561,62 @@ void TestPlant::theFirmwareIsReadOnceForEveryConverter() {
     for (int i = 1; i <= 8; ++i)
         QCOMPARE(readFile(plant.fileOf(QStringLiteral("127.0.15.%1").arg(i), "sim40853.sim")),
                  original);
+}
+
+void TestPlant::hostileStationNames_data() {
+    QTest::addColumn<QByteArray>("station");
+    QTest::addColumn<QByteArray>("inCsv"); // the CSV's station_name field
+    QTest::addColumn<bool>("kept");        // batch and pull make it, byte for byte
+    QTest::newRow("a formula") << QByteArray("=hyperlink(1)") << QByteArray("'=hyperlink(1)")
+                               << true;
+    QTest::newRow("a sum") << QByteArray("+1+1") << QByteArray("'+1+1") << true;
+    QTest::newRow("a function") << QByteArray("@sum(1+1)") << QByteArray("'@sum(1+1)") << true;
+    QTest::newRow("a minus") << QByteArray("-kt") << QByteArray("'-kt") << true;
+    QTest::newRow("an escape sequence")
+        << QByteArray("kt\x1b[2J") << QByteArray("kt\x1b[2J") << false;
+    QTest::newRow("a line break") << QByteArray("kt\nx") << QByteArray("\"kt\nx\"") << false;
+}
+
+// A converter's station name that a spreadsheet would run gets an apostrophe in scan's CSV,
+// which batch reads back to the same name; one with controls is shown escaped in the text,
+// escaped in the JSON, and refused by batch and pull, so no ParGen.xml is ever malformed.
+void TestPlant::hostileStationNames() {
+    REQUIRE_ECHO();
+    QFETCH(QByteArray, station);
+    QFETCH(QByteArray, inCsv);
+    QFETCH(bool, kept);
+    Plant plant("127.0.16.1-127.0.16.1");
+    QVERIFY(plant.started());
+    plant.holds("127.0.16.1", imageOf(9, station, {10, 0, 16, 1}));
+    Workstation here;
+    const Finished text = here.run({"scan", "127.0.16.1-127.0.16.1"});
+    QVERIFY2(!text.output.contains('\x1b'), text.output.constData());
+    const Finished json = here.run({"scan", "127.0.16.1-127.0.16.1", "--json"});
+    QVERIFY2(jsonContractBroken(json.output).isEmpty(),
+             qPrintable(jsonContractBroken(json.output)));
+    QVERIFY2(!json.output.contains('\x1b'), json.output.constData());
+    const Finished csv =
+        here.run({"scan", "127.0.16.1-127.0.16.1", "--csv"}, 120000, Channels::Apart);
+    QCOMPARE(csv.exitCode, 0);
+    QVERIFY2(csv.output.contains("," + inCsv + ",9,"), csv.output.constData());
+
+    Workstation fresh;
+    const Finished batch =
+        fresh.run({"batch", fresh.csv("plant.csv", QString::fromLatin1(csv.output))});
+    const Finished pull = fresh.run({"pull", "127.0.16.1", "Pulled"});
+    if (kept) {
+        QVERIFY2(batch.exitCode == 0, batch.output.constData());
+        QCOMPARE(pull.exitCode, 0);
+        for (const QString& name :
+             QDir(fresh.root.path() + "/PROJECTS").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QCOMPARE(fresh.bankBin(name), readFile(plant.fileOf("127.0.16.1")));
+        return;
+    }
+    QCOMPARE(batch.exitCode, 1);
+    QVERIFY2(batch.output.contains("control character"), batch.output.constData());
+    QCOMPARE(pull.exitCode, 1);
+    QVERIFY2(pull.output.contains("control character"), pull.output.constData());
+    QVERIFY(QDir(fresh.root.path() + "/PROJECTS").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPlant)

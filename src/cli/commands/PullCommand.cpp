@@ -8,6 +8,7 @@
 #include "image/DeviceImage.h"
 #include "localisation/LangStrings.h"
 #include "pargen/ParGenChecks.h"
+#include "pargen/StationName.h"
 #include "plant/ConverterImage.h"
 #include "platform/StopSignals.h"
 #include "projects/ProjectFolders.h"
@@ -49,6 +50,8 @@ ExitCode runPull(CliContext& context, const QCommandLineParser& parser) {
                                                                  : probe.reason));
 
     const PulledConfiguration pulled = pullConfiguration(probe.image);
+    if (const Status keepable = checkStationNameKeepable(pulled.fields.stationName); !keepable.ok())
+        return context.refuse(QStringLiteral("Nothing was made: %1").arg(keepable.error()));
     if (!pulled.fieldsNotRebuilt.isEmpty()) {
         const QString fields = pulled.fieldsNotRebuilt.join(QStringLiteral(", "));
         if (!parser.isSet(force))

@@ -9,6 +9,7 @@
 #include "PlantStates.h"
 #include "batch/CsvWriter.h"
 #include "common/Ipv4Text.h"
+#include "common/TerminalText.h"
 #include "plant/AddressRange.h"
 #include "plant/ConfigurationNames.h"
 #include "plant/ConverterImage.h"
@@ -17,6 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+
+#include <unistd.h>
 
 namespace velmarix::cli {
 
@@ -72,7 +75,14 @@ QString converterLine(const ImageReport& r) {
         .arg(r.bytesOut);
 }
 
-void printCsv(QTextStream& out, const std::vector<Probe>& probes) {
+// A station name as the CSV holds it: as the converter has it in a file (batch then refuses,
+// naming it, what it cannot keep), controls shown as "?" on a terminal.
+QString stationText(const QByteArray& name, bool toTerminal) {
+    const QString text = QString::fromLatin1(name);
+    return toTerminal ? withControlsAsQuestionMarks(text) : text;
+}
+
+void printCsv(QTextStream& out, const std::vector<Probe>& probes, bool toTerminal) {
     QList<FoundConverter> found;
     QList<ImageReport> reports;
     for (const Probe& probe : probes) {
@@ -87,11 +97,12 @@ void printCsv(QTextStream& out, const std::vector<Probe>& probes) {
     for (qsizetype i = 0; i < reports.size(); ++i) {
         const ImageReport& r = reports[i];
         const bool gateway = hasGateway(r);
-        out << csvRecordText({names[i], dottedOctets(r.ipAddress), dottedOctets(r.subnetMask),
+        out << csvRecordText({spreadsheetSafe(names[i]), dottedOctets(r.ipAddress),
+                              dottedOctets(r.subnetMask),
                               gateway ? dottedOctets(r.gateway) : QString(),
-                              QString::fromLatin1(r.stationName), QString::number(r.slaveId),
-                              QString::number(r.bytesIn), QString::number(r.bytesOut),
-                              dottedText(found[i].address)});
+                              spreadsheetSafe(stationText(r.stationName, toTerminal)),
+                              QString::number(r.slaveId), QString::number(r.bytesIn),
+                              QString::number(r.bytesOut), dottedText(found[i].address)});
     }
 }
 
@@ -143,7 +154,7 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
             .arg(counts[PlantState::Silent]) +
         (end.notDone > 0 ? QStringLiteral(", %1 not looked at").arg(end.notDone) : QString());
     if (parser.isSet(csv)) {
-        printCsv(context.out, probes);
+        printCsv(context.out, probes, ::isatty(STDOUT_FILENO) == 1);
         // The file holds only converters: what was seen goes where a person reads it.
         context.err << summary << Qt::endl;
     } else if (parser.isSet(json)) {

@@ -1,4 +1,5 @@
 #include "batch/Batch.h"
+#include "batch/CsvWriter.h"
 
 #include "common/AtomicFile.h"
 #include "common/FileFailure.h"
@@ -221,7 +222,8 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
             const auto at = column.constFind(QLatin1String(name));
             if (at == column.constEnd())
                 return std::nullopt;
-            return record.fields[*at].trimmed();
+            // A field a spreadsheet-safe writer guarded (scan --csv) reads back as it was.
+            return fromSpreadsheetSafe(record.fields[*at].trimmed());
         };
 
         BatchEntry entry;
@@ -273,6 +275,9 @@ BatchOutcome writeBatch(const QList<BatchEntry>& entries, const QString& dirProj
 
         BatchWritten written;
         written.parGen = parGenPath(joinPath(dirProjects, entry.name));
+        if (const Status keepable = checkStationNameKeepable(entry.fields.stationName);
+            !keepable.ok())
+            return failAt(entry.line, keepable);
         const QByteArray parGen = serializeParGen(entry.fields);
         if (const Status staged = files.stage(written.parGen, parGen); !staged.ok())
             return failAt(entry.line, staged);

@@ -2,6 +2,23 @@
 
 namespace velmarix {
 
+namespace {
+
+bool startsAsFormula(QStringView text) {
+    return !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front());
+}
+
+} // namespace
+
+QString spreadsheetSafe(const QString& field) {
+    return startsAsFormula(field) ? QLatin1Char('\'') + field : field;
+}
+
+QString fromSpreadsheetSafe(const QString& field) {
+    return field.startsWith(u'\'') && startsAsFormula(QStringView(field).sliced(1)) ? field.mid(1)
+                                                                                    : field;
+}
+
 QString csvRecordText(const QStringList& fields) {
     QStringList written;
     for (const QString& field : fields) {

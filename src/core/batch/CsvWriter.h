@@ -9,4 +9,10 @@ namespace velmarix {
 // blanks at its ends is quoted, its quotes doubled. Ends with a line feed.
 QString csvRecordText(const QStringList& fields);
 
+// A text field a spreadsheet will not take for a formula: one that starts with "=", "+", "-",
+// "@", a tab or a carriage return gets a leading apostrophe (the usual guard against CSV
+// injection). fromSpreadsheetSafe reads such a field back to the text it was.
+QString spreadsheetSafe(const QString& field);
+QString fromSpreadsheetSafe(const QString& field);
+
 } // namespace velmarix

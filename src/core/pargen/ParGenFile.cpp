@@ -1,5 +1,7 @@
 #include "pargen/ParGenFile.h"
 
+#include "pargen/StationName.h"
+
 #include "common/AtomicFile.h"
 #include "common/ParseInt.h"
 #include "common/RegularFile.h"
@@ -135,6 +137,8 @@ QByteArray serializeParGen(const ParGenFields& fields) {
 }
 
 Status writeParGen(const QString& path, const ParGenFields& fields) {
+    if (const Status keepable = checkStationNameKeepable(fields.stationName); !keepable.ok())
+        return keepable;
     return writeFileAtomically(path, serializeParGen(fields));
 }
 

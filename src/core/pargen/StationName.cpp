@@ -33,7 +33,33 @@ QString stationNameLowerCase(QStringView typed) {
     return out;
 }
 
+namespace {
+
+Status refusedCharacter(char16_t code) {
+    return Status::failure(QStringLiteral("The station name holds a control character (U+%1), "
+                                          "which a configuration cannot keep.")
+                               .arg(QString::number(code, 16).toUpper().rightJustified(4, u'0')));
+}
+
+} // namespace
+
+Status checkStationNameKeepable(QStringView name) {
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            return refusedCharacter(c.unicode());
+    return Status::success();
+}
+
+Status checkStationNameHasNoControls(QStringView name) {
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            return refusedCharacter(c.unicode());
+    return Status::success();
+}
+
 Result<QString> enteredStationName(QStringView entered) {
+    if (const Status clean = checkStationNameHasNoControls(entered); !clean.ok())
+        return clean;
     QString name = stationNameLowerCase(entered);
     if (name.size() > StationNameTypedLimit)
         return Status::failure(QStringLiteral("The station name takes at most %1 characters.")

@@ -15,8 +15,16 @@ inline constexpr int StationNameTypedLimit = 15;
 // (full case mapping would turn "İ" into two characters).
 QString stationNameLowerCase(QStringView typed);
 
+// Whether ParGen.xml can keep `name`: XML holds no C0 control character but tab, line feed and
+// carriage return, so a name with one is refused, saying which, by every writer of the file.
+Status checkStationNameKeepable(QStringView name);
+
+// Whether a station name from outside (typed, a batch file, a converter's image) is free of
+// control characters (C0, DEL, C1): a station name with one is refused, saying which.
+Status checkStationNameHasNoControls(QStringView name);
+
 // A whole name as a user enters it (the command line): lower-cased, or refused when it holds
-// more than StationNameTypedLimit characters.
+// more than StationNameTypedLimit characters or a control character.
 Result<QString> enteredStationName(QStringView entered);
 
 } // namespace velmarix
