@@ -68,8 +68,9 @@ inline Finished runToEnd(const QString& program, const QStringList& arguments, i
         p.kill();
         p.waitForFinished();
     }
-    return {ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            p.readAllStandardOutput(), p.readAllStandardError()};
+    const QByteArray output = p.readAllStandardOutput();
+    return {ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, output,
+            channels == Channels::Apart ? p.readAllStandardError() : QByteArray()};
 }
 
 // Our simulator on `address`:`port`, ready when it says it listens.

@@ -50,8 +50,8 @@ ExitCode runPull(CliContext& context, const QCommandLineParser& parser) {
                                                                  : probe.reason));
 
     const PulledConfiguration pulled = pullConfiguration(probe.image);
-    if (const Status keepable = checkStationNameKeepable(pulled.fields.stationName); !keepable.ok())
-        return context.refuse(QStringLiteral("Nothing was made: %1").arg(keepable.error()));
+    if (const Status clean = checkStationNameHasNoControls(pulled.fields.stationName); !clean.ok())
+        return context.refuse(QStringLiteral("Nothing was made: %1").arg(clean.error()));
     if (!pulled.fieldsNotRebuilt.isEmpty()) {
         const QString fields = pulled.fieldsNotRebuilt.join(QStringLiteral(", "));
         if (!parser.isSet(force))
