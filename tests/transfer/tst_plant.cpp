@@ -416,7 +416,7 @@ void TestPlant::aBadRowSendsNothing() {
 }
 
 // Ctrl-C: nothing new starts, what runs ends; every converter holds a whole image or none,
-// and the summary names each one that was not updated.
+// the summary names each one that was not updated, and --remaining holds the plan of the rest.
 void TestPlant::anInterruptedRolloutTearsNoImage() {
     REQUIRE_ECHO();
     Plant plant("127.0.9.1-127.0.9.30");
@@ -434,7 +434,9 @@ void TestPlant::anInterruptedRolloutTearsNoImage() {
     writeFile(here.root.path() + "/MASTER/sim40853.sim", firmware);
     QProcess rollout;
     rollout.setProcessChannelMode(QProcess::MergedChannels);
-    rollout.start(kCli, {"--root", here.root.path(), "rollout", file, "--parallel", "2"});
+    const QString left = here.root.path() + "/left.csv";
+    rollout.start(kCli, {"--root", here.root.path(), "rollout", file, "--parallel", "2",
+                         "--remaining", left});
     QVERIFY(rollout.waitForStarted());
     QTest::qWait(1500);
     QCOMPARE(rollout.state(), QProcess::Running);
@@ -469,6 +471,28 @@ void TestPlant::anInterruptedRolloutTearsNoImage() {
         ++holding;
     }
     QCOMPARE(holding, updated);
+
+    // What was left is a plan of its own, and running it finishes exactly the rest.
+    QCOMPARE(readFile(left).count('\n'), 1 + 30 - updated);
+    const Finished rest = here.run({"rollout", left});
+    QVERIFY2(rest.exitCode == 0 && rest.output.contains(QStringLiteral("%1 updated, 0 in step, 0 "
+                                                                       "failed\n")
+                                                            .arg(30 - updated)
+                                                            .toUtf8()),
+             rest.output.constData());
+    for (int i = 1; i <= 30; ++i) {
+        const QString address = QStringLiteral("127.0.9.%1").arg(i);
+        QCOMPARE(readFile(plant.fileOf(address)), here.bankBin(QStringLiteral("S%1").arg(i)));
+        QCOMPARE(readFile(plant.fileOf(address, "sim40853.sim")), firmware);
+    }
+
+    // --changed compares the firmware too: the converter that lost it gets it again, and only
+    // that one is sent anything.
+    QVERIFY(QFile::remove(plant.fileOf("127.0.9.7", "sim40853.sim")));
+    const Finished changed = here.run({"rollout", file, "--changed"});
+    QVERIFY2(changed.exitCode == 0 && changed.output.contains("1 updated, 29 in step, 0 failed"),
+             changed.output.constData());
+    QCOMPARE(readFile(plant.fileOf("127.0.9.7", "sim40853.sim")), firmware);
 }
 
 void TestPlant::anInterruptedScanSaysSo_data() {

@@ -6,8 +6,12 @@
 #include "ParallelRun.h"
 #include "PlantPlan.h"
 #include "PlantStates.h"
+#include "TftpClient.h"
 #include "UpdateChoices.h"
 #include "UpdateRun.h"
+#include "batch/CsvReader.h"
+#include "batch/CsvWriter.h"
+#include "common/AtomicFile.h"
 #include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
@@ -24,6 +28,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLockFile>
+#include <QSet>
 
 #include <mutex>
 #include <optional>
@@ -45,6 +50,24 @@ const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                 QStringLiteral("check every row, send nothing"));
 const QCommandLineOption json(QStringLiteral("json"),
                               QStringLiteral("print one JSON object per converter"));
+const QCommandLineOption remaining(
+    QStringLiteral("remaining"),
+    QStringLiteral("write the rows not updated (failed, not started, not verified) to FILE, a "
+                   "plan that rollout FILE resumes"),
+    QStringLiteral("FILE"));
+
+// The plan's own rows that are still to do, header first, as the plan file had them.
+Status writeRemaining(const QString& planPath, const QString& target, const QSet<int>& lines) {
+    const Result<QList<CsvRecord>> records = readCsvFile(planPath, MaxCsvFileBytes);
+    if (!records.ok())
+        return records.status();
+    QString text;
+    for (const CsvRecord& record : records.value())
+        if (record.line == records->front().line || lines.contains(record.line))
+            text += csvRecordText(record.fields);
+    return writeFileAtomically(target, text.toUtf8());
+}
+
 struct Outcome {
     PlantState state = PlantState::NotStarted;
     QString reason;
@@ -81,6 +104,22 @@ Result<std::optional<QByteArray>> readFirmwareOnce(const QString& path) {
     return std::optional<QByteArray>(first);
 }
 
+// Whether the converter holds everything the rollout would send: its image, and the firmware
+// when the firmware is sent (read back whole: the price of telling a converter an interrupted
+// rollout never reached from one it did).
+bool holdsAlready(const PlantTarget& target, const QByteArray& image, const Settings& settings,
+                  const std::stop_token& stop) {
+    const fleet::Probe probe = fleet::readConverter(target.address, fleet::ProbeLimits{}, stop);
+    if (probe.kind != fleet::Probe::Kind::Converter || probe.image != image)
+        return false;
+    if (!settings.options.firmware || !settings.firmware)
+        return true;
+    const tftp::TftpClient client({target.address, build::Updater_Port});
+    const Result<QByteArray> firmware = client.get(QString::fromLatin1(build::Updater_Sim_File),
+                                                   settings.firmware->size() + 1, {}, stop);
+    return firmware.ok() && firmware.value() == *settings.firmware;
+}
+
 // As update does: the image built and saved, a ping, then the updater's transfers and
 // read-back compares, here on this thread.
 Outcome updateOne(const PlantTarget& target, const Settings& settings, std::stop_token stop) {
@@ -90,11 +129,8 @@ Outcome updateOne(const PlantTarget& target, const Settings& settings, std::stop
     if (const Status saved = image.Save_Bin(target.projectDir); !saved.ok())
         return failed(messageOf(saved, *settings.texts));
     const QString address = dottedText(target.address);
-    if (settings.changedOnly) {
-        const fleet::Probe probe = fleet::readConverter(target.address, fleet::ProbeLimits{}, stop);
-        if (probe.kind == fleet::Probe::Kind::Converter && probe.image == image.image())
-            return {PlantState::InStep, {}};
-    }
+    if (settings.changedOnly && holdsAlready(target, image.image(), settings, stop))
+        return {PlantState::InStep, {}};
     const PingResult ping =
         platform::pingAddress(address, platform::openSystemPinger, PingLimits{}, stop);
     if (ping != PingResult::DeviceFound)
@@ -292,6 +328,23 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                             << outcomeLine(outcomes[i]) << "\n";
     }
     const bool allDone = counts[PlantState::Updated] + counts[PlantState::InStep] == counts.total();
+    if (parser.isSet(remaining)) {
+        QSet<int> left;
+        for (std::size_t i = 0; i < outcomes.size(); ++i)
+            if (outcomes[i].state != PlantState::Updated && outcomes[i].state != PlantState::InStep)
+                left.insert(plan.targets[static_cast<qsizetype>(i)].line);
+        const Status written =
+            writeRemaining(parser.positionalArguments().front(), parser.value(remaining), left);
+        if (!written.ok()) {
+            context.err << QStringLiteral("Cannot write %1: %2")
+                               .arg(parser.value(remaining), messageOf(written, texts))
+                        << Qt::endl;
+            return ExitCode::Refused;
+        }
+        context.err
+            << QStringLiteral("%1 rows left in %2.").arg(left.size()).arg(parser.value(remaining))
+            << Qt::endl;
+    }
     return finishPlantWork(context, end,
                            QStringLiteral("%1 of %2 converters were not started")
                                .arg(end.notDone)
@@ -303,7 +356,8 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
 
 Command rolloutCommand() {
     return {QStringLiteral("rollout"),
-            QStringLiteral("FILE.csv [--parallel N] [--changed] [--dry-run] [--json] [--no-...]"),
+            QStringLiteral("FILE.csv [--parallel N] [--changed] [--remaining LEFT.csv] [--dry-run] "
+                           "[--json] [--no-...]"),
             QStringLiteral("update many converters from a plant file"),
             QStringLiteral(
                 "Updates the converter of each configuration FILE.csv names (column name; "
@@ -311,8 +365,10 @@ Command rolloutCommand() {
                 "does: the image built,\na ping, the transfers and the read-back compares. Every "
                 "row is checked first (an unknown\nconfiguration, a name or address given twice, "
                 "values the dialog refuses): one bad row\nand nothing is sent. N at a time; one "
-                "failure stops no other. --changed reads each\nconverter first and skips those "
-                "in step. Ctrl-C starts nothing new and lets what runs\nend (a second Ctrl-C "
+                "failure stops no other. --changed reads each\nconverter first (its firmware too, "
+                "when the firmware is sent) and skips those in step;\n--remaining writes the rows "
+                "not updated as a plan that resumes the rest. Ctrl-C starts nothing new and lets "
+                "what runs\nend (a second Ctrl-C "
                 "stops it, SIGTERM or SIGHUP too); the summary says what each converter holds\n"
                 "(a converter written but stopped before its read-back: written, not verified). "
                 "The firmware\nis read once for all. Exit code 0 when all succeeded, 130 after "
@@ -320,7 +376,8 @@ Command rolloutCommand() {
             {{QStringLiteral("FILE.csv"), QStringLiteral("the plant file")}},
             1,
             1,
-            QList<QCommandLineOption>{parallel, changed, dryRun, json} + updateChoiceOptions(),
+            QList<QCommandLineOption>{parallel, changed, dryRun, json, remaining} +
+                updateChoiceOptions(),
             runRollout};
 }
 
