@@ -42,7 +42,10 @@ public:
              std::stop_token stop)
         : request_(std::move(request)), store_(store), hold_(siteBusy), lastAcks_(lastAcks),
           stop_(std::move(stop)), channel_(std::move(socket), client, true, limits,
-                                           [this] { return !stop_.stop_requested(); }) {}
+                                           [this] { return !stop_.stop_requested(); }) {
+        // Refused or failed: the site is free before the client hears so.
+        channel_.beforeEnding([this] { hold_.release(); });
+    }
 
     // What happened, for the log.
     QString run() {

@@ -21,6 +21,8 @@ TransferChannel::TransferChannel(UdpSocket socket, Endpoint peer, bool peerFixed
 }
 
 void TransferChannel::send(const QByteArray& packet) const {
+    if (giveUp_ && opcodeOf(packet) == ERROR)
+        giveUp_();
     socket_.sendTo(packet, peer_);
 }
 

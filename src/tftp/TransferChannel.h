@@ -51,6 +51,9 @@ public:
                      const std::function<bool(const QByteArray&)>& accept);
     // Sends once, answered or not (a last ACK, an error).
     void send(const QByteArray& packet) const;
+    // Called just before an error packet ends the transfer: the peer may ask anew the moment it
+    // has it, so whatever the transfer holds is given up first.
+    void beforeEnding(std::function<void()> giveUp) { giveUp_ = std::move(giveUp); }
     // Stays a moment after the last packet, answering each repeat of the peer's last one
     // (it lost our answer) with `answer`: a few of our own time-outs, or, where the peer cannot
     // finish without our answer (the last ACK of a write), two of the longest it may wait.
@@ -77,6 +80,7 @@ private:
     bool peerFixed_;
     ChannelLimits limits_;
     std::function<bool()> keepGoing_;
+    std::function<void()> giveUp_;
     RetransmitTimer timer_;
     ReplyRateLimit strangerReplies_;
     Clock::time_point started_ = Clock::now();
