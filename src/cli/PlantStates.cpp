@@ -31,6 +31,7 @@ constexpr Names kNames[PlantStateCount] = {
     {"failed", "failed"},
     {"not_started", "not started"},
     {"not_looked_at", "not looked at"},
+    {"would_update", "would be updated"},
 };
 
 const Names& namesOf(PlantState state) {

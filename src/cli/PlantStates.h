@@ -29,8 +29,9 @@ enum class PlantState {
     Failed,
     NotStarted,
     NotLookedAt,
+    WouldUpdate,
 };
-inline constexpr int PlantStateCount = static_cast<int>(PlantState::NotLookedAt) + 1;
+inline constexpr int PlantStateCount = static_cast<int>(PlantState::WouldUpdate) + 1;
 
 QString stateWord(PlantState state);
 QString stateId(PlantState state);

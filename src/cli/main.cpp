@@ -61,7 +61,8 @@ void printOverview(QTextStream& out) {
         width = std::max(width, callOf(command).size());
     for (const Command* command : sorted)
         out << "  " << callOf(command).leftJustified(width) << "  " << command->summary << "\n";
-    out << "\nExit codes: 0 success, 1 input refused, 2 usage error.\n";
+    out << "\nExit codes: 0 success, 1 input refused, 2 usage error; a plant command a signal\n"
+           "stopped early: 128 + the signal (130 after Ctrl-C).\n";
 }
 
 int code(ExitCode exit) {

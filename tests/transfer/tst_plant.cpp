@@ -28,8 +28,9 @@ const QString kCli = QStringLiteral(VELMARIX_CLI);
 // line the summary, whose counts add up to its total and to the rows before it.
 QString jsonContractBroken(const QByteArray& output) {
     static const QStringList states{
-        "converter", "no_converter",         "silent", "in_step",     "differs",      "not_built",
-        "updated",   "written_not_verified", "failed", "not_started", "not_looked_at"};
+        "converter", "no_converter", "silent",        "in_step",
+        "differs",   "not_built",    "updated",       "written_not_verified",
+        "failed",    "not_started",  "not_looked_at", "would_update"};
     static const QRegularExpression key("^[a-z]+(_[a-z]+)*$");
     const QList<QByteArray> lines = output.split('\n');
     if (lines.size() < 2 || !lines.back().isEmpty())
@@ -162,6 +163,7 @@ private slots:
     void theFirmwareIsReadOnceForEveryConverter();
     void hostileStationNames_data();
     void hostileStationNames();
+    void aDryRunReadsOnlyAndSaysWhy();
 };
 
 void TestPlant::scanClassifiesEachAddressAndItsCsvRecreatesThePlant() {
@@ -641,6 +643,47 @@ void TestPlant::hostileStationNames() {
     QCOMPARE(pull.exitCode, 1);
     QVERIFY2(pull.output.contains("control character"), pull.output.constData());
     QVERIFY(QDir(fresh.root.path() + "/PROJECTS").isEmpty());
+}
+
+// A dry run sends nothing: with --changed it reads each converter and lists exactly those
+// whose configuration changed, with the settings in the dialog's words.
+void TestPlant::aDryRunReadsOnlyAndSaysWhy() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.17.1-127.0.17.4");
+    QVERIFY(plant.started());
+    Workstation here;
+    QString rows = "name,ip\n";
+    for (int i = 1; i <= 4; ++i)
+        rows += QStringLiteral("D%1,127.0.17.%1\n").arg(i);
+    const QString file = here.csv("plant.csv", rows);
+    QCOMPARE(here.run({"batch", file}).exitCode, 0);
+    QCOMPARE(here.run({"rollout", file, "--no-firmware", "--no-read-firmware"}).exitCode, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(plant.log().count(" put "), 4, 10000);
+    QCOMPARE(here.run({"set", "D2", "--bytes-in", "100"}).exitCode, 0);
+    QCOMPARE(here.run({"set", "D4", "--station-name", "kt-new"}).exitCode, 0);
+
+    const Finished all =
+        here.run({"rollout", file, "--dry-run", "--no-firmware", "--no-read-firmware"});
+    QCOMPARE(all.exitCode, 0);
+    QVERIFY2(all.output.contains("4 would be updated, 0 in step; nothing was sent"),
+             all.output.constData());
+    const Finished changed = here.run(
+        {"rollout", file, "--dry-run", "--changed", "--no-firmware", "--no-read-firmware"});
+    QCOMPARE(changed.exitCode, 0);
+    QVERIFY2(
+        changed.output.contains("D2  127.0.17.2  would be updated: Number Byte IN: "
+                                "configuration \"100\", converter \"244\"") &&
+            changed.output.contains("D4  127.0.17.4  would be updated: SNMP Name of Station") &&
+            changed.output.contains("D1  127.0.17.1  in step") &&
+            changed.output.contains("2 would be updated, 2 in step; nothing was sent"),
+        changed.output.constData());
+    const Finished json = here.run({"rollout", file, "--dry-run", "--changed", "--no-firmware",
+                                    "--no-read-firmware", "--json"});
+    QVERIFY2(jsonContractBroken(json.output).isEmpty(),
+             qPrintable(jsonContractBroken(json.output)));
+    QCOMPARE(json.output.count("\"state\":\"would_update\""), 2);
+    QTest::qWait(300);
+    QCOMPARE(plant.log().count(" put "), 4);
 }
 
 QTEST_GUILESS_MAIN(TestPlant)

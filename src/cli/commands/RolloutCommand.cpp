@@ -2,6 +2,7 @@
 
 #include "CliContext.h"
 #include "ConverterProbe.h"
+#include "ImageReportText.h"
 #include "ParallelReport.h"
 #include "ParallelRun.h"
 #include "PlantPlan.h"
@@ -17,6 +18,7 @@
 #include "common/Paths.h"
 #include "common/RegularFile.h"
 #include "localisation/LangStrings.h"
+#include "plant/ConverterImage.h"
 #include "platform/StopSignals.h"
 #include "projects/ProjectFolders.h"
 #include "steps/DeviceImageUnit.h"
@@ -46,8 +48,10 @@ const QCommandLineOption parallel(QStringLiteral("parallel"),
                                   QStringLiteral("N"), QString::number(kDefaultParallel));
 const QCommandLineOption changed(QStringLiteral("changed"),
                                  QStringLiteral("read each converter first; skip those in step"));
-const QCommandLineOption dryRun(QStringLiteral("dry-run"),
-                                QStringLiteral("check every row, send nothing"));
+const QCommandLineOption dryRun(
+    QStringLiteral("dry-run"),
+    QStringLiteral("check every row, send nothing; with --changed, read each converter (read "
+                   "only) and say which would be updated and why"));
 const QCommandLineOption json(QStringLiteral("json"),
                               QStringLiteral("print one JSON object per converter"));
 const QCommandLineOption remaining(
@@ -104,20 +108,51 @@ Result<std::optional<QByteArray>> readFirmwareOnce(const QString& path) {
     return std::optional<QByteArray>(first);
 }
 
-// Whether the converter holds everything the rollout would send: its image, and the firmware
-// when the firmware is sent (read back whole: the price of telling a converter an interrupted
-// rollout never reached from one it did).
-bool holdsAlready(const PlantTarget& target, const QByteArray& image, const Settings& settings,
-                  const std::stop_token& stop) {
+// Why the converter does not hold everything the rollout would send (its image, and the
+// firmware when the firmware is sent, read back whole: the price of telling a converter an
+// interrupted rollout never reached from one it did); nothing when it holds it all.
+std::optional<QString> whyNotInStep(const PlantTarget& target, const QByteArray& image,
+                                    const Settings& settings, const std::stop_token& stop) {
     const fleet::Probe probe = fleet::readConverter(target.address, fleet::ProbeLimits{}, stop);
-    if (probe.kind != fleet::Probe::Kind::Converter || probe.image != image)
-        return false;
+    if (probe.kind != fleet::Probe::Kind::Converter)
+        return probe.reason.isEmpty() ? QStringLiteral("not read") : probe.reason;
+    if (probe.image != image) {
+        QStringList differing;
+        for (const UserFieldDifference& field :
+             userFieldDifferences(inspectImage(image), inspectImage(probe.image)))
+            differing << QStringLiteral("%1: configuration \"%2\", converter \"%3\"")
+                             .arg(settings.texts->text(field.label),
+                                  printableBytes(field.configured.toLatin1()),
+                                  printableBytes(field.device.toLatin1()));
+        differing << differingImageFields(image, probe.image, FieldsCompared::Fixed);
+        return differing.isEmpty() ? QStringLiteral("the image differs")
+                                   : differing.join(QStringLiteral("; "));
+    }
     if (!settings.options.firmware || !settings.firmware)
-        return true;
+        return std::nullopt;
     const tftp::TftpClient client({target.address, build::Updater_Port});
     const Result<QByteArray> firmware = client.get(QString::fromLatin1(build::Updater_Sim_File),
                                                    settings.firmware->size() + 1, {}, stop);
-    return firmware.ok() && firmware.value() == *settings.firmware;
+    if (!firmware.ok())
+        return QStringLiteral("its firmware cannot be read: %1")
+            .arg(firmware.error().section(QStringLiteral(": "), 1));
+    if (firmware.value() != *settings.firmware)
+        return QStringLiteral("its firmware differs");
+    return std::nullopt;
+}
+
+// What a rollout would do to one converter, reading it only: the image built in memory and,
+// with --changed, compared with what the converter holds.
+Outcome wouldDo(const PlantTarget& target, const Settings& settings, std::stop_token stop) {
+    DeviceImage image;
+    if (const Status made = image.Make_Bin(parGenPath(target.projectDir)); !made.ok())
+        return failed(messageOf(made, *settings.texts));
+    if (!settings.changedOnly)
+        return {PlantState::WouldUpdate, {}};
+    const std::optional<QString> why = whyNotInStep(target, image.image(), settings, stop);
+    if (stop.stop_requested())
+        return {PlantState::NotStarted, {}};
+    return why ? Outcome{PlantState::WouldUpdate, *why} : Outcome{PlantState::InStep, {}};
 }
 
 // As update does: the image built and saved, a ping, then the updater's transfers and
@@ -129,7 +164,7 @@ Outcome updateOne(const PlantTarget& target, const Settings& settings, std::stop
     if (const Status saved = image.Save_Bin(target.projectDir); !saved.ok())
         return failed(messageOf(saved, *settings.texts));
     const QString address = dottedText(target.address);
-    if (settings.changedOnly && holdsAlready(target, image.image(), settings, stop))
+    if (settings.changedOnly && !whyNotInStep(target, image.image(), settings, stop))
         return {PlantState::InStep, {}};
     const PingResult ping =
         platform::pingAddress(address, platform::openSystemPinger, PingLimits{}, stop);
@@ -176,6 +211,51 @@ const QList<PlantState> kRolloutStates{PlantState::Updated, PlantState::InStep,
                                        PlantState::WrittenNotVerified, PlantState::Failed,
                                        PlantState::NotStarted};
 
+// A dry run sends nothing: every row would be updated, or, with --changed, each converter is
+// read (read only) and the rows list which would be updated and why.
+ExitCode dryRunOf(CliContext& context, const QCommandLineParser& parser, const PlantPlan& plan,
+                  const Settings& settings, const QString& firmwareSkipped) {
+    std::vector<Outcome> outcomes(static_cast<std::size_t>(plan.targets.size()));
+    const platform::StopSignals interrupt;
+    const fleet::ParallelStart threads =
+        fleet::runInParallel(outcomes.size(), kDefaultParallel, std::chrono::microseconds(5000),
+                             interrupt.noNewWork(), [&](std::size_t i) {
+                                 outcomes[i] = wouldDo(plan.targets[static_cast<qsizetype>(i)],
+                                                       settings, interrupt.stopRunning());
+                             });
+    reportThreads(context, threads);
+    StateCounts counts;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        counts.add(outcomes[i].state);
+        const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
+        if (parser.isSet(json))
+            printJsonLine(context.out, outcomeJson(target, outcomes[i]));
+        else
+            context.out << target.name << "  " << dottedText(target.address) << "  "
+                        << outcomeLine(outcomes[i]) << "\n";
+    }
+    const WorkEnd end = workEnd(interrupt, counts[PlantState::NotStarted]);
+    if (parser.isSet(json))
+        printJsonLine(context.out, summaryJson(counts,
+                                               {PlantState::WouldUpdate, PlantState::InStep,
+                                                PlantState::Failed, PlantState::NotStarted},
+                                               end));
+    else
+        context.out << counts[PlantState::WouldUpdate] << " would be updated, "
+                    << counts[PlantState::InStep] << " in step"
+                    << (counts[PlantState::Failed] ? QStringLiteral(", %1 cannot build their image")
+                                                         .arg(counts[PlantState::Failed])
+                                                   : QString())
+                    << (firmwareSkipped.isEmpty() ? QString()
+                                                  : QStringLiteral("; ") + firmwareSkipped)
+                    << "; nothing was sent\n";
+    return finishPlantWork(context, end,
+                           QStringLiteral("%1 of %2 converters were not looked at")
+                               .arg(end.notDone)
+                               .arg(outcomes.size()),
+                           counts[PlantState::Failed] == 0 ? ExitCode::Success : ExitCode::Refused);
+}
+
 ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     const LangStrings& texts = context.state.Lang_Strings;
     const Result<int> workers = parallelFrom(parser, parallel, kMaxParallel);
@@ -188,34 +268,10 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
         context.err << "Nothing was sent." << Qt::endl;
         return ExitCode::Refused;
     }
-    if (parser.isSet(dryRun)) {
-        for (const PlantTarget& target : plan.targets)
-            context.out << target.name << "  " << dottedText(target.address) << "\n";
-        context.out << plan.targets.size() << " converters would be updated\n";
-        return ExitCode::Success;
+    if (!parser.isSet(dryRun)) {
+        if (const std::optional<ExitCode> stop = refuseWithoutEcho(context))
+            return *stop;
     }
-    if (const std::optional<ExitCode> stop = refuseWithoutEcho(context))
-        return *stop;
-    // Two rollouts over the same configurations would leave a converter with one's image and
-    // the other's firmware: one at a time for a workstation's folder.
-    QLockFile oneAtATime(joinPath(context.state.Dir_Data, QStringLiteral("rollout.lock")));
-    oneAtATime.setStaleLockTime(0); // however long a rollout runs; a lock whose process is gone
-                                    // is stale all the same
-    if (!oneAtATime.tryLock(0)) {
-        qint64 pid = 0;
-        QString host;
-        QString program;
-        oneAtATime.getLockInfo(&pid, &host, &program);
-        context.err << (oneAtATime.error() == QLockFile::LockFailedError
-                            ? QStringLiteral("Another rollout (process %1) is updating these "
-                                             "configurations' converters; nothing was sent.")
-                                  .arg(pid)
-                            : QStringLiteral("Cannot make the lock file %1; nothing was sent.")
-                                  .arg(QDir::toNativeSeparators(oneAtATime.fileName())))
-                    << Qt::endl;
-        return ExitCode::Refused;
-    }
-
     Settings settings;
     settings.options = updateChoicesFrom(parser);
     settings.changedOnly = parser.isSet(changed);
@@ -235,6 +291,28 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                                   .arg(QDir::toNativeSeparators(settings.firmwarePath));
             settings.options.firmware = settings.options.readFirmware = false;
         }
+    }
+
+    if (parser.isSet(dryRun))
+        return dryRunOf(context, parser, plan, settings, firmwareSkipped);
+    // Two rollouts over the same configurations would leave a converter with one's image and
+    // the other's firmware: one at a time for a workstation's folder.
+    QLockFile oneAtATime(joinPath(context.state.Dir_Data, QStringLiteral("rollout.lock")));
+    oneAtATime.setStaleLockTime(0); // however long a rollout runs; a lock whose process is gone
+                                    // is stale all the same
+    if (!oneAtATime.tryLock(0)) {
+        qint64 pid = 0;
+        QString host;
+        QString program;
+        oneAtATime.getLockInfo(&pid, &host, &program);
+        context.err << (oneAtATime.error() == QLockFile::LockFailedError
+                            ? QStringLiteral("Another rollout (process %1) is updating these "
+                                             "configurations' converters; nothing was sent.")
+                                  .arg(pid)
+                            : QStringLiteral("Cannot make the lock file %1; nothing was sent.")
+                                  .arg(QDir::toNativeSeparators(oneAtATime.fileName())))
+                    << Qt::endl;
+        return ExitCode::Refused;
     }
 
     const bool live = !parser.isSet(json) && ::isatty(STDOUT_FILENO);
