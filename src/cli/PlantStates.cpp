@@ -32,6 +32,12 @@ constexpr Names kNames[PlantStateCount] = {
     {"not_started", "not started"},
     {"not_looked_at", "not looked at"},
     {"would_update", "would be updated"},
+    {"created", "created"},
+    {"replaced", "replaced"},
+    {"would_create", "would be created"},
+    {"would_replace", "would be replaced"},
+    {"unchanged", "would stay as it is"},
+    {"refused", "refused"},
 };
 
 const Names& namesOf(PlantState state) {

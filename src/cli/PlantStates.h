@@ -15,8 +15,9 @@ namespace velmarix::cli {
 class CliContext;
 enum class ExitCode;
 
-// What one address or one configuration ended as, in every plant command: one table holds each
-// state's word (for people) and its JSON identifier (for scripts, fixed and English).
+// What one address, configuration or batch row ended as, in every command that reports many:
+// one table holds each state's word (for people) and its JSON identifier (for scripts, fixed
+// and English).
 enum class PlantState {
     Converter,
     NoConverter,
@@ -30,8 +31,15 @@ enum class PlantState {
     NotStarted,
     NotLookedAt,
     WouldUpdate,
+    // batch
+    Created,
+    Replaced,
+    WouldCreate,
+    WouldReplace,
+    Unchanged,
+    Refused,
 };
-inline constexpr int PlantStateCount = static_cast<int>(PlantState::WouldUpdate) + 1;
+inline constexpr int PlantStateCount = static_cast<int>(PlantState::Refused) + 1;
 
 QString stateWord(PlantState state);
 QString stateId(PlantState state);

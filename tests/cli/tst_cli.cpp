@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+
+#include "JsonContract.h"
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -549,20 +551,32 @@ void TestCli::batch() {
     cli.write("rows.csv", "\xEF\xBB\xBFname,ip,gateway,station_name,id\r\n"
                           "Old,10.0.0.7,,kt-old,5\r\n"
                           "\"New, left\",10.0.0.8,10.0.0.1,kt-new,6\r\n");
-    // Checked only.
+    // Checked only: each row says what it would do.
     Run r = cli({"batch", cli.path("rows.csv"), "--dry-run"});
     QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains("line 2: Old: would be replaced\nline 3: New, left: would be "
+                            "created\n2 rows checked: 1 would be created, 1 replaced, 0 as they "
+                            "are; nothing written."),
+             r.out.constData());
     QVERIFY(!QFile::exists(cli.path("PROJECTS/New, left")));
     QVERIFY(!QFile::exists(cli.path("PROJECTS/Old/ParGen.xml")));
 
     r = cli({"batch", cli.path("rows.csv"), "--gsd-dir", cli.path("gsd"), "--json"});
     QCOMPARE(r.exitCode, 0);
     const QList<QByteArray> lines = r.out.trimmed().split('\n');
-    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.size(), 3); // a row each, and the summary
+    QVERIFY2(jsonContractBroken(r.out).isEmpty(), qPrintable(jsonContractBroken(r.out)));
+    QCOMPARE(QJsonDocument::fromJson(lines[0]).object()["state"].toString(), "replaced");
     const QJsonObject second = QJsonDocument::fromJson(lines[1]).object();
     QCOMPARE(second["line"].toInt(), 3);
     QCOMPARE(second["name"].toString(), QStringLiteral("New, left"));
-    QCOMPARE(second["created"].toBool(), true);
+    QCOMPARE(second["state"].toString(), "created");
+    QCOMPARE(QJsonDocument::fromJson(lines[2]).object()["summary"].toObject()["created"].toInt(),
+             1);
+    // Once written, a dry run of the same rows leaves both as they are.
+    r = cli({"batch", cli.path("rows.csv"), "--dry-run", "--json"});
+    QVERIFY2(jsonContractBroken(r.out).isEmpty(), qPrintable(jsonContractBroken(r.out)));
+    QCOMPARE(r.out.count("\"state\":\"unchanged\""), 2);
     QVERIFY(QFile::exists(cli.path("gsd/New, left.gsd")));
     // The same image as the image command builds.
     QCOMPARE(cli({"image", "New, left", "-o", cli.path("again.bin")}).exitCode, 0);
@@ -581,6 +595,14 @@ void TestCli::batch() {
              r.err.constData());
     QCOMPARE(cli.read("PROJECTS/Old/ParGen.xml"), before);
     QVERIFY(!QFile::exists(cli.path("PROJECTS/Third")));
+    // The same as JSON: the refused row, and a summary, in the one contract; the message in
+    // the user's language, the keys not.
+    r = cli({"batch", cli.path("bad.csv"), "--json"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(jsonContractBroken(r.out).isEmpty(), qPrintable(jsonContractBroken(r.out)));
+    QVERIFY2(r.out.contains("\"column\":\"id\",\"line\":3,\"reason\":\"Fehler: "
+                            "Stationsadresse 1 bis 125\",\"state\":\"refused\""),
+             r.out.constData());
     // A file that is no CSV is told with its line.
     cli.write("broken.csv", "name\n\"open\n");
     r = cli({"batch", cli.path("broken.csv")});

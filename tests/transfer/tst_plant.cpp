@@ -2,6 +2,7 @@
 // scan, pull, audit and rollout, as an engineer runs them. Each case has an address range of its
 // own.
 
+#include "JsonContract.h"
 #include "RequireEcho.h"
 #include "TransferFixtures.h"
 
@@ -22,64 +23,6 @@ using namespace velmarix;
 namespace {
 
 const QString kCli = QStringLiteral(VELMARIX_CLI);
-
-// What breaks the JSON contract of the plant commands in `output`, empty when nothing does: one
-// object a line; each row with a state of the one list and field names in lower case; the last
-// line the summary, whose counts add up to its total and to the rows before it.
-QString jsonContractBroken(const QByteArray& output) {
-    static const QStringList states{
-        "converter", "no_converter", "silent",        "in_step",
-        "differs",   "not_built",    "updated",       "written_not_verified",
-        "failed",    "not_started",  "not_looked_at", "would_update"};
-    static const QRegularExpression key("^[a-z]+(_[a-z]+)*$");
-    const QList<QByteArray> lines = output.split('\n');
-    if (lines.size() < 2 || !lines.back().isEmpty())
-        return "the output does not end with a line";
-    QMap<QString, int> rows;
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(lines[i], &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject())
-            return QStringLiteral("line %1 is not one JSON object").arg(i + 1);
-        const QJsonObject object = document.object();
-        for (const QString& name : object.keys())
-            if (!key.match(name).hasMatch())
-                return QStringLiteral("line %1: the key \"%2\"").arg(i + 1).arg(name);
-        const bool last = i + 2 == lines.size();
-        if (last != object.contains("summary"))
-            return QStringLiteral("line %1: the summary must be the last line, and only it")
-                .arg(i + 1);
-        if (last) {
-            const QJsonObject counts = object["summary"].toObject();
-            int total = 0;
-            for (const QString& state : counts.keys()) {
-                if (!states.contains(state) || !counts[state].isDouble())
-                    return QStringLiteral("the summary counts \"%1\"").arg(state);
-                total += counts[state].toInt();
-                if (counts[state].toInt() != rows.value(state))
-                    return QStringLiteral("the summary counts %1 %2, the rows %3")
-                        .arg(counts[state].toInt())
-                        .arg(state)
-                        .arg(rows.value(state));
-            }
-            if (object["total"].toInt(-1) != total || total != i)
-                return "the summary's total is not the number of rows";
-            if (!QStringList{"complete", "interrupted", "incomplete"}.contains(
-                    object["ended"].toString()))
-                return "the summary does not say how the work ended";
-            continue;
-        }
-        const QString state = object["state"].toString();
-        if (!states.contains(state))
-            return QStringLiteral("line %1: the state \"%2\"").arg(i + 1).arg(state);
-        ++rows[state];
-        for (const char* number : {"id", "bytes_in", "bytes_out"})
-            if (object["converter"].toObject().contains(number) &&
-                !object["converter"].toObject()[number].isDouble())
-                return QStringLiteral("line %1: %2 is not a number").arg(i + 1).arg(number);
-    }
-    return {};
-}
 
 QByteArray imageOf(int id, const QByteArray& station, std::array<std::uint8_t, 4> ip) {
     ConfigRecord record;
@@ -568,11 +511,11 @@ void TestPlant::theFirmwareIsReadOnceForEveryConverter() {
     rollout.start(kCli, {"--root", here.root.path(), "rollout", file, "--parallel", "2"});
     QVERIFY(rollout.waitForStarted());
     QTest::qWait(400);
+    const QByteArray other = firmwareBytes(1 << 20, 2);
     {
         // In place, piece by piece, as a copy over the old file does.
         QFile overwritten(firmwarePath);
         QVERIFY(overwritten.open(QIODevice::ReadWrite));
-        const QByteArray other = firmwareBytes(1 << 20, 2);
         for (qsizetype at = 0; at < other.size(); at += 64 * 1024) {
             overwritten.seek(at);
             overwritten.write(other.mid(at, 64 * 1024));
@@ -580,13 +523,24 @@ void TestPlant::theFirmwareIsReadOnceForEveryConverter() {
             QTest::qWait(20);
         }
     }
-    QVERIFY(rollout.waitForFinished(120000));
+    QVERIFY(rollout.state() == QProcess::NotRunning || rollout.waitForFinished(120000));
     const QByteArray output = rollout.readAll();
+    // A slow start may read the file while it is being written: then nothing is sent at all.
+    if (output.contains("changed while it was read; nothing was sent")) {
+        QCOMPARE(rollout.exitCode(), 1);
+        for (int i = 1; i <= 8; ++i)
+            QVERIFY(!QFile::exists(plant.fileOf(QStringLiteral("127.0.15.%1").arg(i))));
+        return;
+    }
     QVERIFY2(rollout.exitCode() == 0 && output.contains("8 updated, 0 in step, 0 failed"),
              output.constData());
-    for (int i = 1; i <= 8; ++i)
+    // One firmware, whole, for all: the one read at the start (the new one only if the start
+    // came after the copy ended).
+    const QByteArray held = readFile(plant.fileOf("127.0.15.1", "sim40853.sim"));
+    QVERIFY(held == original || held == other);
+    for (int i = 2; i <= 8; ++i)
         QCOMPARE(readFile(plant.fileOf(QStringLiteral("127.0.15.%1").arg(i), "sim40853.sim")),
-                 original);
+                 held);
 }
 
 void TestPlant::hostileStationNames_data() {

@@ -1,12 +1,16 @@
 // batch: many converters from one CSV file.
 
 #include "CliContext.h"
+#include "PlantStates.h"
 #include "batch/Batch.h"
 #include "common/AtomicFile.h"
 #include "common/FileFailure.h"
+#include "common/Paths.h"
 #include "common/RegularFile.h"
 #include "localisation/LangStrings.h"
 #include "pargen/EnteredFields.h"
+#include "pargen/ParGenFile.h"
+#include "projects/ProjectFolders.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -64,7 +68,27 @@ Status makeFolders(const QString& path, QStringList& made) {
 QJsonObject refusalObject(const BatchRefusal& refusal, const LangStrings& texts) {
     return {{QStringLiteral("line"), refusal.line},
             {QStringLiteral("column"), refusal.column},
-            {QStringLiteral("message"), messageOf(refusal.reason, texts)}};
+            {QStringLiteral("reason"), messageOf(refusal.reason, texts)},
+            {QStringLiteral("state"), stateId(PlantState::Refused)}};
+}
+
+// What a dry run would do to a row's configuration: make it, replace its ParGen.xml, or leave
+// that as it is (the file holds the very bytes the row would write).
+PlantState wouldDo(const BatchEntry& entry, const QString& dirProjects) {
+    if (!entry.exists)
+        return PlantState::WouldCreate;
+    QByteArray stored;
+    const QString parGen = parGenPath(joinPath(dirProjects, entry.name));
+    if (readRegularFile(parGen, MaxParGenFileBytes, stored).ok() &&
+        stored == serializeParGen(entry.fields))
+        return PlantState::Unchanged;
+    return PlantState::WouldReplace;
+}
+
+QJsonObject rowObject(const BatchEntry& entry, PlantState state) {
+    return {{QStringLiteral("line"), entry.line},
+            {QStringLiteral("name"), entry.name},
+            {QStringLiteral("state"), stateId(state)}};
 }
 
 ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
@@ -85,11 +109,11 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
     // Every row is checked before anything is written.
     const BatchPlan plan = planBatch(records.value(), context.state.Dir_Projects, gsdFolder);
     if (!plan.refusals.isEmpty()) {
+        StateCounts counts;
         for (const BatchRefusal& refusal : plan.refusals) {
+            counts.add(PlantState::Refused);
             if (parser.isSet(json))
-                context.out
-                    << QJsonDocument(refusalObject(refusal, texts)).toJson(QJsonDocument::Compact)
-                    << '\n';
+                printJsonLine(context.out, refusalObject(refusal, texts));
             context.err << QStringLiteral("line %1%2: %3")
                                .arg(refusal.line)
                                .arg(refusal.column.isEmpty()
@@ -98,21 +122,37 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
                                     messageOf(refusal.reason, texts))
                         << Qt::endl;
         }
+        if (parser.isSet(json))
+            printJsonLine(context.out, summaryJson(counts, {PlantState::Refused}, {}));
         context.err << "Nothing was written." << Qt::endl;
         return ExitCode::Refused;
     }
     if (parser.isSet(dryRun)) {
-        for (const BatchEntry& entry : plan.entries)
+        StateCounts counts;
+        for (const BatchEntry& entry : plan.entries) {
+            const PlantState state = wouldDo(entry, context.state.Dir_Projects);
+            counts.add(state);
             if (parser.isSet(json))
-                context.out << QJsonDocument(QJsonObject{{QStringLiteral("line"), entry.line},
-                                                         {QStringLiteral("name"), entry.name},
-                                                         {QStringLiteral("checked"), true}})
-                                   .toJson(QJsonDocument::Compact)
-                            << '\n';
-        if (!parser.isSet(json))
-            context.out
-                << QStringLiteral("%1 rows checked, nothing written.").arg(plan.entries.size())
-                << Qt::endl;
+                printJsonLine(context.out, rowObject(entry, state));
+            else
+                context.out << QStringLiteral("line %1: %2: %3\n")
+                                   .arg(entry.line)
+                                   .arg(entry.name, stateWord(state));
+        }
+        if (parser.isSet(json))
+            printJsonLine(context.out,
+                          summaryJson(counts,
+                                      {PlantState::WouldCreate, PlantState::WouldReplace,
+                                       PlantState::Unchanged},
+                                      {}));
+        else
+            context.out << QStringLiteral("%1 rows checked: %2 would be created, %3 replaced, %4 "
+                                          "as they are; nothing written.")
+                               .arg(plan.entries.size())
+                               .arg(counts[PlantState::WouldCreate])
+                               .arg(counts[PlantState::WouldReplace])
+                               .arg(counts[PlantState::Unchanged])
+                        << Qt::endl;
         return ExitCode::Success;
     }
 
@@ -133,18 +173,21 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
         return ExitCode::Refused;
     }
     if (parser.isSet(json)) {
+        StateCounts counts;
         for (qsizetype i = 0; i < plan.entries.size(); ++i) {
             const BatchEntry& entry = plan.entries[i];
             const BatchWritten& written = outcome.written[i];
-            QJsonObject row{{QStringLiteral("line"), entry.line},
-                            {QStringLiteral("name"), entry.name},
-                            {QStringLiteral("created"), !entry.exists},
-                            {QStringLiteral("pargen"), written.parGen},
-                            {QStringLiteral("image"), written.image}};
+            const PlantState state = entry.exists ? PlantState::Replaced : PlantState::Created;
+            counts.add(state);
+            QJsonObject row = rowObject(entry, state);
+            row.insert(QStringLiteral("pargen"), written.parGen);
+            row.insert(QStringLiteral("image"), written.image);
             if (written.gsd)
                 row.insert(QStringLiteral("gsd"), *written.gsd);
-            context.out << QJsonDocument(row).toJson(QJsonDocument::Compact) << '\n';
+            printJsonLine(context.out, row);
         }
+        printJsonLine(context.out,
+                      summaryJson(counts, {PlantState::Created, PlantState::Replaced}, {}));
     }
     if (!parser.isSet(json))
         context.out << QStringLiteral("%1 configurations written.").arg(plan.entries.size())
