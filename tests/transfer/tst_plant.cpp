@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <signal.h>
 
@@ -107,6 +108,7 @@ private slots:
     void hostileStationNames_data();
     void hostileStationNames();
     void aDryRunReadsOnlyAndSaysWhy();
+    void aLiveLineOnlyOnATerminal();
 };
 
 void TestPlant::scanClassifiesEachAddressAndItsCsvRecreatesThePlant() {
@@ -638,6 +640,27 @@ void TestPlant::aDryRunReadsOnlyAndSaysWhy() {
     QCOMPARE(json.output.count("\"state\":\"would_update\""), 2);
     QTest::qWait(300);
     QCOMPARE(plant.log().count(" put "), 4);
+}
+
+// On a terminal a scan shows how far it is on one line of stderr, written over itself and
+// cleared at the end; off a terminal nothing of it is printed.
+void TestPlant::aLiveLineOnlyOnATerminal() {
+    REQUIRE_ECHO();
+    const QString script = QStandardPaths::findExecutable("script");
+    if (script.isEmpty())
+        QSKIP("script is missing (package bsdutils): no terminal to run the scan on");
+    Workstation here;
+    const QString scan =
+        QStringLiteral("%1 --root %2 scan 127.0.21.0/24").arg(kCli, here.root.path());
+    const Finished onTerminal = runToEnd(script, {"-qec", scan, "/dev/null"}, 60000);
+    QCOMPARE(onTerminal.exitCode, 0);
+    QVERIFY2(onTerminal.output.contains("/254, 0 converters, ") &&
+                 onTerminal.output.contains("254 answering but no converter"),
+             onTerminal.output.left(400).constData());
+    const Finished offTerminal = here.run({"scan", "127.0.21.0/24"}, 60000, Channels::Apart);
+    QCOMPARE(offTerminal.exitCode, 0);
+    QCOMPARE(offTerminal.errors, QByteArray());
+    QVERIFY(!offTerminal.output.contains('\r'));
 }
 
 QTEST_GUILESS_MAIN(TestPlant)

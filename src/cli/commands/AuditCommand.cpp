@@ -7,6 +7,7 @@
 #include "ParallelRun.h"
 #include "PlantPlan.h"
 #include "PlantStates.h"
+#include "ProgressLine.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
 #include "localisation/LangStrings.h"
@@ -19,6 +20,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+
+#include <atomic>
+#include <optional>
 
 namespace velmarix::cli {
 
@@ -116,12 +120,20 @@ ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
         return *stop;
 
     std::vector<Audit> audits(static_cast<std::size_t>(plan.targets.size()));
+    std::atomic<int> looked = 0, differ = 0;
+    std::optional<ProgressLine> progress(std::in_place, [&]() -> ProgressLine::Progress {
+        return {looked, static_cast<qint64>(audits.size()),
+                QStringLiteral("%1 differ").arg(differ.load())};
+    });
     const platform::StopSignals interrupt;
     const fleet::ParallelStart threads = fleet::runInParallel(
         audits.size(), kParallel, std::chrono::microseconds(5000), interrupt.noNewWork(),
         [&](std::size_t i) {
             audits[i] = auditOne(plan.targets[static_cast<qsizetype>(i)], interrupt.stopRunning());
+            differ += audits[i].state == PlantState::Differs;
+            ++looked;
         });
+    progress.reset();
     reportThreads(context, threads);
 
     StateCounts counts;

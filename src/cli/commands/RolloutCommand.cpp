@@ -7,6 +7,7 @@
 #include "ParallelRun.h"
 #include "PlantPlan.h"
 #include "PlantStates.h"
+#include "ProgressLine.h"
 #include "TftpClient.h"
 #include "UpdateChoices.h"
 #include "UpdateRun.h"
@@ -32,6 +33,7 @@
 #include <QLockFile>
 #include <QSet>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <unistd.h>
@@ -315,43 +317,29 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
         return ExitCode::Refused;
     }
 
-    const bool live = !parser.isSet(json) && ::isatty(STDOUT_FILENO);
     std::vector<Outcome> outcomes(static_cast<std::size_t>(plan.targets.size()));
     std::mutex printing;
-    int done = 0, failures = 0, running = 0;
-    QElapsedTimer clock;
-    clock.start();
-    const auto progressLine = [&] {
-        context.out << "\rdone " << done << ", failed " << failures << ", running " << running
-                    << ", elapsed " << clock.elapsed() / 1000 << " s " << Qt::flush;
-    };
-    const platform::StopSignals interrupt([&](platform::StopSignals::Stage stage) {
-        const std::lock_guard lock(printing);
-        context.err << (stage == platform::StopSignals::Stage::NoNewWork
-                            ? QStringLiteral("\nStarting no more; finishing %1 running updates "
-                                             "(Ctrl-C again stops them).")
-                                  .arg(running)
-                            : QStringLiteral("\nStopping the running updates."))
-                    << Qt::endl;
+    std::atomic<int> done = 0, failures = 0, running = 0;
+    // On a terminal, a live line on stderr: done of all, failed, running, the time and an
+    // estimate; the rows themselves go to stdout as each converter ends.
+    ProgressLine progress([&]() -> ProgressLine::Progress {
+        return {done, static_cast<qint64>(outcomes.size()),
+                QStringLiteral("%1 failed, %2 running").arg(failures.load()).arg(running.load())};
     });
-    std::jthread ticker;
-    if (live)
-        ticker = std::jthread([&](std::stop_token ending) {
-            while (!ending.stop_requested()) {
-                {
-                    const std::lock_guard lock(printing);
-                    progressLine();
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            }
+    const platform::StopSignals interrupt([&](platform::StopSignals::Stage stage) {
+        progress.aside([&] {
+            context.err << (stage == platform::StopSignals::Stage::NoNewWork
+                                ? QStringLiteral("Starting no more; finishing %1 running updates "
+                                                 "(Ctrl-C again stops them).")
+                                      .arg(running.load())
+                                : QStringLiteral("Stopping the running updates."))
+                        << Qt::endl;
         });
+    });
     const fleet::ParallelStart threads = fleet::runInParallel(
         outcomes.size(), workers.value(), std::chrono::microseconds(0), interrupt.noNewWork(),
         [&](std::size_t i) {
-            {
-                const std::lock_guard lock(printing);
-                ++running;
-            }
+            ++running;
             const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
             const Outcome outcome = updateOne(target, settings, interrupt.stopRunning());
             const std::lock_guard lock(printing);
@@ -359,18 +347,15 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
             --running;
             ++done;
             failures += outcome.state == PlantState::Failed;
-            if (parser.isSet(json))
-                printJsonLine(context.out, outcomeJson(target, outcome));
-            else if (!live)
-                context.out << target.name << "  " << dottedText(target.address) << "  "
-                            << outcomeLine(outcome) << Qt::endl;
+            progress.aside([&] {
+                if (parser.isSet(json))
+                    printJsonLine(context.out, outcomeJson(target, outcome));
+                else
+                    context.out << target.name << "  " << dottedText(target.address) << "  "
+                                << outcomeLine(outcome) << Qt::endl;
+            });
         });
     reportThreads(context, threads);
-    if (live) {
-        ticker = {};
-        progressLine();
-        context.out << Qt::endl;
-    }
 
     StateCounts counts;
     for (const Outcome& outcome : outcomes)

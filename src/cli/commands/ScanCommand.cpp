@@ -7,6 +7,7 @@
 #include "ParallelRun.h"
 #include "PlantPlan.h"
 #include "PlantStates.h"
+#include "ProgressLine.h"
 #include "batch/CsvWriter.h"
 #include "common/Ipv4Text.h"
 #include "common/TerminalText.h"
@@ -18,6 +19,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QScopeGuard>
+
+#include <atomic>
+#include <optional>
 
 #include <unistd.h>
 
@@ -123,9 +128,18 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
     std::vector<Probe> probes(addresses.size());
     for (std::size_t i = 0; i < addresses.size(); ++i)
         probes[i] = Probe{addresses[i], Probe::Kind::Stopped, {}, {}};
+    std::atomic<int> looked = 0, found = 0;
+    std::optional<ProgressLine> progress(std::in_place, [&]() -> ProgressLine::Progress {
+        return {looked, static_cast<qint64>(addresses.size()),
+                QStringLiteral("%1 converters").arg(found.load())};
+    });
     const platform::StopSignals interrupt;
     const fleet::ParallelStart threads = fleet::runInParallel(
         addresses.size(), workers.value(), kSpacing, interrupt.noNewWork(), [&](std::size_t i) {
+            const auto counted = qScopeGuard([&] {
+                ++looked;
+                found += probes[i].kind == Probe::Kind::Converter;
+            });
             QString whyNot;
             const std::unique_ptr<platform::Pinger> pinger =
                 platform::openSystemPingerTelling(whyNot);
@@ -137,6 +151,7 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
                 fleet::probeConverter(addresses[i], *pinger, static_cast<std::uint16_t>(i + 1),
                                       fleet::ProbeLimits{}, interrupt.stopRunning());
         });
+    progress.reset();
     reportThreads(context, threads);
 
     StateCounts counts;
