@@ -271,9 +271,17 @@ void TestBatch::refusals_data() {
     QTest::newRow("bytes out") << "name,bytes_out\nA,-1\n"
                                << 2 << "bytes_out"
                                << "#174";
-    QTest::newRow("station name too long") << "name,station_name\nA,abcdefghijklmnop\n"
+    // A converter's name (16 characters, the image's room) is kept; one more is refused.
+    QTest::newRow("station name too long") << "name,station_name\nA,abcdefghijklmnopq\n"
                                            << 2 << "station_name"
-                                           << "15";
+                                           << "16";
+    QTest::newRow("station name with a control") << "name,station_name\nA,\"kt\x1b[2J\"\n"
+                                                 << 2 << "station_name"
+                                                 << "U+001B";
+    QTest::newRow("station name beyond one byte a character")
+        << "name,station_name\nA,kt\xe2\x82\xac\n"
+        << 2 << "station_name"
+        << "cannot hold";
     QTest::newRow("name twice, case aside") << "name\nLine4\nline4\n"
                                             << 3 << "name"
                                             << "line 2";
@@ -365,10 +373,11 @@ void TestBatch::writesWhatTheStepsWouldWrite() {
     const BatchWritten* written = &outcome.written.front();
     const QString dir = projects.path() + "/Line 4, left";
     QCOMPARE(written->parGen, dir + "/ParGen.xml");
-    // The dialog reads back what the row said.
+    // The dialog reads back what the row said, capitals and all: a row may be a converter's
+    // own name from scan --csv, which must come back byte for byte.
     const Result<ParGenReading> back = readParGenForDialog(written->parGen);
     QCOMPARE(back->fields, plan.entries.front().fields);
-    QCOMPARE(back->fields.stationName, QStringLiteral("kt-left"));
+    QCOMPARE(back->fields.stationName, QStringLiteral("KT-Left"));
     // The image is the one step 4 builds from that file.
     DeviceImage step4;
     QVERIFY(step4.Make_Bin(written->parGen).ok());

@@ -554,6 +554,9 @@ void TestPlant::hostileStationNames_data() {
     QTest::newRow("a sum") << QByteArray("+1+1") << QByteArray("'+1+1") << true;
     QTest::newRow("a function") << QByteArray("@sum(1+1)") << QByteArray("'@sum(1+1)") << true;
     QTest::newRow("a minus") << QByteArray("-kt") << QByteArray("'-kt") << true;
+    QTest::newRow("capitals") << QByteArray("KT-01") << QByteArray("KT-01") << true;
+    QTest::newRow("all 16 characters")
+        << QByteArray("abcdefghijklmnop") << QByteArray("abcdefghijklmnop") << true;
     QTest::newRow("an escape sequence")
         << QByteArray("kt\x1b[2J") << QByteArray("kt\x1b[2J") << false;
     QTest::newRow("a line break") << QByteArray("kt\nx") << QByteArray("\"kt\nx\"") << false;

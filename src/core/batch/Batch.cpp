@@ -163,7 +163,8 @@ QList<RowRefusal> applyColumns(const ColumnValue& value, ParGenFields& fields) {
         if (!v)
             continue;
         const QString column = QString::fromLatin1(names.column);
-        if (const Status entered = enterValue(fields, names.field, *v, column); !entered.ok())
+        if (const Status entered = enterValue(fields, names.field, *v, column, EntrySource::File);
+            !entered.ok())
             refusals.append({column, entered});
     }
     return refusals;

@@ -94,7 +94,7 @@ bool isAddressField(EnteredField field) {
 }
 
 Status enterValue(ParGenFields& fields, EnteredField field, const QString& value,
-                  const QString& shownName) {
+                  const QString& shownName, EntrySource source) {
     if (OctetTexts* octets = octetsOf(fields, field)) {
         if (field == EnteredField::Gateway) {
             fields.gatewayEnabled = !value.isEmpty();
@@ -106,7 +106,8 @@ Status enterValue(ParGenFields& fields, EnteredField field, const QString& value
         return Status::success();
     }
     if (field == EnteredField::StationName) {
-        const Result<QString> station = enteredStationName(value);
+        const Result<QString> station =
+            source == EntrySource::File ? keptStationName(value) : enteredStationName(value);
         if (!station.ok())
             return station.status();
         fields.stationName = station.value();

@@ -66,7 +66,11 @@ bool isAddressField(EnteredField field);
 // lower-cased, a number as typed. The checks judge the values afterwards; a refusal here is of
 // a value with no place in the dialog (no four parts, a station name too long), worded with
 // `shownName`, the name the user gave the field.
+// Where a value comes from: typed (set), or a file (a batch row, which may come from scan
+// --csv and so must give the converter's bytes back: its station name is kept as it stands, up
+// to the image's 16 characters, capitals included).
+enum class EntrySource { Typed, File };
 Status enterValue(ParGenFields& fields, EnteredField field, const QString& value,
-                  const QString& shownName);
+                  const QString& shownName, EntrySource source = EntrySource::Typed);
 
 } // namespace velmarix

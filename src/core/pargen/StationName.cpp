@@ -67,4 +67,18 @@ Result<QString> enteredStationName(QStringView entered) {
     return name;
 }
 
+Result<QString> keptStationName(QStringView name) {
+    if (const Status clean = checkStationNameHasNoControls(name); !clean.ok())
+        return clean;
+    for (const QChar c : name)
+        if (c.unicode() > 0xFF)
+            return Status::failure(QStringLiteral("The station name holds \"%1\", which the "
+                                                  "converter's image cannot hold.")
+                                       .arg(c));
+    if (name.size() > StationNameImageLimit)
+        return Status::failure(QStringLiteral("The station name takes at most %1 characters.")
+                                   .arg(StationNameImageLimit));
+    return name.toString();
+}
+
 } // namespace velmarix

@@ -27,4 +27,12 @@ Status checkStationNameHasNoControls(QStringView name);
 // more than StationNameTypedLimit characters or a control character.
 Result<QString> enteredStationName(QStringView entered);
 
+// The image's room for a station name, in characters of one byte (Latin-1).
+inline constexpr int StationNameImageLimit = 16;
+
+// A whole name from a file (a batch row): kept as it stands, so a converter's own name comes
+// back byte for byte; refused when it holds a control character, a character the image cannot
+// hold in one byte, or more than StationNameImageLimit characters.
+Result<QString> keptStationName(QStringView name);
+
 } // namespace velmarix
