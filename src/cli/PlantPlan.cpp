@@ -50,9 +50,12 @@ public:
         };
         if (!projectFolderExists(dirProjects_, row.name))
             return refuse(QStringLiteral("there is no configuration of this name"));
-        if (const auto first = names_.constFind(row.name); first != names_.constEnd())
-            return refuse(QStringLiteral("the name is given twice (line %1 too)").arg(*first));
-        names_.insert(row.name, row.line);
+        // As batch compares them: names differing only in case are one.
+        const QString folded = row.name.toCaseFolded();
+        if (const auto first = names_.constFind(folded); first != names_.constEnd())
+            return refuse(QStringLiteral("the name is given twice (%1 too)")
+                              .arg(whereGiven(first->line, first->name)));
+        names_.insert(folded, {row.line, row.name});
         const QString projectDir = joinPath(dirProjects_, row.name);
         const Result<ParGenReading> reading = readParGenForDialog(parGenPath(projectDir));
         if (!reading.ok())
@@ -88,11 +91,11 @@ private:
     QString dirProjects_;
     const LangStrings& texts_;
     bool dialogChecks_;
-    QHash<QString, int> names_;
     struct Given {
         int line;
         QString name;
     };
+    QHash<QString, Given> names_;
     QHash<std::uint32_t, Given> addresses_;
 };
 
@@ -110,30 +113,25 @@ PlantPlan planFromFile(const QString& path, const QString& dirProjects, const La
         planner.plan.refusals.append({1, {}, QStringLiteral("the file has no header line")});
         return planner.plan;
     }
-    const CsvRecord& header = records->front();
-    qsizetype nameColumn = -1;
-    qsizetype addressColumn = -1;
-    for (qsizetype i = 0; i < header.fields.size(); ++i) {
-        const QString& column = header.fields[i];
-        if (!isBatchColumn(column))
-            planner.plan.refusals.append(
-                {header.line,
-                 {},
-                 QStringLiteral("unknown column \"%1\"").arg(shortExcerpt(column))});
-        if (column == QLatin1String("name"))
-            nameColumn = i;
-        else if (column == QLatin1String("address"))
-            addressColumn = i;
-    }
-    if (nameColumn < 0)
-        planner.plan.refusals.append({header.line, {}, QStringLiteral("no column \"name\"")});
+    // The header by batch's own rule: the same file serves both.
+    QList<BatchRefusal> headerRefusals;
+    const QHash<QString, qsizetype> columns = batchColumns(records->front(), headerRefusals);
+    for (const BatchRefusal& refusal : headerRefusals)
+        planner.plan.refusals.append(
+            {refusal.line,
+             {},
+             QStringLiteral("column \"%1\": %2")
+                 .arg(shortExcerpt(refusal.column), messageOf(refusal.reason, texts))});
     if (!planner.plan.refusals.isEmpty())
         return planner.plan;
+    const qsizetype nameColumn = columns.value(QStringLiteral("name"));
+    const qsizetype addressColumn = columns.value(QStringLiteral("address"), -1);
     for (qsizetype r = 1; r < records->size(); ++r) {
         const CsvRecord& record = records->at(r);
-        Row row{record.line, record.fields.value(nameColumn), std::nullopt};
-        if (addressColumn >= 0 && !record.fields.value(addressColumn).isEmpty())
-            row.address = record.fields.value(addressColumn);
+        Row row{record.line, batchFieldValue(record.fields.value(nameColumn)), std::nullopt};
+        if (const QString address = batchFieldValue(record.fields.value(addressColumn));
+            addressColumn >= 0 && !address.isEmpty())
+            row.address = address;
         planner.add(row);
     }
     return planner.plan;

@@ -980,7 +980,15 @@ void TestCli::plansRefuseWhatNoConverterCanBe_data() {
                       "address of one converter (A.B.C.D)\nNothing was sent.\n");
     QTest::newRow("a control in a column name")
         << rollout << QByteArray("name,\x1b[2Jaddress\nA,10.0.0.7\n")
-        << QByteArray("unknown column \"?[2Jaddress\"");
+        << QByteArray("column \"?[2Jaddress\": unknown column");
+    // Read as batch reads its header and names: trimmed, a column twice refused, names
+    // compared as batch compares them.
+    QTest::newRow("a column named twice")
+        << rollout << QByteArray("name, address ,address\nA,127.0.0.1,127.0.0.1\n")
+        << QByteArray("column \"address\": the column is named twice");
+    QTest::newRow("a name twice, blanks aside")
+        << rollout << QByteArray(" name \nA\n A \n")
+        << QByteArray("line 3: A: the name is given twice (line 2 too)");
     QTest::newRow("two configurations at one address")
         << QStringList{"audit", "A", "Twin"} << QByteArray()
         << QByteArray("Twin: the address 10.0.0.7 is given twice (configuration \"A\" too)");

@@ -89,9 +89,9 @@ Status checkTargets(const BatchEntry& entry, const QString& dirProjects,
 
 const QString NameColumn = QStringLiteral("name");
 
-// The header's columns by name, or the refusals of a header that names an unknown column, one
-// twice, or no name column.
-QHash<QString, qsizetype> readHeader(const CsvRecord& header, QList<BatchRefusal>& refusals) {
+} // namespace
+
+QHash<QString, qsizetype> batchColumns(const CsvRecord& header, QList<BatchRefusal>& refusals) {
     QHash<QString, qsizetype> column;
     for (qsizetype i = 0; i < header.fields.size(); ++i) {
         const QString name = header.fields[i].trimmed();
@@ -108,6 +108,13 @@ QHash<QString, qsizetype> readHeader(const CsvRecord& header, QList<BatchRefusal
             {header.line, NameColumn, Status::failure(QStringLiteral("the column is missing"))});
     return column;
 }
+
+QString batchFieldValue(const QString& field) {
+    // A field a spreadsheet-safe writer guarded (scan --csv) reads back as it was.
+    return fromSpreadsheetSafe(field.trimmed());
+}
+
+namespace {
 
 // The name's rules: one a configuration may have, not given before, and (with a GSD folder)
 // a GSD file name of its own.
@@ -204,7 +211,7 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
         return plan;
     }
     const qsizetype width = records.front().fields.size();
-    const QHash<QString, qsizetype> column = readHeader(records.front(), plan.refusals);
+    const QHash<QString, qsizetype> column = batchColumns(records.front(), plan.refusals);
     if (!plan.refusals.isEmpty())
         return plan;
 
@@ -223,8 +230,7 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
             const auto at = column.constFind(QLatin1String(name));
             if (at == column.constEnd())
                 return std::nullopt;
-            // A field a spreadsheet-safe writer guarded (scan --csv) reads back as it was.
-            return fromSpreadsheetSafe(record.fields[*at].trimmed());
+            return batchFieldValue(record.fields[*at]);
         };
 
         BatchEntry entry;

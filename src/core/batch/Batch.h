@@ -4,6 +4,7 @@
 #include "common/Status.h"
 #include "pargen/ParGenFile.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -33,6 +34,12 @@ struct BatchEntry {
     ParGenFields fields;
     bool exists = false; // the configuration is there already; its other values stay
 };
+
+// The header's columns by name (trimmed), with the refusals of a header that names an unknown
+// column, one twice, or no name column. Plant files (audit, rollout) are read by the same rule.
+QHash<QString, qsizetype> batchColumns(const CsvRecord& header, QList<BatchRefusal>& refusals);
+// A field's value as batch takes it: trimmed, and a spreadsheet guard's apostrophe taken off.
+QString batchFieldValue(const QString& field);
 
 struct BatchPlan {
     QList<BatchEntry> entries;
