@@ -423,19 +423,18 @@ Command rolloutCommand() {
                            "[--json] [--no-...]"),
             QStringLiteral("update many converters from a plant file"),
             QStringLiteral(
-                "Updates the converter of each configuration FILE.csv names (column name; "
-                "column address\nfor where it answers now, else its configured IP) as update "
-                "does: the image built,\na ping, the transfers and the read-back compares. Every "
-                "row is checked first (an unknown\nconfiguration, a name or address given twice, "
-                "values the dialog refuses): one bad row\nand nothing is sent. N at a time; one "
-                "failure stops no other. --changed reads each\nconverter first (its firmware too, "
-                "when the firmware is sent) and skips those in step;\n--remaining writes the rows "
-                "not updated as a plan that resumes the rest. Ctrl-C starts nothing new and lets "
-                "what runs\nend (a second Ctrl-C "
-                "stops it, SIGTERM or SIGHUP too); the summary says what each converter holds\n"
-                "(a converter written but stopped before its read-back: written, not verified). "
-                "The firmware\nis read once for all. Exit code 0 when all succeeded, 130 after "
-                "Ctrl-C (128 + the signal),\n1 otherwise."),
+                "Updates the converter of each configuration FILE.csv names (column name;\n"
+                "column address for where it answers now, else its configured IP) as update\n"
+                "does: the image built, a ping, the transfers and the read-back compares. Every\n"
+                "row is checked first (an unknown configuration, a name or address given twice,\n"
+                "values the dialog refuses): one bad row and nothing is sent. N at a time; one\n"
+                "failure stops no other. The firmware is read once for all. --changed reads\n"
+                "each converter first (its firmware too, when the firmware is sent) and skips\n"
+                "those in step; --remaining writes the rows not updated as a plan that resumes\n"
+                "the rest. Ctrl-C starts nothing new and lets what runs end (a second Ctrl-C,\n"
+                "SIGTERM or SIGHUP stops it); the summary says what each converter holds (one\n"
+                "written but stopped before its read-back: written, not verified). Exit code 0\n"
+                "when all succeeded, 130 after Ctrl-C (128 + the signal), 1 otherwise."),
             {{QStringLiteral("FILE.csv"), QStringLiteral("the plant file")}},
             1,
             1,
