@@ -17,7 +17,9 @@ QJsonObject imageReportJson(const ImageReport& r) {
     json[QStringLiteral("checksum_ok")] = r.checksumOk;
     json[QStringLiteral("ip_address")] = dottedOctets(r.ipAddress);
     json[QStringLiteral("subnet_mask")] = dottedOctets(r.subnetMask);
-    json[QStringLiteral("gateway")] = dottedOctets(r.gateway);
+    // No gateway is null, as in every command's JSON.
+    json[QStringLiteral("gateway")] =
+        hasGateway(r) ? QJsonValue(dottedOctets(r.gateway)) : QJsonValue();
     json[QStringLiteral("station_name")] = QString::fromLatin1(r.stationName);
     json[QStringLiteral("slave_id")] = r.slaveId;
     json[QStringLiteral("bytes_in")] = r.bytesIn;

@@ -66,7 +66,7 @@ for doc in "$@"; do
             { echo "FAIL: the CSV example of $doc makes no configurations"; failed=1; }
         while IFS= read -r name; do
             image="$seed/PROJECTS/$name/bin/bank.bin"
-            ip=$("$bin/velmarix-cli" inspect --json "$image" | sed -n 's/.*"ip_address": "\(.*\)".*/\1/p')
+            ip=$("$bin/velmarix-cli" inspect --json "$image" | sed -n 's/.*"ip_address": *"\([^"]*\)".*/\1/p')
             mkdir -p "$copy/device/$ip"
             cp "$image" "$copy/device/$ip/bank.bin"
         done < <("$bin/velmarix-cli" --root "$seed" list)

@@ -124,6 +124,7 @@ void TestCli::fullWorkflow() {
 
     r = cli({"inspect", "--json", cli.path("PROJECTS/Plant/bin/bank.bin")});
     QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.count('\n'), 1); // one object, one line
     const QJsonObject json = QJsonDocument::fromJson(r.out).object();
     QCOMPARE(json["ip_address"].toString(), QStringLiteral("10.0.0.7"));
     QCOMPARE(json["subnet_mask"].toString(), QStringLiteral("255.255.0.0"));
@@ -133,6 +134,11 @@ void TestCli::fullWorkflow() {
     QCOMPARE(json["bytes_in"].toInt(), 100);
     QCOMPARE(json["bytes_out"].toInt(), 20);
     QVERIFY(json["checksum_ok"].toBool());
+    // No gateway is null, as in every command's JSON.
+    QCOMPARE(cli({"set", "Plant", "--no-gateway"}).exitCode, 0);
+    QCOMPARE(cli({"image", "Plant"}).exitCode, 0);
+    r = cli({"inspect", "--json", cli.path("PROJECTS/Plant/bin/bank.bin")});
+    QVERIFY2(QJsonDocument::fromJson(r.out).object()["gateway"].isNull(), r.out.constData());
 
     QCOMPARE(cli({"gsd", "Plant", "-o", cli.path("plant")}).exitCode, 0);
     // Stored IN 100 / OUT 20 cross over: the GSD's input is 20, its output 100.

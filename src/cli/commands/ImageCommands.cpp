@@ -2,6 +2,7 @@
 
 #include "CliContext.h"
 #include "ImageReportText.h"
+#include "PlantStates.h"
 
 #include "common/RegularFile.h"
 #include "image/ImageInspect.h"
@@ -53,7 +54,7 @@ ExitCode runInspect(CliContext& context, const QCommandLineParser& parser) {
     report.length = file.size();
     report.lengthOk = report.lengthOk && file.size() == Image_Size;
     if (parser.isSet(json))
-        context.out << QJsonDocument(imageReportJson(report)).toJson(QJsonDocument::Indented);
+        printJsonLine(context.out, imageReportJson(report)); // one object, one line
     else
         printImageReport(context.out, report);
     return report.lengthOk && report.checksumOk ? ExitCode::Success : ExitCode::Refused;
