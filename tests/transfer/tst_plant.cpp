@@ -80,6 +80,15 @@ struct Workstation {
         writeFile(path, text.toUtf8());
         return path;
     }
+    // A plant file naming `count` configurations PREFIX1… at 127.0.NET.1…, made by batch;
+    // empty when batch refused it.
+    QString configuredPlant(const QString& prefix, int net, int count) const {
+        QString rows = "name,ip\n";
+        for (int i = 1; i <= count; ++i)
+            rows += QStringLiteral("%1%2,127.0.%3.%2\n").arg(prefix).arg(i).arg(net);
+        const QString file = csv("plant.csv", rows);
+        return run({"batch", file}).exitCode == 0 ? file : QString();
+    }
     QByteArray bankBin(const QString& name) const {
         return readFile(root.path() + "/PROJECTS/" + name + "/bin/bank.bin");
     }
@@ -296,11 +305,8 @@ void TestPlant::rolloutReportsRefusingConverters() {
     Plant plant("127.0.8.1-127.0.8.6", {"--refuse-uploads", "127.0.8.2,127.0.8.5"});
     QVERIFY(plant.started());
     Workstation here;
-    QString rows = "name,ip\n";
-    for (int i = 1; i <= 6; ++i)
-        rows += QStringLiteral("R%1,127.0.8.%1\n").arg(i);
-    const QString file = here.csv("plant.csv", rows);
-    QCOMPARE(here.run({"batch", file}).exitCode, 0);
+    const QString file = here.configuredPlant("R", 8, 6);
+    QVERIFY(!file.isEmpty());
     const Finished rollout = here.run({"rollout", file, "--no-firmware", "--no-read-firmware"});
     QCOMPARE(rollout.exitCode, 1);
     QVERIFY2(rollout.output.contains("4 updated, 0 in step, 2 failed"), rollout.output.constData());
@@ -369,11 +375,8 @@ void TestPlant::anInterruptedRolloutTearsNoImage() {
     Plant plant("127.0.9.1-127.0.9.30");
     QVERIFY(plant.started());
     Workstation here;
-    QString rows = "name,ip\n";
-    for (int i = 1; i <= 30; ++i)
-        rows += QStringLiteral("S%1,127.0.9.%1\n").arg(i);
-    const QString file = here.csv("plant.csv", rows);
-    QCOMPARE(here.run({"batch", file}).exitCode, 0);
+    const QString file = here.configuredPlant("S", 9, 30);
+    QVERIFY(!file.isEmpty());
     // Firmware of 2 MiB makes each update last long enough to be interrupted in the middle.
     QByteArray firmware(2 << 20, Qt::Uninitialized);
     for (qsizetype i = 0; i < firmware.size(); ++i)
@@ -500,11 +503,8 @@ void TestPlant::theFirmwareIsReadOnceForEveryConverter() {
     Plant plant("127.0.15.1-127.0.15.8");
     QVERIFY(plant.started());
     Workstation here;
-    QString rows = "name,ip\n";
-    for (int i = 1; i <= 8; ++i)
-        rows += QStringLiteral("F%1,127.0.15.%1\n").arg(i);
-    const QString file = here.csv("plant.csv", rows);
-    QCOMPARE(here.run({"batch", file}).exitCode, 0);
+    const QString file = here.configuredPlant("F", 15, 8);
+    QVERIFY(!file.isEmpty());
     const QByteArray original = firmwareBytes(1 << 20, 1);
     const QString firmwarePath = here.root.path() + "/MASTER/sim40853.sim";
     writeFile(firmwarePath, original);
@@ -611,11 +611,8 @@ void TestPlant::aDryRunReadsOnlyAndSaysWhy() {
     Plant plant("127.0.17.1-127.0.17.4");
     QVERIFY(plant.started());
     Workstation here;
-    QString rows = "name,ip\n";
-    for (int i = 1; i <= 4; ++i)
-        rows += QStringLiteral("D%1,127.0.17.%1\n").arg(i);
-    const QString file = here.csv("plant.csv", rows);
-    QCOMPARE(here.run({"batch", file}).exitCode, 0);
+    const QString file = here.configuredPlant("D", 17, 4);
+    QVERIFY(!file.isEmpty());
     QCOMPARE(here.run({"rollout", file, "--no-firmware", "--no-read-firmware"}).exitCode, 0);
     QTRY_COMPARE_WITH_TIMEOUT(plant.log().count(" put "), 4, 10000);
     QCOMPARE(here.run({"set", "D2", "--bytes-in", "100"}).exitCode, 0);
