@@ -24,6 +24,7 @@ ExitCode CliContext::refuse(const Status& failure) {
 }
 
 ExitCode CliContext::refuse(const QString& message) {
+    lastRefusal = message;
     err << message << Qt::endl;
     return ExitCode::Refused;
 }

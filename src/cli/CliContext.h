@@ -26,6 +26,8 @@ public:
     // Prints text `number` of the string table and returns Refused.
     ExitCode refuse(int number);
     ExitCode refuse(const QString& message);
+    // The message of the last refusal, for a command that reports it as JSON too.
+    QString lastRefusal;
     // Prints what `failure` says, in the active language, and returns Refused.
     ExitCode refuse(const Status& failure);
     ExitCode usage(const QString& message);

@@ -95,6 +95,17 @@ void printJsonLine(QTextStream& out, const QJsonObject& object) {
     out << QJsonDocument(object).toJson(QJsonDocument::Compact) << '\n' << Qt::flush;
 }
 
+void printOneRowJson(CliContext& context, const QString& name, ExitCode exit, PlantState done) {
+    const PlantState state = exit == ExitCode::Success ? done : PlantState::Refused;
+    QJsonObject row{{QStringLiteral("name"), name}, {QStringLiteral("state"), stateId(state)}};
+    if (state == PlantState::Refused)
+        row.insert(QStringLiteral("reason"), context.lastRefusal);
+    printJsonLine(context.out, row);
+    StateCounts counts;
+    counts.add(state);
+    printJsonLine(context.out, summaryJson(counts, {done, PlantState::Refused}, {}));
+}
+
 ExitCode finishPlantWork(CliContext& context, const WorkEnd& end, const QString& rowsNotDone,
                          ExitCode otherwise) {
     context.out.flush();

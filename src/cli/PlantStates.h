@@ -70,6 +70,10 @@ QJsonObject summaryJson(const StateCounts& counts, const QList<PlantState>& stat
 // One object on one line.
 void printJsonLine(QTextStream& out, const QJsonObject& object);
 
+// The JSON of a command that makes or changes one configuration (pull, set): its row, with the
+// state `done` when it succeeded or "refused" with the reason, then the summary.
+void printOneRowJson(CliContext& context, const QString& name, ExitCode exit, PlantState done);
+
 // Says on stderr what was not done and why; the exit code of a run that ended so: 128 and the
 // signal when one came, 1 when something else kept rows from being done, else `otherwise`.
 ExitCode finishPlantWork(CliContext& context, const WorkEnd& end, const QString& rowsNotDone,

@@ -139,6 +139,15 @@ void TestCli::fullWorkflow() {
     QCOMPARE(cli({"image", "Plant"}).exitCode, 0);
     r = cli({"inspect", "--json", cli.path("PROJECTS/Plant/bin/bank.bin")});
     QVERIFY2(QJsonDocument::fromJson(r.out).object()["gateway"].isNull(), r.out.constData());
+    // set in the one JSON contract: its row and a summary, done or refused with the reason.
+    r = cli({"set", "Plant", "--id", "7", "--json"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(jsonContractBroken(r.out).isEmpty(), qPrintable(jsonContractBroken(r.out)));
+    QVERIFY(r.out.startsWith("{\"name\":\"Plant\",\"state\":\"replaced\"}\n"));
+    r = cli({"set", "Plant", "--id", "0", "--json"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(jsonContractBroken(r.out).isEmpty(), qPrintable(jsonContractBroken(r.out)));
+    QVERIFY2(r.out.contains("\"state\":\"refused\""), r.out.constData());
 
     QCOMPARE(cli({"gsd", "Plant", "-o", cli.path("plant")}).exitCode, 0);
     // Stored IN 100 / OUT 20 cross over: the GSD's input is 20, its output 100.

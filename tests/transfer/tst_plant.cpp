@@ -213,6 +213,17 @@ void TestPlant::pullKeepsAnExistingConfiguration() {
     QCOMPARE(readFile(here.root.path() + "/PROJECTS/P/ParGen.xml"), before);
     QCOMPARE(here.run({"pull", "127.0.5.2", "P", "--force"}).exitCode, 0);
     QCOMPARE(here.bankBin("P"), readFile(plant.fileOf("127.0.5.2")));
+    // As JSON, in the one contract: refused, replaced, created.
+    const auto pulledAs = [&](const QStringList& extra, const QByteArray& state) {
+        const Finished json =
+            here.run(QStringList{"pull", "127.0.5.2"} + extra + QStringList{"--json"}, 120000,
+                     Channels::Apart);
+        return jsonContractBroken(json.output).isEmpty() &&
+               json.output.contains("\"state\":\"" + state + "\"");
+    };
+    QVERIFY(pulledAs({"P"}, "refused"));
+    QVERIFY(pulledAs({"P", "--force"}, "replaced"));
+    QVERIFY(pulledAs({"Q"}, "created"));
 }
 
 void TestPlant::auditNamesEachDifference_data() {

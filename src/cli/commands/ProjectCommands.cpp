@@ -1,6 +1,7 @@
 // new, list and set: configurations and their communication settings.
 
 #include "CliContext.h"
+#include "PlantStates.h"
 #include "localisation/LangStrings.h"
 #include "pargen/EnteredFields.h"
 #include "pargen/ParGenChecks.h"
@@ -46,7 +47,10 @@ const QCommandLineOption
     force(QStringLiteral("force"),
           QStringLiteral("replace a ParGen.xml whose values could not be read"));
 
-ExitCode runSet(CliContext& context, const QCommandLineParser& parser) {
+const QCommandLineOption setJson(QStringLiteral("json"),
+                                 QStringLiteral("print the outcome as JSON: a row and a summary"));
+
+ExitCode set(CliContext& context, const QCommandLineParser& parser) {
     const QString gatewayOption = QString::fromLatin1(namesOf(EnteredField::Gateway).option);
     if (parser.isSet(gatewayOption) && parser.isSet(noGateway))
         return context.usage(QStringLiteral("--gateway and --no-gateway exclude each other"));
@@ -81,6 +85,13 @@ ExitCode runSet(CliContext& context, const QCommandLineParser& parser) {
     return ExitCode::Success;
 }
 
+ExitCode runSet(CliContext& context, const QCommandLineParser& parser) {
+    const ExitCode exit = set(context, parser);
+    if (parser.isSet(setJson) && exit != ExitCode::UsageError)
+        printOneRowJson(context, parser.positionalArguments().value(0), exit, PlantState::Replaced);
+    return exit;
+}
+
 QList<QCommandLineOption> setOptions() {
     QList<QCommandLineOption> options;
     for (const auto& [field, option] : valueOptions()) {
@@ -89,6 +100,7 @@ QList<QCommandLineOption> setOptions() {
             options.append(noGateway);
     }
     options.append(force);
+    options.append(setJson);
     return options;
 }
 

@@ -2,6 +2,7 @@
 
 #include "CliContext.h"
 #include "ConverterProbe.h"
+#include "PlantStates.h"
 #include "common/AtomicFile.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
@@ -23,7 +24,10 @@ const QCommandLineOption force(
     QStringLiteral("force"),
     QStringLiteral("replace an existing NAME; take an image whose other fields are not rebuilt"));
 
-ExitCode runPull(CliContext& context, const QCommandLineParser& parser) {
+const QCommandLineOption json(QStringLiteral("json"),
+                              QStringLiteral("print the outcome as JSON: a row and a summary"));
+
+ExitCode pull(CliContext& context, const QCommandLineParser& parser, bool& existed) {
     const QString addressText = parser.positionalArguments().at(0);
     const QString name = parser.positionalArguments().at(1);
     const std::optional<std::uint32_t> address = platform::resolveIPv4(addressText);
@@ -35,6 +39,7 @@ ExitCode runPull(CliContext& context, const QCommandLineParser& parser) {
         return context.refuse(text::NameNotValid);
     context.state.createWorkingFolders();
     const bool exists = projectFolderExists(context.state.Dir_Projects, name);
+    existed = exists;
     if (exists && !parser.isSet(force))
         return context.refuse(context.state.Lang_Strings.text(text::NameExists) +
                               QStringLiteral(" (--force replaces it)"));
@@ -81,15 +86,25 @@ ExitCode runPull(CliContext& context, const QCommandLineParser& parser) {
         staged = files.commit();
     if (!staged.ok())
         return context.refuse(staged);
-    context.out << name << Qt::endl;
+    if (!parser.isSet(json))
+        context.out << name << Qt::endl;
     return ExitCode::Success;
+}
+
+ExitCode runPull(CliContext& context, const QCommandLineParser& parser) {
+    bool existed = false;
+    const ExitCode exit = pull(context, parser, existed);
+    if (parser.isSet(json) && exit != ExitCode::UsageError)
+        printOneRowJson(context, parser.positionalArguments().at(1), exit,
+                        existed ? PlantState::Replaced : PlantState::Created);
+    return exit;
 }
 
 } // namespace
 
 Command pullCommand() {
     return {QStringLiteral("pull"),
-            QStringLiteral("ADDRESS NAME [--force]"),
+            QStringLiteral("ADDRESS NAME [--force] [--json]"),
             QStringLiteral("make a configuration from what a converter holds"),
             QStringLiteral(
                 "Reads the converter's image at ADDRESS over TFTP and makes configuration NAME "
@@ -102,7 +117,7 @@ Command pullCommand() {
              {QStringLiteral("NAME"), QStringLiteral("the configuration to make")}},
             2,
             2,
-            {force},
+            {force, json},
             runPull};
 }
 
