@@ -27,8 +27,8 @@ void StationNameValidator::showLoaded(const QString& name) {
 }
 
 QValidator::State StationNameValidator::validate(QString& input, int& cursor) const {
-    if (!loading_ && !restoring_)
-        lowerCaseEntered(input, cursor);
+    if (!loading_ && !restoring_ && !lowerCaseEntered(input, cursor))
+        return Invalid;
     return input.size() > allowance_ ? Invalid : Acceptable;
 }
 
@@ -44,8 +44,9 @@ bool StationNameValidator::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // What the edit added to the text is what the user entered: as many characters as the texts
-// differ by, ending at the cursor.
-void StationNameValidator::lowerCaseEntered(QString& input, int cursor) const {
+// differ by, ending at the cursor. False when that holds a control character (a paste), which
+// no configuration can keep.
+bool StationNameValidator::lowerCaseEntered(QString& input, int cursor) const {
     qsizetype head = 0;
     const qsizetype shorter = std::min(input.size(), previous_.size());
     while (head < shorter && input[head] == previous_[head])
@@ -56,12 +57,15 @@ void StationNameValidator::lowerCaseEntered(QString& input, int cursor) const {
         ++tail;
     const qsizetype entered = input.size() - head - tail;
     if (entered <= 0)
-        return;
+        return true;
     // "P" typed before "Pump" differs from it at the second character, but was typed at the
     // first: the cursor tells where.
     const qsizetype end = std::clamp<qsizetype>(cursor, entered, input.size());
-    input.replace(end - entered, entered,
-                  stationNameLowerCase(QStringView(input).sliced(end - entered, entered)));
+    const QStringView typed = QStringView(input).sliced(end - entered, entered);
+    if (!checkStationNameHasNoControls(typed).ok())
+        return false;
+    input.replace(end - entered, entered, stationNameLowerCase(typed));
+    return true;
 }
 
 } // namespace velmarix::gui

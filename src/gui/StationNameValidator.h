@@ -26,7 +26,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void lowerCaseEntered(QString& input, int cursor) const;
+    bool lowerCaseEntered(QString& input, int cursor) const;
 
     QLineEdit* edit_;
     int limit_;

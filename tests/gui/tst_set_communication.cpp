@@ -360,6 +360,13 @@ void TestSetCommunication::stationNameLettersBecomeLowerCaseHoweverEntered_data(
                              << "line-north";
     QTest::newRow("pasted dotted capitals")
         << "paste" << QString(15, QChar(0x0130)) << QString(15, u'i');
+    // No configuration can keep a control character: a paste holding one is not taken.
+    QTest::newRow("pasted with an escape") << "paste"
+                                           << "kt\x1b[2J"
+                                           << "";
+    QTest::newRow("dropped with a line break") << "drop"
+                                               << "kt\nx"
+                                               << "";
 }
 
 void TestSetCommunication::stationNameLettersBecomeLowerCaseHoweverEntered() {
