@@ -22,6 +22,13 @@ void install(int number, void (*handler)(int)) {
     ::sigaction(number, &action, nullptr);
 }
 
+// Whether the process was started with `number` ignored (nohup ignores SIGHUP, a shell's
+// background job SIGINT): that choice stands.
+bool ignoredAtStart(int number) {
+    struct sigaction current {};
+    return ::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 extern "C" void onStopSignal(int number) {
     int none = 0;
     firstSignal.compare_exchange_strong(none, number);
@@ -44,15 +51,19 @@ StopSignals::StopSignals(std::function<void(Stage)> told) : told_(std::move(told
     interrupts = 0;
     terminated = false;
     firstSignal = 0;
-    for (const int number : kStopSignals)
+    for (const int number : kStopSignals) {
+        if (ignoredAtStart(number))
+            continue;
+        installed_.push_back(number);
         install(number, onStopSignal);
+    }
     watcher_ = std::jthread([this](std::stop_token ending) { watch(ending); });
 }
 
 StopSignals::~StopSignals() {
     watcher_.request_stop();
     watcher_.join();
-    for (const int number : kStopSignals)
+    for (const int number : installed_)
         install(number, SIG_DFL);
 }
 

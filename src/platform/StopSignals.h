@@ -3,6 +3,7 @@
 #include <functional>
 #include <stop_token>
 #include <thread>
+#include <vector>
 
 namespace velmarix::platform {
 
@@ -13,7 +14,8 @@ namespace velmarix::platform {
 //   the program still says what was done;
 // - a third Ctrl-C: the default action, so the process ends at once even when a transfer is
 //   stuck in the system.
-// Only one may live at a time.
+// A signal the process was started with ignored (nohup's SIGHUP) stays ignored. Only one may
+// live at a time.
 class StopSignals {
 public:
     // `told` is called, on a thread of the object's own, once when nothing new may start and
@@ -37,6 +39,7 @@ private:
     void watch(const std::stop_token& ending);
 
     std::function<void(Stage)> told_;
+    std::vector<int> installed_; // the signals handled here, given back to the default after
     std::stop_source noNewWork_;
     std::stop_source stopRunning_;
     // Signal handlers may only count; this thread turns the counts into stop requests.

@@ -113,6 +113,7 @@ private slots:
     void anInterruptedRolloutTearsNoImage();
     void anInterruptedScanSaysSo_data();
     void anInterruptedScanSaysSo();
+    void aHangupIgnoredAtStartStaysIgnored();
     void theFirmwareIsReadOnceForEveryConverter();
     void hostileStationNames_data();
     void hostileStationNames();
@@ -505,6 +506,26 @@ void TestPlant::anInterruptedScanSaysSo() {
     } else {
         QVERIFY2(out.contains("not looked at"), out.right(300).constData());
     }
+}
+
+// Started under nohup (SIGHUP ignored), a scan is not stopped when the terminal goes away: that
+// choice of the user's stands.
+void TestPlant::aHangupIgnoredAtStartStaysIgnored() {
+    REQUIRE_ECHO();
+    const QString nohup = QStandardPaths::findExecutable("nohup");
+    if (nohup.isEmpty())
+        QSKIP("nohup is missing (package coreutils)");
+    Workstation here;
+    QProcess scan;
+    scan.start(nohup, {kCli, "--root", here.root.path(), "scan", "127.0.24.0/24"});
+    QVERIFY(scan.waitForStarted());
+    QTest::qWait(500);
+    QCOMPARE(scan.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(scan.processId()), SIGHUP);
+    QVERIFY(scan.state() == QProcess::NotRunning || scan.waitForFinished(30000));
+    QCOMPARE(scan.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(scan.exitCode(), 0);
+    QVERIFY(scan.readAllStandardOutput().contains("254 answering but no converter, 0 silent\n"));
 }
 
 // The firmware file is written over in place while the rollout runs: every converter gets the
