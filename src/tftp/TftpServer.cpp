@@ -17,30 +17,35 @@ constexpr qsizetype kMaxLoggedName = 64;
 
 const QString kBusy = QStringLiteral("busy, try again later");
 
+// How a site's holder names a client: never 0, which is "free".
+std::uint64_t holderOf(Endpoint client) {
+    return std::uint64_t{1} << 48 | std::uint64_t{client.address} << 16 | client.port;
+}
+
 // A site's one transfer, given back once: when the transfer ends, or as soon as an upload is
 // stored and acknowledged.
 class SiteHold {
 public:
-    explicit SiteHold(std::atomic<bool>& busy) : busy_(&busy) {}
+    explicit SiteHold(std::atomic<std::uint64_t>& holder) : holder_(&holder) {}
     ~SiteHold() { release(); }
     SiteHold(const SiteHold&) = delete;
     SiteHold& operator=(const SiteHold&) = delete;
     void release() {
-        if (busy_)
-            std::exchange(busy_, nullptr)->store(false);
+        if (holder_)
+            std::exchange(holder_, nullptr)->store(0);
     }
 
 private:
-    std::atomic<bool>* busy_;
+    std::atomic<std::uint64_t>* holder_;
 };
 
 // One transfer with one client, from a port of its own (the transfer's identifier).
 class Transfer {
 public:
     Transfer(UdpSocket socket, Endpoint client, Request request, FileStore& store,
-             std::atomic<bool>& siteBusy, LastAckKeeper& lastAcks, ChannelLimits limits,
+             std::atomic<std::uint64_t>& siteHolder, LastAckKeeper& lastAcks, ChannelLimits limits,
              std::stop_token stop)
-        : request_(std::move(request)), store_(store), hold_(siteBusy), lastAcks_(lastAcks),
+        : request_(std::move(request)), store_(store), hold_(siteHolder), lastAcks_(lastAcks),
           stop_(std::move(stop)), channel_(std::move(socket), client, true, limits,
                                            [this] { return !stop_.stop_requested(); }) {
         // Refused or failed: the site is free before the client hears so.
@@ -223,12 +228,6 @@ void TftpServer::answer(Site& site, const Datagram& datagram) {
                 datagram.from);
         return;
     }
-    const std::pair client{datagram.from.address, datagram.from.port};
-    {
-        const std::lock_guard lock(clientsMutex_);
-        if (busyClients_.contains(client))
-            return;
-    }
     // A plant's log says which converter it was.
     const QString what =
         (sites_.size() > 1 ? site.served.where.text() + QStringLiteral(" ") : QString()) +
@@ -239,43 +238,34 @@ void TftpServer::answer(Site& site, const Datagram& datagram) {
     if (transfers_.running() >= limits_.transfers)
         return turnAway(site, datagram, what,
                         QStringLiteral("%1 transfers are running").arg(limits_.transfers));
-    if (site.busy.exchange(true))
+    const std::uint64_t client = holderOf(datagram.from);
+    if (std::uint64_t holder = 0; !site.holder.compare_exchange_strong(holder, client)) {
+        if (holder == client)
+            return; // a repeat of the request its transfer is answering
         return turnAway(site, datagram, what, QStringLiteral("another transfer is running here"));
+    }
     // A new socket on the address the request came to, with a port of its own.
     const std::uint32_t address =
         site.served.where.address != 0 ? site.served.where.address : datagram.arrivedAt;
     Result<UdpSocket> socket = UdpSocket::bound({address, 0});
     if (!socket.ok()) {
-        site.busy = false;
+        site.holder = 0;
         return turnAway(site, datagram, what, socket.error());
     }
     if (faults_.any())
         socket.value().passThrough(
             DatagramFaults::between(faults_, socket.value().local(), datagram.from));
-    {
-        const std::lock_guard lock(clientsMutex_);
-        busyClients_.insert(client);
-    }
     try {
         transfers_.start([this, socket = std::make_shared<UdpSocket>(std::move(socket.value())),
-                          from = datagram.from, client, request = *request, site = &site,
+                          from = datagram.from, request = *request, site = &site,
                           what](std::stop_token stop) {
-            const QString outcome =
-                Transfer(std::move(*socket), from, request, *site->served.store, site->busy,
-                         lastAcks_, limits_.channel, std::move(stop))
-                    .run();
-            {
-                const std::lock_guard lock(clientsMutex_);
-                busyClients_.erase(client);
-            }
-            log_(QStringLiteral("%1: %2").arg(what, outcome));
+            log_(QStringLiteral("%1: %2").arg(
+                what, Transfer(std::move(*socket), from, request, *site->served.store, site->holder,
+                               lastAcks_, limits_.channel, std::move(stop))
+                          .run()));
         });
     } catch (const std::system_error& failure) {
-        {
-            const std::lock_guard lock(clientsMutex_);
-            busyClients_.erase(client);
-        }
-        site.busy = false;
+        site.holder = 0;
         turnAway(site, datagram, what,
                  QStringLiteral("no thread: %1").arg(QString::fromLocal8Bit(failure.what())));
     }

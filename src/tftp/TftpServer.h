@@ -14,8 +14,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <stop_token>
 #include <vector>
 
@@ -65,8 +63,10 @@ private:
         Site(UdpSocket s, ServedSite one) : socket(std::move(s)), served(std::move(one)) {}
         UdpSocket socket;
         ServedSite served;
-        std::atomic<bool> busy{false}; // a transfer runs that is more than its last wait
-        ReplyRateLimit replies;        // errors to requests it does not start
+        // The client whose transfer holds the site (more than its last wait), 0 when free: a
+        // request that client repeats (its answer was late) is left to that transfer.
+        std::atomic<std::uint64_t> holder{0};
+        ReplyRateLimit replies; // errors to requests it does not start
     };
     TftpServer(std::vector<std::unique_ptr<Site>> sites, Log log, ServerLimits limits,
                FaultRates faults);
@@ -82,10 +82,6 @@ private:
     // Ended transfers are joined when the next one starts, so a long demonstration does not
     // collect threads.
     WorkerThreads transfers_;
-    // The clients with a transfer running: a request they repeat (its answer was late) is
-    // left to that transfer instead of starting a second one.
-    std::mutex clientsMutex_;
-    std::set<std::pair<std::uint32_t, std::uint16_t>> busyClients_;
 };
 
 } // namespace velmarix::tftp
