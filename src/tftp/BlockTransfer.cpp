@@ -55,8 +55,7 @@ LoopEnd sendBlocks(TransferChannel& channel, int blockSize, const BlockReader& r
 }
 
 LoopEnd receiveBlocks(TransferChannel& channel, int blockSize, const QByteArray& opening,
-                      std::optional<QByteArray> firstBlock, const ReceiveSteps& steps,
-                      TransferChannel::Dally dally) {
+                      std::optional<QByteArray> firstBlock, const ReceiveSteps& steps) {
     const auto isBlock = [](std::uint16_t number) {
         return
             [number](const QByteArray& p) { return opcodeOf(p) == DATA && blockOf(p) == number; };
@@ -96,7 +95,7 @@ LoopEnd receiveBlocks(TransferChannel& channel, int blockSize, const QByteArray&
             if (steps.waitAfterLastAck)
                 steps.waitAfterLastAck(channel, block);
             else
-                channel.dally(isBlock(block), ack(block), dally);
+                channel.dally(isBlock(block), ack(block));
             return std::nullopt;
         }
         Awaited next = channel.exchange(ack(block), isBlock(nextBlock(block)));

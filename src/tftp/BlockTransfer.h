@@ -48,17 +48,16 @@ struct ReceiveSteps {
     // The file is finished, its last ACK about to go: the peer may start anew as soon as it
     // has it, so whatever the transfer holds is given up here.
     std::function<void()> beforeLastAck;
-    // Waits for a repeat of the last block in the caller's own way instead of on this thread
-    // (a server hands the socket to its LastAckKeeper).
+    // Waits for a repeat of the last block in the caller's own way (a server hands the socket to
+    // its LastAckKeeper); without it, the loop stays a few of its time-outs on this thread.
     std::function<void(TransferChannel& channel, std::uint16_t lastBlock)> waitAfterLastAck;
     BlockProgress progress;
 };
 
 // Receives the file block by block: `opening` (an ACK 0 or an OACK) is sent until block 1
-// comes, unless `firstBlock` is already at hand. After the last ACK it stays for `dally`,
-// answering a repeated last block.
+// comes, unless `firstBlock` is already at hand. After the last ACK it answers a repeated last
+// block a while (see ReceiveSteps::waitAfterLastAck).
 LoopEnd receiveBlocks(TransferChannel& channel, int blockSize, const QByteArray& opening,
-                      std::optional<QByteArray> firstBlock, const ReceiveSteps& steps,
-                      TransferChannel::Dally dally);
+                      std::optional<QByteArray> firstBlock, const ReceiveSteps& steps);
 
 } // namespace velmarix::tftp

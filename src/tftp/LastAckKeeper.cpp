@@ -33,11 +33,6 @@ void LastAckKeeper::keep(UdpSocket socket, Endpoint peer, std::uint16_t lastBloc
     kept_.push_back({std::move(socket), peer, lastBlock, Clock::now() + stay});
 }
 
-std::size_t LastAckKeeper::size() const {
-    const std::lock_guard lock(mutex_);
-    return kept_.size();
-}
-
 void LastAckKeeper::run(const std::stop_token& stop) {
     std::vector<pollfd> waiting;
     while (!stop.stop_requested()) {

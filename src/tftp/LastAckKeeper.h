@@ -23,7 +23,6 @@ public:
 
     void keep(UdpSocket socket, Endpoint peer, std::uint16_t lastBlock,
               std::chrono::steady_clock::duration stay);
-    std::size_t size() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -36,7 +35,7 @@ private:
     void run(const std::stop_token& stop);
 
     std::size_t capacity_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::deque<Kept> kept_;
     std::jthread worker_;
 };

@@ -100,8 +100,8 @@ public:
             return std::nullopt;
         };
         steps.progress = [this, total](qint64 done) { return tell(done, total); };
-        const LoopEnd end = receiveBlocks(channel_, blockSize, ack(0), std::move(firstBlock), steps,
-                                          TransferChannel::Dally::Briefly);
+        const LoopEnd end =
+            receiveBlocks(channel_, blockSize, ack(0), std::move(firstBlock), steps);
         if (end)
             return failed(*end);
         return bytes;

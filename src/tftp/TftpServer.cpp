@@ -115,14 +115,14 @@ private:
             sink.reset();
             hold_.release();
         };
-        // The wait for a repeat of the last block needs no thread of its own.
+        // The client cannot finish without our last ACK: its repeats are answered for two of the
+        // longest waits it may make, on the keeper's thread, not this one.
         steps.waitAfterLastAck = [this](TransferChannel& channel, std::uint16_t lastBlock) {
             lastAcks_.keep(channel.takeSocket(), channel.peer(), lastBlock,
                            2 * RetransmitTimer::Longest);
         };
-        const LoopEnd end =
-            receiveBlocks(channel_, blockSize_, agreed.isEmpty() ? ack(0) : oack(agreed),
-                          std::nullopt, steps, TransferChannel::Dally::ForThePeer);
+        const LoopEnd end = receiveBlocks(
+            channel_, blockSize_, agreed.isEmpty() ? ack(0) : oack(agreed), std::nullopt, steps);
         return end ? failed(*end) : QStringLiteral("%1 bytes stored").arg(received);
     }
 
@@ -184,7 +184,6 @@ TftpServer::TftpServer(std::vector<std::unique_ptr<Site>> sites, Log log, Server
       lastAcks_(limits.keptAfterLastAck) {}
 
 TftpServer::~TftpServer() {
-    transfers_.requestStopAll();
     transfers_.clear();
 }
 
@@ -203,9 +202,7 @@ void TftpServer::serve(const std::stop_token& stop) {
                 answer(*sites_[i], *received.datagram);
         }
     }
-    // All are told at once and end within a moment; then each is waited for, so nothing logs
-    // after serving is over.
-    transfers_.requestStopAll();
+    // Every transfer ends before serving is over, so nothing logs after it.
     transfers_.clear();
 }
 

@@ -118,11 +118,9 @@ Awaited TransferChannel::exchange(const QByteArray& packet,
 }
 
 void TransferChannel::dally(const std::function<bool(const QByteArray&)>& isRepeat,
-                            const QByteArray& answer, Dally length) {
+                            const QByteArray& answer) {
     const RetransmitTimer::Duration stay =
-        length == Dally::ForThePeer
-            ? 2 * RetransmitTimer::Longest
-            : std::min<RetransmitTimer::Duration>(timer_.timeout() * 3, RetransmitTimer::Longest);
+        std::min<RetransmitTimer::Duration>(timer_.timeout() * 3, RetransmitTimer::Longest);
     const Clock::time_point until = Clock::now() + stay;
     for (;;) {
         const FromPeer packet = receiveFromPeer(until);

@@ -54,12 +54,9 @@ public:
     // Called just before an error packet ends the transfer: the peer may ask anew the moment it
     // has it, so whatever the transfer holds is given up first.
     void beforeEnding(std::function<void()> giveUp) { giveUp_ = std::move(giveUp); }
-    // Stays a moment after the last packet, answering each repeat of the peer's last one
-    // (it lost our answer) with `answer`: a few of our own time-outs, or, where the peer cannot
-    // finish without our answer (the last ACK of a write), two of the longest it may wait.
-    enum class Dally { Briefly, ForThePeer };
-    void dally(const std::function<bool(const QByteArray&)>& isRepeat, const QByteArray& answer,
-               Dally length = Dally::Briefly);
+    // Stays a few of our own time-outs after the last packet, answering each repeat of the
+    // peer's last one (it lost our answer) with `answer`.
+    void dally(const std::function<bool(const QByteArray&)>& isRepeat, const QByteArray& answer);
 
     Endpoint peer() const { return peer_; }
     // The socket, for whoever waits on after the transfer; the channel is of no use after.

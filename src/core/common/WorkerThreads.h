@@ -16,6 +16,7 @@ namespace velmarix {
 class WorkerThreads {
 public:
     WorkerThreads() = default;
+    ~WorkerThreads() { clear(); }
     WorkerThreads(const WorkerThreads&) = delete;
     WorkerThreads& operator=(const WorkerThreads&) = delete;
 
@@ -42,8 +43,12 @@ public:
         return workers_.size();
     }
 
-    // Tells every piece of work to stop and waits for all of them.
-    void clear() { workers_.clear(); }
+    // Tells every piece of work to stop, all at once, and then waits for all of them: many end
+    // within the time one takes to notice.
+    void clear() {
+        requestStopAll();
+        workers_.clear();
+    }
 
 private:
     struct Worker {
