@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/BuildSettings.h"
+#include "common/FileDescriptor.h"
 #include "common/Paths.h"
 #include "common/RegularFile.h"
 #include "image/DeviceImage.h"
@@ -38,23 +39,6 @@ Refusal notOwnFile() {
             QStringLiteral("this device keeps only bank.bin and sim40853.sim")};
 }
 
-// A descriptor closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
 // Whether the device may put a file at `path`: nothing there yet, or a regular file (never a
 // link, which would lead out of the folder, nor a device or a FIFO).
 bool mayReplace(const QString& path) {
@@ -62,6 +46,15 @@ bool mayReplace(const QString& path) {
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         return errno == ENOENT;
     return S_ISREG(status.st_mode);
+}
+
+// Why the device may not put `name` into `folder` now: the folder must be its own (no link),
+// the file nothing yet or a regular file.
+std::optional<Refusal> notReplaceableHere(const QString& folder, const QString& name) {
+    if (checkConverterFolder(folder).ok() && mayReplace(joinPath(folder, name)))
+        return std::nullopt;
+    return Refusal{tftp::AccessViolation,
+                   QStringLiteral("%1 is not a regular file here").arg(name)};
 }
 
 class OwnFileSource : public tftp::FileSource {
@@ -87,7 +80,7 @@ public:
     }
 
 private:
-    Descriptor fd_;
+    FileDescriptor fd_;
     qint64 size_;
 };
 
@@ -122,11 +115,10 @@ public:
                                QStringLiteral("image refused: %1").arg(image.error())};
         }
         // Checked again just before: the folder may have changed during the transfer.
-        const QString path = joinPath(folder_, name_);
-        if (!checkConverterFolder(folder_).ok() || !mayReplace(path))
-            return Refusal{tftp::AccessViolation,
-                           QStringLiteral("%1 is not a regular file here").arg(name_)};
-        if (const Status stored = writeFileAtomically(path, received_); !stored.ok())
+        if (std::optional<Refusal> refusal = notReplaceableHere(folder_, name_))
+            return refusal;
+        if (const Status stored = writeFileAtomically(joinPath(folder_, name_), received_);
+            !stored.ok())
             return Refusal{tftp::DiskFull, QStringLiteral("cannot store: %1").arg(stored.error())};
         return std::nullopt;
     }
@@ -163,12 +155,12 @@ ConverterStore::openForReading(const QString& name) {
         return notOwnFile();
     const Refusal notFound{tftp::FileNotFound, QStringLiteral("file not found")};
     // Neither the folder nor the file may be a link.
-    const Descriptor folder(::open(QFile::encodeName(folder_).constData(),
-                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor folder(::open(QFile::encodeName(folder_).constData(),
+                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.get() < 0)
         return notFound;
-    Descriptor file(::openat(folder.get(), QFile::encodeName(name).constData(),
-                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor file(::openat(folder.get(), QFile::encodeName(name).constData(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         status.st_size > MaxFirmwareFileBytes)
@@ -182,9 +174,8 @@ ConverterStore::openForWriting(const QString& name, std::optional<qint64> announ
         return Refusal{tftp::AccessViolation, QStringLiteral("this converter takes no uploads")};
     if (!isOwnFile(name))
         return notOwnFile();
-    if (!checkConverterFolder(folder_).ok() || !mayReplace(joinPath(folder_, name)))
-        return Refusal{tftp::AccessViolation,
-                       QStringLiteral("%1 is not a regular file here").arg(name)};
+    if (std::optional<Refusal> refusal = notReplaceableHere(folder_, name))
+        return *refusal;
     const qint64 limit = name == kImageName ? kMaxImageBytes : MaxFirmwareFileBytes;
     if (announcedSize && *announcedSize > limit)
         return Refusal{tftp::DiskFull, QStringLiteral("the file is too large")};

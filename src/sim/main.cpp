@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include <atomic>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -29,7 +28,7 @@ namespace {
 using namespace velmarix;
 
 // Transfers one process runs at once (each a thread, a socket and, while it reads a file, that
-// file), those waiting after their last ACK included; a converter serves one at a time.
+// file); a converter serves one at a time.
 constexpr std::size_t kConverterTransfers = 16;
 constexpr std::size_t kPlantTransfers = 128;
 // Finished uploads kept a moment for a repeat of their last block: a socket each, about one a

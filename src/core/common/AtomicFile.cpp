@@ -1,5 +1,7 @@
 #include "common/AtomicFile.h"
 
+#include "common/FileDescriptor.h"
+
 #include "common/FileFailure.h"
 
 #include <QCoreApplication>
@@ -35,21 +37,6 @@ namespace {
 bool syncToDisk(int fd) {
     return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 #endif
 
