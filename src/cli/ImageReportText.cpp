@@ -1,5 +1,6 @@
 #include "ImageReportText.h"
 
+#include "localisation/LangStrings.h"
 #include "plant/ConverterImage.h"
 
 #include <QJsonArray>
@@ -26,6 +27,12 @@ QJsonObject imageReportJson(const ImageReport& r) {
     json[QStringLiteral("bytes_out")] = r.bytesOut;
     json[QStringLiteral("changed_fixed_fields")] = QJsonArray::fromStringList(r.changedFixedFields);
     return json;
+}
+
+QString differenceText(const UserFieldDifference& field, const LangStrings& texts) {
+    return QStringLiteral("%1: configuration \"%2\", converter \"%3\"")
+        .arg(texts.text(field.label), printableBytes(field.configured.toLatin1()),
+             printableBytes(field.device.toLatin1()));
 }
 
 QString printableBytes(const QByteArray& bytes) {

@@ -2,6 +2,8 @@
 
 #include "CliContext.h"
 #include "Command.h"
+#include "PlantPlan.h"
+#include "common/Ipv4Text.h"
 #include "platform/StopSignals.h"
 
 #include <QJsonDocument>
@@ -67,6 +69,10 @@ QString stateId(PlantState state) {
     return QString::fromLatin1(namesOf(state).id);
 }
 
+QString stateText(PlantState state, const QString& reason) {
+    return stateWord(state) + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+}
+
 int StateCounts::total() const {
     return std::accumulate(counts_.begin(), counts_.end(), 0);
 }
@@ -93,6 +99,20 @@ QJsonObject summaryJson(const StateCounts& counts, const QList<PlantState>& stat
 
 void printJsonLine(QTextStream& out, const QJsonObject& object) {
     out << QJsonDocument(object).toJson(QJsonDocument::Compact) << '\n' << Qt::flush;
+}
+
+QJsonObject rowJson(const PlantTarget& target, PlantState state, const QString& reason) {
+    QJsonObject row{{QStringLiteral("name"), target.name},
+                    {QStringLiteral("address"), dottedText(target.address)},
+                    {QStringLiteral("state"), stateId(state)}};
+    if (!reason.isEmpty())
+        row.insert(QStringLiteral("reason"), reason);
+    return row;
+}
+
+QString rowLine(const PlantTarget& target, PlantState state, const QString& reason) {
+    return QStringLiteral("%1  %2  %3")
+        .arg(target.name, dottedText(target.address), stateText(state, reason));
 }
 
 void printOneRowJson(CliContext& context, const QString& name, ExitCode exit, PlantState done) {

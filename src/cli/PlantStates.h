@@ -14,6 +14,7 @@ namespace velmarix::cli {
 
 class CliContext;
 enum class ExitCode;
+struct PlantTarget;
 
 // What one address, configuration or batch row ended as, in every command that reports many:
 // one table holds each state's word (for people) and its JSON identifier (for scripts, fixed
@@ -43,6 +44,8 @@ inline constexpr int PlantStateCount = static_cast<int>(PlantState::Refused) + 1
 
 QString stateWord(PlantState state);
 QString stateId(PlantState state);
+// The state's word and, when there is one, the reason: "failed: the device answered …".
+QString stateText(PlantState state, const QString& reason);
 
 class StateCounts {
 public:
@@ -69,6 +72,11 @@ QJsonObject summaryJson(const StateCounts& counts, const QList<PlantState>& stat
                         const WorkEnd& end);
 // One object on one line.
 void printJsonLine(QTextStream& out, const QJsonObject& object);
+
+// A configuration's row, as audit and rollout print it: name, address, state and (when there
+// is one) the reason; as JSON, and as a line of text without its line feed.
+QJsonObject rowJson(const PlantTarget& target, PlantState state, const QString& reason);
+QString rowLine(const PlantTarget& target, PlantState state, const QString& reason);
 
 // The JSON of a command that makes or changes one configuration (pull, set): its row, with the
 // state `done` when it succeeded or "refused" with the reason, then the summary.

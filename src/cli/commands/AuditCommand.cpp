@@ -66,12 +66,9 @@ Audit auditOne(const PlantTarget& target, std::stop_token stop) {
         audit.reason = made.error();
         return audit;
     }
-    QString whyNot;
-    const std::unique_ptr<platform::Pinger> pinger = platform::openSystemPingerTelling(whyNot);
-    if (!pinger) {
-        audit.reason = QStringLiteral("no echo request can be sent: %1").arg(whyNot);
+    const std::unique_ptr<platform::Pinger> pinger = workerPinger(audit.reason);
+    if (!pinger)
         return audit;
-    }
     const Probe probe =
         fleet::probeConverter(target.address, *pinger, 1, fleet::ProbeLimits{}, std::move(stop));
     switch (probe.kind) {
@@ -145,11 +142,7 @@ ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
         if (audit.state == PlantState::NotLookedAt && !audit.reason.isEmpty())
             whyNotLooked = audit.reason;
         if (parser.isSet(json)) {
-            QJsonObject object{{"name", target.name},
-                               {"address", dottedText(target.address)},
-                               {"state", stateId(audit.state)}};
-            if (!audit.reason.isEmpty())
-                object.insert("reason", audit.reason);
+            QJsonObject object = rowJson(target, audit.state, audit.reason);
             QJsonArray fields;
             // The field's fixed name, then the dialog's words for it in the user's language.
             for (const UserFieldDifference& field : audit.fields)
@@ -164,14 +157,9 @@ ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
             printJsonLine(context.out, object);
             continue;
         }
-        context.out << target.name << "  " << dottedText(target.address) << "  "
-                    << stateWord(audit.state)
-                    << (audit.reason.isEmpty() ? QString() : QStringLiteral(": ") + audit.reason)
-                    << "\n";
+        context.out << rowLine(target, audit.state, audit.reason) << "\n";
         for (const UserFieldDifference& field : audit.fields)
-            context.out << "    " << texts.text(field.label) << ": configuration \""
-                        << printableBytes(field.configured.toLatin1()) << "\", converter \""
-                        << printableBytes(field.device.toLatin1()) << "\"\n";
+            context.out << "    " << differenceText(field, texts) << "\n";
         for (const QString& field : audit.otherFields)
             context.out << "    " << field << " (a field outside the settings) differs\n";
     }

@@ -25,18 +25,15 @@
 #include "steps/DeviceImageUnit.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLockFile>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <optional>
-#include <unistd.h>
 
 namespace velmarix::cli {
 
@@ -91,6 +88,11 @@ Outcome failed(const QString& reason) {
     return {PlantState::Failed, reason};
 }
 
+// Whether the converter ended holding what the rollout sends.
+bool reachedGoal(const Outcome& outcome) {
+    return outcome.state == PlantState::Updated || outcome.state == PlantState::InStep;
+}
+
 // The firmware every converter of the rollout gets, read once: two reads that agree, so a
 // file being written over while the rollout starts is refused rather than sent torn. Nothing
 // when there is no firmware file (the firmware is then skipped, and the summary says so).
@@ -122,10 +124,7 @@ std::optional<QString> whyNotInStep(const PlantTarget& target, const QByteArray&
         QStringList differing;
         for (const UserFieldDifference& field :
              userFieldDifferences(inspectImage(image), inspectImage(probe.image)))
-            differing << QStringLiteral("%1: configuration \"%2\", converter \"%3\"")
-                             .arg(settings.texts->text(field.label),
-                                  printableBytes(field.configured.toLatin1()),
-                                  printableBytes(field.device.toLatin1()));
+            differing << differenceText(field, *settings.texts);
         differing << differingImageFields(image, probe.image, FieldsCompared::Fixed);
         return differing.isEmpty() ? QStringLiteral("the image differs")
                                    : differing.join(QStringLiteral("; "));
@@ -196,17 +195,11 @@ Outcome updateOne(const PlantTarget& target, const Settings& settings, std::stop
 }
 
 QJsonObject outcomeJson(const PlantTarget& target, const Outcome& outcome) {
-    QJsonObject object{{"name", target.name},
-                       {"address", dottedText(target.address)},
-                       {"state", stateId(outcome.state)}};
-    if (!outcome.reason.isEmpty())
-        object.insert("reason", outcome.reason);
-    return object;
+    return rowJson(target, outcome.state, outcome.reason);
 }
 
-QString outcomeLine(const Outcome& outcome) {
-    return stateWord(outcome.state) +
-           (outcome.reason.isEmpty() ? QString() : QStringLiteral(": ") + outcome.reason);
+QString outcomeLine(const PlantTarget& target, const Outcome& outcome) {
+    return rowLine(target, outcome.state, outcome.reason);
 }
 
 const QList<PlantState> kRolloutStates{PlantState::Updated, PlantState::InStep,
@@ -233,8 +226,7 @@ ExitCode dryRunOf(CliContext& context, const QCommandLineParser& parser, const P
         if (parser.isSet(json))
             printJsonLine(context.out, outcomeJson(target, outcomes[i]));
         else
-            context.out << target.name << "  " << dottedText(target.address) << "  "
-                        << outcomeLine(outcomes[i]) << "\n";
+            context.out << outcomeLine(target, outcomes[i]) << "\n";
     }
     const WorkEnd end = workEnd(interrupt, counts[PlantState::NotStarted]);
     if (parser.isSet(json))
@@ -318,7 +310,6 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     }
 
     std::vector<Outcome> outcomes(static_cast<std::size_t>(plan.targets.size()));
-    std::mutex printing;
     std::atomic<int> done = 0, failures = 0, running = 0;
     // On a terminal, a live line on stderr: done of all, failed, running, the time and an
     // estimate; the rows themselves go to stdout as each converter ends.
@@ -341,8 +332,8 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
         [&](std::size_t i) {
             ++running;
             const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
+            // Each row is this thread's alone; its line goes out with the live line aside.
             const Outcome outcome = updateOne(target, settings, interrupt.stopRunning());
-            const std::lock_guard lock(printing);
             outcomes[i] = outcome;
             --running;
             ++done;
@@ -351,8 +342,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                 if (parser.isSet(json))
                     printJsonLine(context.out, outcomeJson(target, outcome));
                 else
-                    context.out << target.name << "  " << dottedText(target.address) << "  "
-                                << outcomeLine(outcome) << Qt::endl;
+                    context.out << outcomeLine(target, outcome) << Qt::endl;
             });
         });
     reportThreads(context, threads);
@@ -386,15 +376,14 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                                                   : QStringLiteral("; ") + firmwareSkipped)
                     << "\n";
         for (std::size_t i = 0; i < outcomes.size(); ++i)
-            if (outcomes[i].state != PlantState::Updated && outcomes[i].state != PlantState::InStep)
+            if (!reachedGoal(outcomes[i]))
                 context.out << "  " << plan.targets[static_cast<qsizetype>(i)].name << "  "
-                            << outcomeLine(outcomes[i]) << "\n";
+                            << stateText(outcomes[i].state, outcomes[i].reason) << "\n";
     }
-    const bool allDone = counts[PlantState::Updated] + counts[PlantState::InStep] == counts.total();
     if (parser.isSet(remaining)) {
         QSet<int> left;
         for (std::size_t i = 0; i < outcomes.size(); ++i)
-            if (outcomes[i].state != PlantState::Updated && outcomes[i].state != PlantState::InStep)
+            if (!reachedGoal(outcomes[i]))
                 left.insert(plan.targets[static_cast<qsizetype>(i)].line);
         const Status written =
             writeRemaining(parser.positionalArguments().front(), parser.value(remaining), left);
@@ -412,7 +401,9 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                            QStringLiteral("%1 of %2 converters were not started")
                                .arg(end.notDone)
                                .arg(outcomes.size()),
-                           allDone ? ExitCode::Success : ExitCode::Refused);
+                           std::all_of(outcomes.begin(), outcomes.end(), reachedGoal)
+                               ? ExitCode::Success
+                               : ExitCode::Refused);
 }
 
 } // namespace

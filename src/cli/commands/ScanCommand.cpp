@@ -140,13 +140,9 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
                 ++looked;
                 found += probes[i].kind == Probe::Kind::Converter;
             });
-            QString whyNot;
-            const std::unique_ptr<platform::Pinger> pinger =
-                platform::openSystemPingerTelling(whyNot);
-            if (!pinger) {
-                probes[i].reason = QStringLiteral("no echo request can be sent: %1").arg(whyNot);
+            const std::unique_ptr<platform::Pinger> pinger = workerPinger(probes[i].reason);
+            if (!pinger)
                 return;
-            }
             probes[i] =
                 fleet::probeConverter(addresses[i], *pinger, static_cast<std::uint16_t>(i + 1),
                                       fleet::ProbeLimits{}, interrupt.stopRunning());
