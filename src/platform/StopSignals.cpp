@@ -71,10 +71,6 @@ int StopSignals::signal() const {
     return firstSignal;
 }
 
-int StopSignals::exitCode() const {
-    return firstSignal != 0 ? 128 + firstSignal : 0;
-}
-
 void StopSignals::watch(const std::stop_token& ending) {
     while (!ending.stop_requested()) {
         if (interrupts >= 2 || terminated) {

@@ -31,9 +31,6 @@ public:
 
     // The first signal that came; 0 when none did.
     int signal() const;
-    // The exit code of a program a signal ended early: 128 and the signal's number (130 for
-    // Ctrl-C, 143 for SIGTERM, 129 for SIGHUP); 0 when none came.
-    int exitCode() const;
 
 private:
     void watch(const std::stop_token& ending);
