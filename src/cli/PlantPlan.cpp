@@ -71,9 +71,7 @@ public:
         if (!address || !canBeOneConverter(*address) || *address >> 28 == 0xF)
             return refuse(QStringLiteral("\"%1\" is not an address of one converter (A.B.C.D)")
                               .arg(shortExcerpt(addressText)));
-        const auto& mask = reading->fields.mask;
-        const std::optional<std::uint32_t> ownMask =
-            dottedDecimalAddress(QStringList{mask[0], mask[1], mask[2], mask[3]}.join(u'.'));
+        const std::optional<std::uint32_t> ownMask = octetsAddress(reading->fields.mask);
         if (!row.address && ownMask && isNetworkOrBroadcast(*address, *ownMask))
             return refuse(QStringLiteral("its IP %1 is the network or broadcast address of its "
                                          "own subnet (mask %2)")
