@@ -33,8 +33,8 @@ class TestLossyTransfer : public QObject {
 private slots:
     void exactFilesThroughALossyNetwork();
     void aNetworkThatDropsEverythingFailsClearly();
-    void aSlowLinkThatKeepsMovingFinishes();
-    void aLinkThatDiesMidWayFails();
+    void progressNotAClock_data();
+    void progressNotAClock();
 };
 
 // 10 % lost, 5 % twice, 10 % late: image and a 1 MiB firmware go, come back and compare.
@@ -78,8 +78,8 @@ void TestLossyTransfer::aNetworkThatDropsEverythingFailsClearly() {
 
 namespace {
 
-tftp::Endpoint endpointAt(const char* address) {
-    return {*dottedDecimalAddress(QString::fromLatin1(address)), 2007};
+tftp::Endpoint endpointAt(const QString& address) {
+    return {*dottedDecimalAddress(address), 2007};
 }
 
 // A silence limit far shorter than the whole transfer: only progress can keep it going.
@@ -92,36 +92,48 @@ tftp::ClientLimits shortSilence() {
 
 } // namespace
 
-// 5 ms each way: 200 blocks take over two seconds, five times the silence limit. A transfer is
-// judged by its progress, so it goes and comes back exact.
-void TestLossyTransfer::aSlowLinkThatKeepsMovingFinishes() {
+void TestLossyTransfer::progressNotAClock_data() {
+    QTest::addColumn<QString>("relayAt");
+    QTest::addColumn<QString>("deviceAt");
+    QTest::addColumn<int>("delayMs");    // every datagram held back this long, either way
+    QTest::addColumn<int>("stallAfter"); // datagrams before the link dies; -1: it never does
+    QTest::addColumn<QString>("error");  // empty: the firmware goes and comes back exact
+    // 5 ms each way: 200 blocks take over two seconds, five times the silence limit. A
+    // transfer is judged by its progress, so it finishes.
+    QTest::newRow("a slow link that keeps moving") << "127.0.0.42"
+                                                   << "127.0.0.43" << 5 << -1 << "";
+    // The link dies after sixty datagrams: the transfer fails once the device has been silent
+    // for the limit, and the device keeps nothing of it.
+    QTest::newRow("a link that dies mid-way")
+        << "127.0.0.44"
+        << "127.0.0.45" << 0 << 60 << "Sending sim40853.sim failed: no answer from the device";
+}
+
+void TestLossyTransfer::progressNotAClock() {
+    QFETCH(QString, relayAt);
+    QFETCH(QString, deviceAt);
+    QFETCH(int, delayMs);
+    QFETCH(int, stallAfter);
+    QFETCH(QString, error);
     Server device;
-    QVERIFY(startSimulator(device, "127.0.0.43"));
-    LossyRelay::Faults slow;
-    slow.fixedDelayMs = 5;
-    const LossyRelay relay("127.0.0.42", "127.0.0.43", slow);
-    const tftp::TftpClient client(endpointAt("127.0.0.42"), shortSilence());
+    QVERIFY(startSimulator(device, deviceAt));
+    LossyRelay::Faults faults;
+    faults.fixedDelayMs = delayMs;
+    faults.stallAfter = stallAfter;
+    const LossyRelay relay(relayAt, deviceAt, faults);
+    const tftp::TftpClient client(endpointAt(relayAt), shortSilence());
     const QByteArray firmware = firmwareBytes(200 * 1024 + 10);
     const Status sent = client.put("sim40853.sim", firmware, {});
+    if (!error.isEmpty()) {
+        QVERIFY(!sent.ok());
+        QCOMPARE(sent.error(), error);
+        QVERIFY(!QFileInfo::exists(device.folder.path() + "/sim40853.sim"));
+        return;
+    }
     QVERIFY2(sent.ok(), qPrintable(sent.error()));
     const Result<QByteArray> back = client.get("sim40853.sim", firmware.size() + 1, {});
     QVERIFY2(back.ok(), qPrintable(back.error()));
     QCOMPARE(back.value(), firmware);
-}
-
-// The link goes dead after sixty datagrams: the transfer fails once the device has been
-// silent for the limit, and the device keeps nothing of it.
-void TestLossyTransfer::aLinkThatDiesMidWayFails() {
-    Server device;
-    QVERIFY(startSimulator(device, "127.0.0.45"));
-    LossyRelay::Faults dying;
-    dying.stallAfter = 60;
-    const LossyRelay relay("127.0.0.44", "127.0.0.45", dying);
-    const tftp::TftpClient client(endpointAt("127.0.0.44"), shortSilence());
-    const Status sent = client.put("sim40853.sim", firmwareBytes(200 * 1024), {});
-    QVERIFY(!sent.ok());
-    QCOMPARE(sent.error(), QString("Sending sim40853.sim failed: no answer from the device"));
-    QVERIFY(!QFileInfo::exists(device.folder.path() + "/sim40853.sim"));
 }
 
 QTEST_GUILESS_MAIN(TestLossyTransfer)
