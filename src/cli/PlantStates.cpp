@@ -115,6 +115,12 @@ QString rowLine(const PlantTarget& target, PlantState state, const QString& reas
         .arg(target.name, dottedText(target.address), stateText(state, reason));
 }
 
+const QCommandLineOption& oneRowJsonOption() {
+    static const QCommandLineOption json(
+        QStringLiteral("json"), QStringLiteral("print the outcome as JSON: a row and a summary"));
+    return json;
+}
+
 void printOneRowJson(CliContext& context, const QString& name, ExitCode exit, PlantState done) {
     const PlantState state = exit == ExitCode::Success ? done : PlantState::Refused;
     QJsonObject row{{QStringLiteral("name"), name}, {QStringLiteral("state"), stateId(state)}};

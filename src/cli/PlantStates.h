@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCommandLineOption>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -78,8 +79,10 @@ void printJsonLine(QTextStream& out, const QJsonObject& object);
 QJsonObject rowJson(const PlantTarget& target, PlantState state, const QString& reason);
 QString rowLine(const PlantTarget& target, PlantState state, const QString& reason);
 
-// The JSON of a command that makes or changes one configuration (pull, set): its row, with the
-// state `done` when it succeeded or "refused" with the reason, then the summary.
+// The --json option of a command that makes or changes one configuration (pull, set), and its
+// JSON: the row, with the state `done` when it succeeded or "refused" with the reason, then the
+// summary.
+const QCommandLineOption& oneRowJsonOption();
 void printOneRowJson(CliContext& context, const QString& name, ExitCode exit, PlantState done);
 
 // Says on stderr what was not done and why; the exit code of a run that ended so: 128 and the

@@ -47,10 +47,7 @@ const QCommandLineOption
     force(QStringLiteral("force"),
           QStringLiteral("replace a ParGen.xml whose values could not be read"));
 
-const QCommandLineOption setJson(QStringLiteral("json"),
-                                 QStringLiteral("print the outcome as JSON: a row and a summary"));
-
-ExitCode set(CliContext& context, const QCommandLineParser& parser) {
+ExitCode setFields(CliContext& context, const QCommandLineParser& parser) {
     const QString gatewayOption = QString::fromLatin1(namesOf(EnteredField::Gateway).option);
     if (parser.isSet(gatewayOption) && parser.isSet(noGateway))
         return context.usage(QStringLiteral("--gateway and --no-gateway exclude each other"));
@@ -86,8 +83,8 @@ ExitCode set(CliContext& context, const QCommandLineParser& parser) {
 }
 
 ExitCode runSet(CliContext& context, const QCommandLineParser& parser) {
-    const ExitCode exit = set(context, parser);
-    if (parser.isSet(setJson) && exit != ExitCode::UsageError)
+    const ExitCode exit = setFields(context, parser);
+    if (parser.isSet(oneRowJsonOption()) && exit != ExitCode::UsageError)
         printOneRowJson(context, parser.positionalArguments().value(0), exit, PlantState::Replaced);
     return exit;
 }
@@ -100,7 +97,7 @@ QList<QCommandLineOption> setOptions() {
             options.append(noGateway);
     }
     options.append(force);
-    options.append(setJson);
+    options.append(oneRowJsonOption());
     return options;
 }
 

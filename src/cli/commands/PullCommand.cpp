@@ -24,10 +24,7 @@ const QCommandLineOption force(
     QStringLiteral("force"),
     QStringLiteral("replace an existing NAME; take an image whose other fields are not rebuilt"));
 
-const QCommandLineOption json(QStringLiteral("json"),
-                              QStringLiteral("print the outcome as JSON: a row and a summary"));
-
-ExitCode pull(CliContext& context, const QCommandLineParser& parser, bool& existed) {
+ExitCode pullInto(CliContext& context, const QCommandLineParser& parser, bool& existed) {
     const QString addressText = parser.positionalArguments().at(0);
     const QString name = parser.positionalArguments().at(1);
     const std::optional<std::uint32_t> address = platform::resolveIPv4(addressText);
@@ -86,15 +83,15 @@ ExitCode pull(CliContext& context, const QCommandLineParser& parser, bool& exist
         staged = files.commit();
     if (!staged.ok())
         return context.refuse(staged);
-    if (!parser.isSet(json))
+    if (!parser.isSet(oneRowJsonOption()))
         context.out << name << Qt::endl;
     return ExitCode::Success;
 }
 
 ExitCode runPull(CliContext& context, const QCommandLineParser& parser) {
     bool existed = false;
-    const ExitCode exit = pull(context, parser, existed);
-    if (parser.isSet(json) && exit != ExitCode::UsageError)
+    const ExitCode exit = pullInto(context, parser, existed);
+    if (parser.isSet(oneRowJsonOption()) && exit != ExitCode::UsageError)
         printOneRowJson(context, parser.positionalArguments().at(1), exit,
                         existed ? PlantState::Replaced : PlantState::Created);
     return exit;
@@ -117,7 +114,7 @@ Command pullCommand() {
              {QStringLiteral("NAME"), QStringLiteral("the configuration to make")}},
             2,
             2,
-            {force, json},
+            {force, oneRowJsonOption()},
             runPull};
 }
 
