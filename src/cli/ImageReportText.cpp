@@ -1,5 +1,6 @@
 #include "ImageReportText.h"
 
+#include "common/TerminalText.h"
 #include "localisation/LangStrings.h"
 #include "plant/ConverterImage.h"
 
@@ -41,7 +42,7 @@ QString printableBytes(const QByteArray& bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (b == '\\')
             out += QStringLiteral("\\\\");
-        else if (b < 0x20 || (b >= 0x7F && b < 0xA0))
+        else if (isControlCharacter(b))
             out += QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
         else
             out += QLatin1Char(c);

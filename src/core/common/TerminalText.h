@@ -4,11 +4,16 @@
 
 namespace velmarix {
 
-// Outside text for a terminal or a log line: control characters (C0, DEL and C1) become "?", so
-// a name or a line from a file cannot move the cursor, clear the screen or split a log line.
+// A control character: C0, DEL or C1. None may reach a terminal or a log line as it is.
+inline bool isControlCharacter(char16_t code) {
+    return code < 0x20 || (code >= 0x7F && code < 0xA0);
+}
+
+// Outside text for a terminal or a log line: control characters become "?", so a name or a
+// line from a file cannot move the cursor, clear the screen or split a log line.
 inline QString withControlsAsQuestionMarks(QString text) {
     for (QChar& c : text)
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+        if (isControlCharacter(c.unicode()))
             c = u'?';
     return text;
 }

@@ -1,5 +1,7 @@
 #include "pargen/StationName.h"
 
+#include "common/TerminalText.h"
+
 #include <QChar>
 #include <QList>
 
@@ -41,6 +43,11 @@ Status refusedCharacter(char16_t code) {
                                .arg(QString::number(code, 16).toUpper().rightJustified(4, u'0')));
 }
 
+Status tooLong(int limit) {
+    return Status::failure(
+        QStringLiteral("The station name takes at most %1 characters.").arg(limit));
+}
+
 } // namespace
 
 Status checkStationNameKeepable(QStringView name) {
@@ -52,7 +59,7 @@ Status checkStationNameKeepable(QStringView name) {
 
 Status checkStationNameHasNoControls(QStringView name) {
     for (const QChar c : name)
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+        if (isControlCharacter(c.unicode()))
             return refusedCharacter(c.unicode());
     return Status::success();
 }
@@ -62,8 +69,7 @@ Result<QString> enteredStationName(QStringView entered) {
         return clean;
     QString name = stationNameLowerCase(entered);
     if (name.size() > StationNameTypedLimit)
-        return Status::failure(QStringLiteral("The station name takes at most %1 characters.")
-                                   .arg(StationNameTypedLimit));
+        return tooLong(StationNameTypedLimit);
     return name;
 }
 
@@ -76,8 +82,7 @@ Result<QString> keptStationName(QStringView name) {
                                                   "converter's image cannot hold.")
                                        .arg(c));
     if (name.size() > StationNameImageLimit)
-        return Status::failure(QStringLiteral("The station name takes at most %1 characters.")
-                                   .arg(StationNameImageLimit));
+        return tooLong(StationNameImageLimit);
     return name.toString();
 }
 
