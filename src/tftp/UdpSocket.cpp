@@ -160,9 +160,8 @@ Received UdpSocket::receive(std::chrono::milliseconds wait) const {
     }
     if (faults_ && faults_->lose())
         return {};
+    // A longer datagram arrives cut to the buffer, still one byte more than any packet.
     Datagram datagram{QByteArray(buffer, n), endpointOf(from), 0};
-    if (message.msg_flags & MSG_TRUNC)
-        datagram.bytes = QByteArray(buffer, sizeof buffer);
     for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
         if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
             in_pktinfo info{};
