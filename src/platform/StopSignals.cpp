@@ -63,6 +63,11 @@ StopSignals::StopSignals(std::function<void(Stage)> told) : told_(std::move(told
 StopSignals::~StopSignals() {
     watcher_.request_stop();
     watcher_.join();
+    // Once stopping, the process is on its way out and still has to say what was done: a
+    // further Ctrl-C only counts (the third still ends it at once) rather than cutting the
+    // report short.
+    if (firstSignal != 0)
+        return;
     for (const int number : installed_)
         install(number, SIG_DFL);
 }

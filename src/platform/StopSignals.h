@@ -14,8 +14,9 @@ namespace velmarix::platform {
 //   the program still says what was done;
 // - a third Ctrl-C: the default action, so the process ends at once even when a transfer is
 //   stuck in the system.
-// A signal the process was started with ignored (nohup's SIGHUP) stays ignored. Only one may
-// live at a time.
+// A signal the process was started with ignored (nohup's SIGHUP) stays ignored. After a stop
+// signal came, the handlers outlive the object, so the report that follows is not cut short.
+// Only one may live at a time.
 class StopSignals {
 public:
     // `told` is called, on a thread of the object's own, once when nothing new may start and
