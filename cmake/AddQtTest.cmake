@@ -10,6 +10,9 @@ function(add_qt_test name)
     # Fixtures only the suites share.
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    if(CMAKE_CROSSCOMPILING)
+        return() # run under Wine by the native build's CTest
+    endif()
     # A suite that skipped a check shows as "Skipped", never as "Passed".
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-qt-test.sh
                                   $<TARGET_FILE:${name}>)

@@ -52,8 +52,15 @@ QString signalName(int number) {
         return QStringLiteral("Ctrl-C");
     case SIGTERM:
         return QStringLiteral("SIGTERM");
+#ifdef _WIN32
+    case SIGBREAK:
+        return QStringLiteral("Ctrl-Break");
+    case platform::kHangupSignal:
+        return QStringLiteral("console closed");
+#else
     case SIGHUP:
         return QStringLiteral("SIGHUP");
+#endif
     default:
         return QStringLiteral("signal %1").arg(number);
     }

@@ -1,7 +1,8 @@
 #include "ProgressLine.h"
 
+#include "Terminal.h"
+
 #include <chrono>
-#include <unistd.h>
 
 namespace velmarix::cli {
 
@@ -15,7 +16,7 @@ QString duration(qint64 seconds) {
 } // namespace
 
 ProgressLine::ProgressLine(std::function<Progress()> now)
-    : now_(std::move(now)), live_(::isatty(STDERR_FILENO) == 1) {
+    : now_(std::move(now)), live_(isTerminal(stderr)) {
     clock_.start();
     if (!live_)
         return;

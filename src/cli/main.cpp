@@ -17,7 +17,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 using namespace velmarix::cli;
 
@@ -32,7 +36,7 @@ QString defaultRootText() {
             velmarix::joinPath(program, QString::fromLatin1(velmarix::SystemInstallMarker))))
         return QStringLiteral("the user's data folder, %1")
             .arg(QDir::toNativeSeparators(
-                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+                QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)));
     return QStringLiteral("the folder of this portable copy, %1").arg(program);
 }
 
@@ -123,7 +127,14 @@ std::optional<ExitCode> checkRoot(const QString& root, QTextStream& err) {
     if (!folder.isDir())
         return usageError(
             err, QStringLiteral("--root: %1 is not a folder").arg(QDir::toNativeSeparators(root)));
-    if (::access(QFile::encodeName(root).constData(), W_OK) != 0) {
+#ifdef _WIN32
+    const bool writable =
+        ::_waccess(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(root).utf16()), 2) ==
+        0;
+#else
+    const bool writable = ::access(QFile::encodeName(root).constData(), W_OK) == 0;
+#endif
+    if (!writable) {
         err << kTool << ": --root: " << QDir::toNativeSeparators(root) << ": "
             << velmarix::systemErrorText(errno) << Qt::endl;
         return ExitCode::Refused;

@@ -1,14 +1,23 @@
 #pragma once
 
+#include <csignal>
 #include <functional>
 #include <stop_token>
 #include <thread>
-#include <vector>
 
 namespace velmarix::platform {
 
-// Ctrl-C, SIGTERM and SIGHUP for programs that work on many things at once (the plant
-// commands, the simulator), installed for as long as the object lives:
+#ifdef _WIN32
+// Windows has no SIGHUP: closing the console window (or logging off) stands for it, under the
+// POSIX number, so exit codes read the same on both systems.
+inline constexpr int kHangupSignal = 1;
+#else
+inline constexpr int kHangupSignal = SIGHUP;
+#endif
+
+// Ctrl-C, SIGTERM and SIGHUP (on Windows: Ctrl-C, Ctrl-Break and closing the console) for
+// programs that work on many things at once (the plant commands, the simulator), installed for
+// as long as the object lives:
 // - the first Ctrl-C: nothing new starts, and what runs ends within its own limits;
 // - a second Ctrl-C, or SIGTERM, or SIGHUP (the terminal went away): what runs stops now, and
 //   the program still says what was done;
@@ -30,14 +39,14 @@ public:
     std::stop_token noNewWork() const { return noNewWork_.get_token(); }
     std::stop_token stopRunning() const { return stopRunning_.get_token(); }
 
-    // The first signal that came; 0 when none did.
+    // The first signal that came (SIGINT for Ctrl-C, SIGBREAK for Ctrl-Break, kHangupSignal for
+    // a closed console); 0 when none did.
     int signal() const;
 
 private:
     void watch(const std::stop_token& ending);
 
     std::function<void(Stage)> told_;
-    std::vector<int> installed_; // the signals handled here, given back to the default after
     std::stop_source noNewWork_;
     std::stop_source stopRunning_;
     // Signal handlers may only count; this thread turns the counts into stop requests.

@@ -1,20 +1,13 @@
 #include "ConverterStore.h"
 
+#include "ConverterFiles.h"
 #include "common/AtomicFile.h"
 #include "common/BuildSettings.h"
-#include "common/FileDescriptor.h"
 #include "common/Paths.h"
 #include "common/RegularFile.h"
 #include "image/DeviceImage.h"
 
-#include <QFile>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <utility>
 
 namespace velmarix::sim {
@@ -39,15 +32,6 @@ Refusal notOwnFile() {
             QStringLiteral("this device keeps only bank.bin and sim40853.sim")};
 }
 
-// Whether the device may put a file at `path`: nothing there yet, or a regular file (never a
-// link, which would lead out of the folder, nor a device or a FIFO).
-bool mayReplace(const QString& path) {
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return errno == ENOENT;
-    return S_ISREG(status.st_mode);
-}
-
 // Why the device may not put `name` into `folder` now: the folder must be its own (no link),
 // the file nothing yet or a regular file.
 std::optional<Refusal> notReplaceableHere(const QString& folder, const QString& name) {
@@ -56,33 +40,6 @@ std::optional<Refusal> notReplaceableHere(const QString& folder, const QString& 
     return Refusal{tftp::AccessViolation,
                    QStringLiteral("%1 is not a regular file here").arg(name)};
 }
-
-class OwnFileSource : public tftp::FileSource {
-public:
-    OwnFileSource(int fd, qint64 size) : fd_(fd), size_(size) {}
-    qint64 size() const override { return size_; }
-
-    std::variant<QByteArray, Refusal> read(qint64 offset, int length) override {
-        const qint64 wanted = std::clamp<qint64>(size_ - offset, 0, length);
-        QByteArray bytes(wanted, Qt::Uninitialized);
-        qint64 got = 0;
-        while (got < wanted) {
-            const ssize_t n = ::pread(fd_.get(), bytes.data() + got,
-                                      static_cast<size_t>(wanted - got), offset + got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return Refusal{tftp::NotDefined,
-                               QStringLiteral("the file changed while it was read")};
-            got += n;
-        }
-        return bytes;
-    }
-
-private:
-    FileDescriptor fd_;
-    qint64 size_;
-};
 
 class OwnFileSink : public tftp::FileSink {
 public:
@@ -134,38 +91,14 @@ private:
 
 } // namespace
 
-Status checkConverterFolder(const QString& folder) {
-    struct stat status {};
-    if (::lstat(QFile::encodeName(folder).constData(), &status) != 0)
-        return Status::failure(QStringLiteral("The converter's folder %1 cannot be used: %2")
-                                   .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
-    if (S_ISLNK(status.st_mode))
-        return Status::failure(
-            QStringLiteral("The converter's folder %1 is a symbolic link; the simulator keeps "
-                           "its files only in folders of its own.")
-                .arg(folder));
-    if (!S_ISDIR(status.st_mode))
-        return Status::failure(QStringLiteral("%1 is not a folder.").arg(folder));
-    return Status::success();
-}
-
 std::variant<std::unique_ptr<tftp::FileSource>, Refusal>
 ConverterStore::openForReading(const QString& name) {
     if (!isOwnFile(name))
         return notOwnFile();
-    const Refusal notFound{tftp::FileNotFound, QStringLiteral("file not found")};
-    // Neither the folder nor the file may be a link.
-    const FileDescriptor folder(::open(QFile::encodeName(folder_).constData(),
-                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.get() < 0)
-        return notFound;
-    FileDescriptor file(::openat(folder.get(), QFile::encodeName(name).constData(),
-                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_size > MaxFirmwareFileBytes)
-        return notFound;
-    return std::make_unique<OwnFileSource>(file.release(), status.st_size);
+    std::unique_ptr<tftp::FileSource> file = openOwnFile(folder_, name, MaxFirmwareFileBytes);
+    if (!file)
+        return Refusal{tftp::FileNotFound, QStringLiteral("file not found")};
+    return file;
 }
 
 std::variant<std::unique_ptr<tftp::FileSink>, Refusal>

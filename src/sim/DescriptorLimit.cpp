@@ -1,7 +1,9 @@
 #include "DescriptorLimit.h"
 
 #include <algorithm>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace velmarix::sim {
 
@@ -11,6 +13,18 @@ namespace {
 constexpr std::size_t kOwnDescriptors = 64;
 
 } // namespace
+
+#ifdef _WIN32
+
+// Windows counts sockets and files as handles, of which a process may hold millions; the bound
+// here only keeps a mistyped --fleet from starting a plant nobody meant.
+void raiseDescriptorLimit() {}
+
+std::size_t descriptorLimit() {
+    return 16384;
+}
+
+#else
 
 void raiseDescriptorLimit() {
     rlimit limit{};
@@ -27,6 +41,8 @@ std::size_t descriptorLimit() {
     return limit.rlim_cur == RLIM_INFINITY ? static_cast<std::size_t>(1) << 20
                                            : static_cast<std::size_t>(limit.rlim_cur);
 }
+
+#endif
 
 std::size_t largestPlant(std::size_t transfers) {
     const std::size_t reserved = kOwnDescriptors + 2 * transfers;

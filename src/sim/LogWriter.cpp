@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <chrono>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <poll.h>
 #include <unistd.h>
+#endif
 
 namespace velmarix::sim {
 
@@ -45,11 +49,17 @@ bool LogWriter::writeOut(const QByteArray& bytes, const std::stop_token& stop) {
         // Stopping, the rest gets a second; until then the wait is as long as it takes.
         if (stop.stop_requested() && std::chrono::steady_clock::now() > giveUpAt_.load())
             return false;
+#ifdef _WIN32
+        // Windows cannot wait for room in a pipe: the write waits as long as the reader does.
+        const int n =
+            ::_write(fd_, bytes.constData() + done, static_cast<unsigned>(bytes.size() - done));
+#else
         pollfd ready{fd_, POLLOUT, 0};
         if (::poll(&ready, 1, 100) <= 0)
             continue;
         const ssize_t n =
             ::write(fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+#endif
         if (n < 0 && errno != EINTR && errno != EAGAIN)
             return false; // nobody can read it any more
         if (n > 0)

@@ -18,10 +18,10 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <set>
-#include <unistd.h>
 
 namespace {
 
@@ -113,10 +113,12 @@ Result<QList<SiteSpec>> plantSites(const QString& range, const QString& folder,
 } // namespace
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
     // A log nobody reads any more costs lines, never the process.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, nullptr);
+#endif
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt40853-sim"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(build::Version_Text));
@@ -212,7 +214,7 @@ int main(int argc, char** argv) {
     limits.keptAfterLastAck = plant ? static_cast<std::size_t>(sites->size()) : kConverterKept;
 
     // The log never holds up a transfer or the ending, even when nobody reads it.
-    sim::LogWriter log(STDOUT_FILENO);
+    sim::LogWriter log(fileno(stdout));
     auto server = tftp::TftpServer::listen(
         served, [&log](const QString& line) { log.line(line); }, limits, faults);
     if (!server.ok()) {

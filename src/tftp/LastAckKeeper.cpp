@@ -2,8 +2,6 @@
 
 #include "TftpPacket.h"
 
-#include <poll.h>
-
 #include <set>
 #include <vector>
 
@@ -34,7 +32,7 @@ void LastAckKeeper::keep(UdpSocket socket, Endpoint peer, std::uint16_t lastBloc
 }
 
 void LastAckKeeper::run(const std::stop_token& stop) {
-    std::vector<pollfd> waiting;
+    std::vector<NativeSocket> waiting;
     while (!stop.stop_requested()) {
         {
             const std::lock_guard lock(mutex_);
@@ -42,18 +40,17 @@ void LastAckKeeper::run(const std::stop_token& stop) {
             std::erase_if(kept_, [now](const Kept& kept) { return kept.until <= now; });
             waiting.clear();
             for (const Kept& kept : kept_)
-                waiting.push_back({kept.socket.descriptor(), POLLIN, 0});
+                waiting.push_back(kept.socket.descriptor());
         }
         if (waiting.empty()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
             continue;
         }
-        if (::poll(waiting.data(), waiting.size(), kPollMs) <= 0)
+        const std::vector<NativeSocket> readable =
+            readableAmong(waiting, std::chrono::milliseconds(kPollMs));
+        if (readable.empty())
             continue;
-        std::set<int> ready;
-        for (const pollfd& polled : waiting)
-            if (polled.revents & (POLLIN | POLLERR))
-                ready.insert(polled.fd);
+        const std::set<NativeSocket> ready(readable.begin(), readable.end());
         // Those given since the poll, or dropped to make room, may have moved: found by socket.
         const std::lock_guard lock(mutex_);
         for (Kept& kept : kept_) {

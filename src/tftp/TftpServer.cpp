@@ -4,8 +4,7 @@
 #include "TftpPacket.h"
 #include "common/TerminalText.h"
 
-#include <poll.h>
-
+#include <algorithm>
 #include <system_error>
 
 namespace velmarix::tftp {
@@ -188,14 +187,14 @@ TftpServer::~TftpServer() {
 }
 
 void TftpServer::serve(const std::stop_token& stop) {
-    std::vector<pollfd> waiting;
+    std::vector<NativeSocket> listening;
     for (const auto& site : sites_)
-        waiting.push_back({site->socket.descriptor(), POLLIN, 0});
+        listening.push_back(site->socket.descriptor());
     while (!stop.stop_requested()) {
-        if (::poll(waiting.data(), waiting.size(), 100) <= 0)
-            continue;
-        for (std::size_t i = 0; i < waiting.size() && !stop.stop_requested(); ++i) {
-            if (!(waiting[i].revents & (POLLIN | POLLERR)))
+        const std::vector<NativeSocket> ready =
+            readableAmong(listening, std::chrono::milliseconds(100));
+        for (std::size_t i = 0; i < listening.size() && !stop.stop_requested(); ++i) {
+            if (std::find(ready.begin(), ready.end(), listening[i]) == ready.end())
                 continue;
             if (const Received received = sites_[i]->socket.receive(std::chrono::milliseconds(0));
                 received.datagram)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <linux/errqueue.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -64,9 +65,12 @@ UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0)
             ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
+        fd_ = std::exchange(other.fd_, kNoSocket);
         receiveTimeout_ = other.receiveTimeout_;
         faults_ = std::move(other.faults_);
+        lastSentTo_ = other.lastSentTo_;
+        tellArrival_ = other.tellArrival_;
+        reportUnreachable_ = other.reportUnreachable_;
     }
     return *this;
 }
@@ -84,11 +88,13 @@ Endpoint UdpSocket::local() const {
 }
 
 void UdpSocket::tellArrivalAddress() {
+    tellArrival_ = true;
     const int on = 1;
     ::setsockopt(fd_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
 }
 
 void UdpSocket::reportUnreachable() {
+    reportUnreachable_ = true;
     const int on = 1;
     ::setsockopt(fd_, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
 }
@@ -170,6 +176,20 @@ Received UdpSocket::receive(std::chrono::milliseconds wait) const {
         }
     }
     return {std::move(datagram), std::nullopt};
+}
+
+std::vector<NativeSocket> readableAmong(const std::vector<NativeSocket>& sockets,
+                                        std::chrono::milliseconds wait) {
+    std::vector<pollfd> waiting;
+    for (const NativeSocket socket : sockets)
+        waiting.push_back({socket, POLLIN, 0});
+    std::vector<NativeSocket> ready;
+    if (::poll(waiting.data(), waiting.size(), static_cast<int>(wait.count())) <= 0)
+        return ready;
+    for (const pollfd& polled : waiting)
+        if (polled.revents & (POLLIN | POLLERR))
+            ready.push_back(polled.fd);
+    return ready;
 }
 
 } // namespace velmarix::tftp

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace velmarix::tftp {
 
@@ -32,6 +33,13 @@ struct Datagram {
     std::uint32_t arrivedAt = 0;
 };
 
+#ifdef _WIN32
+using NativeSocket = std::uintptr_t; // Winsock's SOCKET
+#else
+using NativeSocket = int;
+#endif
+inline constexpr NativeSocket kNoSocket = static_cast<NativeSocket>(-1);
+
 // What one wait on a socket brought.
 struct Received {
     std::optional<Datagram> datagram;
@@ -45,8 +53,9 @@ public:
     // Bound to `local` (port 0: one the system picks).
     static Result<UdpSocket> bound(Endpoint local);
     UdpSocket(UdpSocket&& other) noexcept
-        : fd_(std::exchange(other.fd_, -1)), receiveTimeout_(other.receiveTimeout_),
-          faults_(std::move(other.faults_)) {}
+        : fd_(std::exchange(other.fd_, kNoSocket)), receiveTimeout_(other.receiveTimeout_),
+          faults_(std::move(other.faults_)), lastSentTo_(other.lastSentTo_),
+          tellArrival_(other.tellArrival_), reportUnreachable_(other.reportUnreachable_) {}
     UdpSocket& operator=(UdpSocket&& other) noexcept;
     UdpSocket(const UdpSocket&) = delete;
     UdpSocket& operator=(const UdpSocket&) = delete;
@@ -63,18 +72,27 @@ public:
     // Port-unreachable answers to what this socket sends are reported by receive.
     void reportUnreachable();
 
-    // For polling many sockets at once.
-    int descriptor() const { return fd_; }
+    // For waiting on many sockets at once.
+    NativeSocket descriptor() const { return fd_; }
     // Datagrams sent and received from now on pass through `faults`.
     void passThrough(std::shared_ptr<DatagramFaults> faults) { faults_ = std::move(faults); }
 
 private:
-    explicit UdpSocket(int fd) : fd_(fd) {}
+    explicit UdpSocket(NativeSocket fd) : fd_(fd) {}
     std::optional<Endpoint> takeUnreachable() const;
 
-    int fd_ = -1;
+    NativeSocket fd_ = kNoSocket;
     mutable std::chrono::milliseconds receiveTimeout_{0}; // none set yet
     std::shared_ptr<DatagramFaults> faults_;
+    // Winsock tells that a datagram was refused, not where it went: the last place sent to.
+    mutable Endpoint lastSentTo_;
+    bool tellArrival_ = false;
+    bool reportUnreachable_ = false;
 };
+
+// The sockets among `sockets` with a datagram (or an error) to read, waiting up to `wait` for
+// the first.
+std::vector<NativeSocket> readableAmong(const std::vector<NativeSocket>& sockets,
+                                        std::chrono::milliseconds wait);
 
 } // namespace velmarix::tftp

@@ -1,8 +1,6 @@
 // Many converters from one CSV file: the reader, the checks before anything is written, and
 // what is written.
 
-#include "SmallDisk.h"
-
 #include "batch/Batch.h"
 #include "batch/CsvReader.h"
 #include "common/FileFailure.h"
@@ -22,6 +20,10 @@
 #include <QTest>
 
 #include <cerrno>
+
+#ifdef Q_OS_UNIX // a small tmpfs
+#include "SmallDisk.h"
+#endif
 
 using namespace velmarix;
 
@@ -117,7 +119,9 @@ private slots:
     void writesWhatTheStepsWouldWrite();
     void targetsAreCheckedBeforeWriting_data();
     void targetsAreCheckedBeforeWriting();
+#ifdef Q_OS_UNIX
     void fullDiskChangesNoConfiguration();
+#endif
 };
 
 void TestBatch::csvRecords_data() {
@@ -481,6 +485,7 @@ void TestBatch::targetsAreCheckedBeforeWriting() {
     }
 }
 
+#ifdef Q_OS_UNIX
 // A disk that fills up half-way through a batch: every configuration stays as it was, with no
 // temporary file and no new folder left. Needs root for the small disk.
 void TestBatch::fullDiskChangesNoConfiguration() {
@@ -512,6 +517,7 @@ void TestBatch::fullDiskChangesNoConfiguration() {
     QVERIFY(outcome.written.isEmpty());
     QCOMPARE(snapshot(disk.path(), QStringLiteral("filler")), before);
 }
+#endif
 
 QTEST_GUILESS_MAIN(TestBatch)
 #include "tst_batch.moc"

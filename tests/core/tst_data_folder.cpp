@@ -52,8 +52,9 @@ void TestDataFolder::systemInstallUsesTheDataFolder() {
     writeFile(program.path() + "/" + SystemInstallMarker, "");
     writeFile(program.path() + "/LANGUAGE/Deutsch.lng", "STR17 = Neue Konfiguration\r\n");
     // A Velmarix.xml beside the programs is not the user's and is not read.
-    writeFile(program.path() + "/Velmarix.xml",
-              "<Conf_Settings><lastipadd><ipaddress>1.1.1.1</ipaddress></lastipadd></Conf_Settings>");
+    writeFile(
+        program.path() + "/Velmarix.xml",
+        "<Conf_Settings><lastipadd><ipaddress>1.1.1.1</ipaddress></lastipadd></Conf_Settings>");
     writeFile(data.path() + "/Velmarix.xml", kGerman);
     ProgramState state;
     (void)openSession(state, program.path(), {true, data.path()});

@@ -18,7 +18,9 @@
 #include <QJsonObject>
 
 #include <cerrno>
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 namespace velmarix::cli {
 

@@ -8,6 +8,7 @@
 #include "PlantPlan.h"
 #include "PlantStates.h"
 #include "ProgressLine.h"
+#include "Terminal.h"
 #include "batch/CsvWriter.h"
 #include "common/Ipv4Text.h"
 #include "common/TerminalText.h"
@@ -23,8 +24,6 @@
 
 #include <atomic>
 #include <optional>
-
-#include <unistd.h>
 
 namespace velmarix::cli {
 
@@ -165,7 +164,7 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
             .arg(counts[PlantState::Silent]) +
         (end.notDone > 0 ? QStringLiteral(", %1 not looked at").arg(end.notDone) : QString());
     if (parser.isSet(csv)) {
-        printCsv(context.out, probes, ::isatty(STDOUT_FILENO) == 1);
+        printCsv(context.out, probes, isTerminal(stdout));
         // The file holds only converters: what was seen goes where a person reads it.
         context.err << summary << Qt::endl;
     } else if (parser.isSet(json)) {

@@ -12,10 +12,12 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
-#ifndef Q_OS_UNIX
-#include <filesystem>
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
 #endif
 
 #ifdef Q_OS_UNIX
@@ -226,12 +228,19 @@ Status replaceThroughSaveFile(const QString& path, const QString& shown, const Q
 }
 
 bool renameOver(const QString& from, const QString& to) {
-#ifdef Q_OS_UNIX
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#ifdef Q_OS_WIN
+    // Write-through: the move is on disk when this returns, as the folder's sync makes it on
+    // Linux. errno carries the reason for the caller's message.
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                    reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    errno = GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_SHARING_VIOLATION
+                ? EACCES
+                : EIO;
+    return false;
 #else
-    std::error_code error;
-    std::filesystem::rename(from.toStdWString(), to.toStdWString(), error);
-    return !error;
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 #endif
 }
 
@@ -318,6 +327,11 @@ Status StagedFiles::stage(const QString& path, const QByteArray& bytes) {
     files_.append({temporary, target.value(), path});
     if (const Status written = writeAllBytes(file, bytes); !written.ok())
         return fileFailure("write", path, written.error());
+#ifdef Q_OS_WIN
+    // On disk before any target is replaced; a full disk may show only here.
+    if (::_commit(file.handle()) != 0)
+        return fileFailure("write", path, systemErrorText(errno));
+#endif
 #endif
     return Status::success();
 }

@@ -22,7 +22,7 @@ QString dataFolderFor(const QString& dirProgram, const QString& systemDataFolder
     if (!systemInstall && QFileInfo(dirProgram).isWritable())
         return dirProgram;
     QString data = systemDataFolder.isEmpty()
-                       ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                       ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
                        : systemDataFolder;
     QDir().mkpath(data);
     return QDir::toNativeSeparators(QDir::cleanPath(data));

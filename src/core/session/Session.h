@@ -15,7 +15,7 @@ struct SessionOptions {
     // tool only when it creates a configuration.
     bool createWorkingFolders = true;
     // Where a system install keeps the user's files; the user's data folder of the platform
-    // (QStandardPaths::AppDataLocation) when empty. Tests give their own.
+    // (QStandardPaths::AppLocalDataLocation) when empty. Tests give their own.
     QString systemDataFolder;
 };
 

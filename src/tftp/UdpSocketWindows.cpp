@@ -1,0 +1,242 @@
+// The UDP socket on Winsock: the same datagrams, time-outs and "nobody listens there" as the
+// POSIX socket, in Windows' own terms.
+
+#include "UdpSocket.h"
+
+#include "DatagramFaults.h"
+#include "TftpPacket.h"
+#include "common/Ipv4Text.h"
+
+#include <mswsock.h>
+#include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <cstring>
+
+namespace velmarix::tftp {
+
+namespace {
+
+// Winsock is started once for the process, on first use, and left running to its end.
+bool winsockStarted() {
+    static const bool started = [] {
+        WSADATA data{};
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return started;
+}
+
+QString errorText(int error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    QString result = length
+                         ? QString::fromWCharArray(text, static_cast<qsizetype>(length)).trimmed()
+                         : QStringLiteral("Winsock error %1").arg(error);
+    LocalFree(text);
+    return result;
+}
+
+sockaddr_in socketAddress(Endpoint endpoint) {
+    sockaddr_in in{};
+    in.sin_family = AF_INET;
+    in.sin_addr.s_addr = htonl(endpoint.address);
+    in.sin_port = htons(endpoint.port);
+    return in;
+}
+
+Endpoint endpointOf(const sockaddr_in& in) {
+    return {ntohl(in.sin_addr.s_addr), ntohs(in.sin_port)};
+}
+
+// Winsock reports a port-unreachable answer to an earlier send as WSAECONNRESET on the next
+// receive; a socket that did not ask for it must not see a client's ICMP as its own failure.
+void reportConnectionResets(SOCKET fd, bool on) {
+    BOOL value = on ? TRUE : FALSE;
+    DWORD returned = 0;
+    WSAIoctl(fd, SIO_UDP_CONNRESET, &value, sizeof value, nullptr, 0, &returned, nullptr, nullptr);
+}
+
+LPFN_WSARECVMSG receiveMessageFunction(SOCKET fd) {
+    GUID id = WSAID_WSARECVMSG;
+    LPFN_WSARECVMSG function = nullptr;
+    DWORD returned = 0;
+    if (WSAIoctl(fd, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof id, &function, sizeof function,
+                 &returned, nullptr, nullptr) != 0)
+        return nullptr;
+    return function;
+}
+
+} // namespace
+
+QString Endpoint::text() const {
+    return QStringLiteral("%1:%2").arg(dottedText(address)).arg(port);
+}
+
+Result<UdpSocket> UdpSocket::bound(Endpoint local) {
+    if (!winsockStarted())
+        return Status::failure(
+            QStringLiteral("Winsock cannot start: %1").arg(errorText(WSAGetLastError())));
+    // Not inherited by programs we start, as SOCK_CLOEXEC on POSIX.
+    const SOCKET fd =
+        WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+    if (fd == INVALID_SOCKET)
+        return Status::failure(errorText(WSAGetLastError()));
+    UdpSocket socket(static_cast<NativeSocket>(fd));
+    // Another program's socket on the same port must not take our datagrams.
+    const BOOL exclusive = TRUE;
+    setsockopt(fd, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+               sizeof exclusive);
+    reportConnectionResets(fd, false);
+    const sockaddr_in where = socketAddress(local);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0)
+        return Status::failure(
+            QStringLiteral("Cannot use %1: %2").arg(local.text(), errorText(WSAGetLastError())));
+    return socket;
+}
+
+UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
+    if (this != &other) {
+        if (fd_ != kNoSocket)
+            closesocket(static_cast<SOCKET>(fd_));
+        fd_ = std::exchange(other.fd_, kNoSocket);
+        receiveTimeout_ = other.receiveTimeout_;
+        faults_ = std::move(other.faults_);
+        lastSentTo_ = other.lastSentTo_;
+        tellArrival_ = other.tellArrival_;
+        reportUnreachable_ = other.reportUnreachable_;
+    }
+    return *this;
+}
+
+UdpSocket::~UdpSocket() {
+    if (fd_ != kNoSocket)
+        closesocket(static_cast<SOCKET>(fd_));
+}
+
+Endpoint UdpSocket::local() const {
+    sockaddr_in in{};
+    int size = sizeof in;
+    getsockname(static_cast<SOCKET>(fd_), reinterpret_cast<sockaddr*>(&in), &size);
+    return endpointOf(in);
+}
+
+void UdpSocket::tellArrivalAddress() {
+    const DWORD on = 1;
+    tellArrival_ = setsockopt(static_cast<SOCKET>(fd_), IPPROTO_IP, IP_PKTINFO,
+                              reinterpret_cast<const char*>(&on), sizeof on) == 0;
+}
+
+void UdpSocket::reportUnreachable() {
+    reportUnreachable_ = true;
+    reportConnectionResets(static_cast<SOCKET>(fd_), true);
+}
+
+bool UdpSocket::sendTo(const QByteArray& packet, Endpoint to) const {
+    const sockaddr_in where = socketAddress(to);
+    lastSentTo_ = to;
+    const auto sendOnce = [&] {
+        return ::sendto(static_cast<SOCKET>(fd_), packet.constData(),
+                        static_cast<int>(packet.size()), 0,
+                        reinterpret_cast<const sockaddr*>(&where),
+                        sizeof where) == static_cast<int>(packet.size());
+    };
+    if (faults_) {
+        if (faults_->lose())
+            return true; // as far as the sender can tell, it went
+        if (faults_->repeat())
+            sendOnce();
+    }
+    return sendOnce();
+}
+
+// Winsock keeps no queue of ICMP answers to read later: the reset came with the receive.
+std::optional<Endpoint> UdpSocket::takeUnreachable() const {
+    return std::nullopt;
+}
+
+Received UdpSocket::receive(std::chrono::milliseconds wait) const {
+    const SOCKET fd = static_cast<SOCKET>(fd_);
+    if (wait.count() <= 0) {
+        // No MSG_DONTWAIT here: look first, and receive only what is already there.
+        if (readableAmong({fd_}, std::chrono::milliseconds(0)).empty())
+            return {};
+    } else if (wait != receiveTimeout_) {
+        // Winsock takes the time-out as whole milliseconds in a DWORD.
+        const DWORD limit = static_cast<DWORD>(wait.count());
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit),
+                   sizeof limit);
+        receiveTimeout_ = wait;
+    }
+    // One byte more than the largest packet: a longer datagram shows as too long instead of
+    // passing, cut, for a whole block.
+    char buffer[MaxPacketSize + 1];
+    sockaddr_in from{};
+    int received = 0;
+    std::uint32_t arrivedAt = 0;
+    bool failed = false;
+    const LPFN_WSARECVMSG receiveMessage = tellArrival_ ? receiveMessageFunction(fd) : nullptr;
+    if (receiveMessage) {
+        WSABUF part{sizeof buffer, buffer};
+        char control[WSA_CMSG_SPACE(sizeof(IN_PKTINFO))]{};
+        WSAMSG message{};
+        message.name = reinterpret_cast<sockaddr*>(&from);
+        message.namelen = sizeof from;
+        message.lpBuffers = &part;
+        message.dwBufferCount = 1;
+        message.Control = WSABUF{sizeof control, control};
+        DWORD n = 0;
+        failed = receiveMessage(fd, &message, &n, nullptr, nullptr) != 0;
+        received = static_cast<int>(n);
+        if (!failed)
+            for (WSACMSGHDR* c = WSA_CMSG_FIRSTHDR(&message); c; c = WSA_CMSG_NXTHDR(&message, c))
+                if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+                    IN_PKTINFO info{};
+                    std::memcpy(&info, WSA_CMSG_DATA(c), sizeof info);
+                    arrivedAt = ntohl(info.ipi_addr.s_addr);
+                }
+    } else {
+        int fromSize = sizeof from;
+        received =
+            ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
+        failed = received == SOCKET_ERROR;
+    }
+    if (failed) {
+        switch (WSAGetLastError()) {
+        case WSAEMSGSIZE:
+            // Longer than the buffer: what arrived is kept, one byte more than any packet.
+            received = sizeof buffer;
+            break;
+        case WSAECONNRESET:
+            // A datagram we sent was answered "port unreachable".
+            if (reportUnreachable_)
+                return {std::nullopt, lastSentTo_};
+            return {};
+        default:
+            // The time-out (WSAETIMEDOUT) or anything passing: the caller looks at its clock.
+            return {};
+        }
+    }
+    if (faults_ && faults_->lose())
+        return {};
+    return {Datagram{QByteArray(buffer, received), endpointOf(from), arrivedAt}, std::nullopt};
+}
+
+std::vector<NativeSocket> readableAmong(const std::vector<NativeSocket>& sockets,
+                                        std::chrono::milliseconds wait) {
+    std::vector<WSAPOLLFD> waiting;
+    for (const NativeSocket socket : sockets)
+        waiting.push_back({static_cast<SOCKET>(socket), POLLRDNORM, 0});
+    std::vector<NativeSocket> ready;
+    if (WSAPoll(waiting.data(), static_cast<ULONG>(waiting.size()),
+                static_cast<INT>(wait.count())) <= 0)
+        return ready;
+    for (const WSAPOLLFD& polled : waiting)
+        if (polled.revents & (POLLRDNORM | POLLERR | POLLHUP))
+            ready.push_back(static_cast<NativeSocket>(polled.fd));
+    return ready;
+}
+
+} // namespace velmarix::tftp
