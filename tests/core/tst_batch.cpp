@@ -376,7 +376,7 @@ void TestBatch::writesWhatTheStepsWouldWrite() {
     QCOMPARE(outcome.written.size(), 1);
     const BatchWritten* written = &outcome.written.front();
     const QString dir = projects.path() + "/Line 4, left";
-    QCOMPARE(written->parGen, dir + "/ParGen.xml");
+    QCOMPARE(QDir::fromNativeSeparators(written->parGen), dir + "/ParGen.xml");
     // The dialog reads back what the row said, capitals and all: a row may be a converter's
     // own name from scan --csv, which must come back byte for byte.
     const Result<ParGenReading> back = readParGenForDialog(written->parGen);
@@ -392,7 +392,7 @@ void TestBatch::writesWhatTheStepsWouldWrite() {
     QCOMPARE(report.ipAddress, (std::array<std::uint8_t, 4>{10, 0, 0, 7}));
     QCOMPARE(report.slaveId, 5);
     // The GSD file is named after the configuration, with the master's view of the counts.
-    QCOMPARE(*written->gsd, gsd.path() + "/Line 4, left.gsd");
+    QCOMPARE(QDir::fromNativeSeparators(*written->gsd), gsd.path() + "/Line 4, left.gsd");
     QFile gsdFile(*written->gsd);
     QVERIFY(gsdFile.open(QIODevice::ReadOnly));
     // The file step 3 writes from the same ParGen.xml, byte for byte, and it holds both counts.
@@ -413,12 +413,16 @@ void TestBatch::targetsAreCheckedBeforeWriting_data() {
     QTest::newRow("bin folder missing") << Obstacle::BinFolderMissing << 0 << "";
     QTest::newRow("bin is a file") << Obstacle::BinIsAFile << 3 << "not a folder";
     QTest::newRow("bank.bin is a folder") << Obstacle::BankBinIsAFolder << 3 << "not a regular";
+#ifdef Q_OS_UNIX // QFile::link makes a shortcut file on Windows, no link
     QTest::newRow("ParGen.xml links to nothing")
         << Obstacle::ParGenLinksToNothing << 3 << "link to nothing";
+#endif
     QTest::newRow("a file where a new configuration goes")
         << Obstacle::ConfigurationIsAFile << 5 << "not a folder";
+#ifdef Q_OS_UNIX
     QTest::newRow("a link to nothing where a new configuration goes")
         << Obstacle::ConfigurationLinksToNothing << 5 << "not a folder";
+#endif
     QTest::newRow("GSD file is a folder") << Obstacle::GsdFileIsAFolder << 4 << "not a regular";
 }
 

@@ -179,8 +179,10 @@ void TestSettingsFile::roundTripAndStableRewrite() {
     QCOMPARE(read.settings.Enable_Internet, settings.Enable_Internet);
     QCOMPARE(read.settings.Enable_Update, settings.Enable_Update);
 
-    QVERIFY(Save_Setting(dir.path(), read.settings).ok());
+    // Closed first: Windows replaces no file that is open.
     f.close();
+    const Status again = Save_Setting(dir.path(), read.settings);
+    QVERIFY2(again.ok(), qPrintable(again.error()));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), first);
 }

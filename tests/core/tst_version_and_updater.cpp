@@ -1,9 +1,11 @@
 #include "VersionReplies.h"
 
+#include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
 #include "devicelink/UpdaterCall.h"
 #include "versioncheck/VersionCheck.h"
 
+#include <QDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(velmarix::UpdateOptions)
@@ -100,14 +102,17 @@ void TestVersionAndUpdater::updaterCall_data() {
 void TestVersionAndUpdater::updaterCall() {
     QFETCH(UpdateOptions, options);
     QFETCH(QString, flags);
-    const UpdaterCall call = velmarix::updaterCall(
-        "/opt/vel mar", "/opt/vel mar/MASTER", "/opt/vel mar/PROJECTS/P 1", "10.0.0.7", options);
-    QVERIFY(call.program.endsWith("TCP_40853_Update"));
+    // The folders come native, as the program makes them at start-up; the files join them so.
+    const auto native = [](const char* path) { return QDir::toNativeSeparators(path); };
+    const UpdaterCall call =
+        velmarix::updaterCall(native("/opt/vel mar"), native("/opt/vel mar/MASTER"),
+                              native("/opt/vel mar/PROJECTS/P 1"), "10.0.0.7", options);
+    QVERIFY(call.program.endsWith(QLatin1String(build::Updater_File_Name)));
     QCOMPARE(call.arguments.size(), 8);
     QCOMPARE(call.arguments.mid(0, 2), (QStringList{"10.0.0.7", "2007"}));
     QCOMPARE(call.arguments.mid(2, 4).join(' '), flags);
-    QCOMPARE(call.arguments[6], QStringLiteral("/opt/vel mar/MASTER/sim40853.sim"));
-    QCOMPARE(call.arguments[7], QStringLiteral("/opt/vel mar/PROJECTS/P 1/bin/bank.bin"));
+    QCOMPARE(call.arguments[6], native("/opt/vel mar/MASTER/sim40853.sim"));
+    QCOMPARE(call.arguments[7], native("/opt/vel mar/PROJECTS/P 1/bin/bank.bin"));
 }
 
 void TestVersionAndUpdater::addressStaysOneArgument() {
