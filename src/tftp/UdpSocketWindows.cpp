@@ -159,17 +159,10 @@ std::optional<Endpoint> UdpSocket::takeUnreachable() const {
 
 Received UdpSocket::receive(std::chrono::milliseconds wait) const {
     const SOCKET fd = static_cast<SOCKET>(fd_);
-    if (wait.count() <= 0) {
-        // No MSG_DONTWAIT here: look first, and receive only what is already there.
-        if (readableAmong({fd_}, std::chrono::milliseconds(0)).empty())
-            return {};
-    } else if (wait != receiveTimeout_) {
-        // Winsock takes the time-out as whole milliseconds in a DWORD.
-        const DWORD limit = static_cast<DWORD>(wait.count());
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit),
-                   sizeof limit);
-        receiveTimeout_ = wait;
-    }
+    // Wait first, then receive what is there: a receive time-out (SO_RCVTIMEO) is not kept by
+    // every Winsock (Wine's waits on), and a wait that never ends is the one fault not allowed.
+    if (readableAmong({fd_}, std::max(wait, std::chrono::milliseconds(0))).empty())
+        return {};
     // One byte more than the largest packet: a longer datagram shows as too long instead of
     // passing, cut, for a whole block.
     char buffer[MaxPacketSize + 1];

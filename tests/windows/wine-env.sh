@@ -3,8 +3,10 @@
 # Sets $wine, $winbin (the Windows programs) and a Wine of the tests' own (prefix, no debug
 # chatter, the Qt and MinGW DLLs on WINEPATH); `win` runs a Windows program with a time limit.
 # Exits 77 (CTest's skip) with the reason where the Windows build or Wine is missing.
-windows_build=$1
-export WINEPREFIX=$2
+windows_build=$(realpath -m "$1")
+mkdir -p "$2"
+WINEPREFIX=$(realpath "$2")
+export WINEPREFIX
 winbin="$windows_build/bin"
 if [ ! -x "$winbin/velmarix-cli.exe" ] && [ ! -f "$winbin/velmarix-cli.exe" ]; then
     echo "SKIPPED: no Windows build in $windows_build (tools/windows-build.sh makes it)"
