@@ -5,6 +5,7 @@
 
 #include "DatagramFaults.h"
 #include "TftpPacket.h"
+#include "WinsockReceive.h"
 #include "common/Ipv4Text.h"
 
 #include <mswsock.h>
@@ -197,20 +198,10 @@ Received UdpSocket::receive(std::chrono::milliseconds wait) const {
         failed = received == SOCKET_ERROR;
     }
     if (failed) {
-        switch (WSAGetLastError()) {
-        case WSAEMSGSIZE:
-            // Longer than the buffer: what arrived is kept, one byte more than any packet.
-            received = sizeof buffer;
-            break;
-        case WSAECONNRESET:
-            // A datagram we sent was answered "port unreachable".
-            if (reportUnreachable_)
-                return {std::nullopt, lastSentTo_};
-            return {};
-        default:
-            // The time-out (WSAETIMEDOUT) or anything passing: the caller looks at its clock.
-            return {};
-        }
+        if (std::optional<Received> meaning =
+                receiveFailureMeaning(WSAGetLastError(), reportUnreachable_, lastSentTo_))
+            return *meaning;
+        received = sizeof buffer; // longer than any packet: kept as too long
     }
     if (faults_ && faults_->lose())
         return {};

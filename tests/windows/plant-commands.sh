@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# velmarix-cli.exe's plant commands under Wine against a simulated plant (the Linux simulator's
+# --fleet), beside the Linux velmarix-cli against the same plant made afresh: scan, audit,
+# rollout and the audit after it say the same, and the converters end holding the same images.
+#   plant-commands.sh LINUX_BIN WINDOWS_BUILD PREFIX_DIR
+# Loopback only: the plant is 127.0.71.1-127.0.71.5 (.5 keeps no image), scanned to .6.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+linux_bin=$1
+. "$here/wine-env.sh" "$2" "$3"
+work=$(mktemp -d)
+sim_pid=
+stop_plant() {
+    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+    sim_pid=
+}
+trap 'stop_plant; rm -rf "$work"' EXIT
+failed=0
+cli=("$linux_bin/velmarix-cli")
+
+# The plant as commissioned: four converters holding their configurations' images.
+mkdir -p "$work/seed" "$work/plant/127.0.71.5"
+cat >"$work/plant.csv" <<'CSV'
+name,ip,mask,gateway,station_name,id,bytes_in,bytes_out
+Pump1,127.0.71.1,255.255.255.0,,pump-1,11,10,10
+Pump2,127.0.71.2,255.255.255.0,,pump-2,12,20,20
+Mixer,127.0.71.3,255.255.255.0,127.0.71.254,mixer,13,30,30
+Valve,127.0.71.4,255.255.255.0,,valve,14,40,40
+CSV
+"${cli[@]}" --root "$work/seed" batch "$work/plant.csv" >/dev/null || { echo "FAIL: no plant"; exit 1; }
+for row in Pump1:1 Pump2:2 Mixer:3 Valve:4; do
+    mkdir -p "$work/plant/127.0.71.${row#*:}"
+    cp "$work/seed/PROJECTS/${row%:*}/bin/bank.bin" "$work/plant/127.0.71.${row#*:}/"
+done
+# Since then two configurations changed on the workstation.
+"${cli[@]}" --root "$work/seed" set Pump2 --id 9 >/dev/null
+"${cli[@]}" --root "$work/seed" set Mixer --station-name "mixer-b" >/dev/null
+printf 'name\nPump1\nPump2\nMixer\nValve\n' >"$work/rollout.csv"
+
+run_side() {
+    local side=$1
+    shift
+    local -a run=("$@")
+    local root="$work/root-$side" device="$work/device-$side"
+    cp -r "$work/seed" "$root"
+    cp -r "$work/plant" "$device"
+    "$linux_bin/kt40853-sim" --fleet 127.0.71.1-127.0.71.5 --dir "$device" \
+        >"$work/sim-$side.log" 2>&1 &
+    sim_pid=$!
+    sleep 0.3
+    local r d plan
+    r=$(path_for "$side" "$root")
+    plan=$(path_for "$side" "$work/rollout.csv")
+    {
+        echo "# scan"
+        "${run[@]}" --root "$r" scan 127.0.71.1-127.0.71.6 --json
+        echo "exit $?"
+        echo "# audit"
+        "${run[@]}" --root "$r" audit --json
+        echo "exit $?"
+        echo "# rollout"
+        "${run[@]}" --root "$r" rollout "$plan" --changed --no-firmware --no-read-firmware --json
+        echo "exit $?"
+        echo "# audit after"
+        "${run[@]}" --root "$r" audit --json
+        echo "exit $?"
+    } 2>"$work/$side.err" | tr -d '\r' >"$work/$side.out"
+    stop_plant
+}
+path_for() {
+    if [ "$1" = windows ]; then winpath "$2"; else printf '%s' "$2"; fi
+}
+
+run_side linux "${cli[@]}"
+run_side windows win "$winbin/velmarix-cli.exe"
+
+# Rows come as converters finish (and audit takes the configurations in the file system's
+# order): each section is compared as a set. Wine cannot show a datagram refused by a closed
+# port (it times out instead), so that one reason is the silent-port one on both sides.
+normalized() {
+    sed "s/no TFTP server answers at the device's address/no answer from the device/" "$1" |
+        awk '/^# /{n++} {printf "%03d %s\n", n, $0}' | sort | cut -c5-
+}
+if ! diff -u <(normalized "$work/linux.out") <(normalized "$work/windows.out"); then
+    echo "FAIL: velmarix-cli.exe and velmarix-cli said different things of the same plant"
+    failed=1
+fi
+if ! diff -u <(tr -d '\r' <"$work/linux.err") <(tr -d '\r' <"$work/windows.err"); then
+    echo "FAIL: their complaints differ"
+    failed=1
+fi
+for n in 1 2 3 4; do
+    if ! cmp -s "$work/device-linux/127.0.71.$n/bank.bin" "$work/device-windows/127.0.71.$n/bank.bin"; then
+        echo "FAIL: converter 127.0.71.$n holds another image after the Windows rollout"
+        failed=1
+    fi
+done
+# What the run must have shown, so that two equally broken runs do not pass.
+grep -q '"ended":"complete","summary":{"converter":4' "$work/windows.out" ||
+    { echo "FAIL: the scan did not find the four converters"; failed=1; }
+grep -q '"differs":2' "$work/windows.out" || { echo "FAIL: the audit did not find two drifted"; failed=1; }
+grep -q '"updated":2' "$work/windows.out" || { echo "FAIL: the rollout did not update two"; failed=1; }
+if [ "$failed" -eq 0 ]; then
+    echo "PASS: scan, audit, rollout and audit said the same on both systems:"
+    grep -E '^#|"summary"' "$work/windows.out"
+else
+    cat "$work/windows.out" "$work/windows.err"
+fi
+exit "$failed"
