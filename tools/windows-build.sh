@@ -3,8 +3,8 @@
 # for MinGW in ../shared/qt-mingw, unpacked into the build folder:
 #   tools/windows-build.sh NATIVE_BUILD [WINDOWS_BUILD]
 # NATIVE_BUILD is a finished Linux build of this tree (its flag generator draws the flags).
-# Where ../shared holds no Qt for MinGW, it is built from Debian's source with the same recipe
-# (about an hour on 2 cores).
+# Where ../shared holds no Qt for MinGW, it is built from Debian's source with the recipe in
+# tools/qt-mingw (about an hour on 2 cores).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 native=$(cd "${1:?usage: windows-build.sh NATIVE_BUILD [WINDOWS_BUILD]}" && pwd)
@@ -18,19 +18,19 @@ if [ ! -f "$qt/lib/cmake/Qt6/Qt6Config.cmake" ]; then
     mkdir -p "$out/qt"
     if [ -f "$shared/qt-6.4.2-mingw64.tar.xz" ]; then
         tar -xJf "$shared/qt-6.4.2-mingw64.tar.xz" -C "$out/qt"
-    elif [ -f "$shared/build-qt-mingw.sh" ]; then
-        echo "No Qt for MinGW in $shared: building it from Debian's source (about an hour)." >&2
-        cp -r "$shared" "$out/qt-recipe"
-        TOP="$out/qt-recipe" bash "$out/qt-recipe/build-qt-mingw.sh"
-        tar -xJf "$out/qt-recipe"/qt-6.4.2-mingw64*.tar.xz -C "$out/qt"
     else
-        echo "Neither a Qt for MinGW nor its recipe is in $shared." >&2
-        exit 1
+        # The recipe that made ../shared's copy (tools/qt-mingw), from Debian's own source.
+        echo "No Qt for MinGW in $shared: building it from Debian's source (about an hour)." >&2
+        recipe=$out/qt-recipe
+        mkdir -p "$recipe"
+        cp -r "$here/tools/qt-mingw/." "$recipe/"
+        TOP=$recipe QTSRC=$recipe/source bash "$recipe/build-qt-mingw.sh" \
+            deps source unpack configure build install pugixml
+        mv "$recipe/install" "$qt"
     fi
 fi
 
-toolchain=$shared/mingw64-posix.cmake
-[ -f "$toolchain" ] || toolchain=$here/cmake/mingw64-posix.cmake
+toolchain=$here/cmake/mingw64-posix.cmake
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S "$here" -B "$out" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \

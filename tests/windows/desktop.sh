@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# velmarix.exe's window under Wine and Xvfb: the main window paints, and Update Device starts
+# TCP_40853_Update.exe beside it, which updates the Linux simulator at 127.0.0.123:2007.
+# The screenshots are kept in SHOTS_DIR, to be looked at.
+#   desktop.sh LINUX_BIN WINDOWS_BUILD PREFIX_DIR SHOTS_DIR
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+linux_bin=$1
+shots=$4
+. "$here/wine-env.sh" "$2" "$3"
+command -v xvfb-run >/dev/null || { echo "SKIPPED: no xvfb-run (package xvfb)"; exit 77; }
+work=$(mktemp -d)
+sim_pid=
+trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$shots" "$work/device"
+rm -f "$shots"/*.png
+
+"$linux_bin/kt40853-sim" --listen 127.0.0.123:2007 --dir "$work/device" >"$work/sim.log" 2>&1 &
+sim_pid=$!
+sleep 0.3
+
+export VELMARIX_WINDOWS_BIN VELMARIX_DEVICE_ADDRESS=127.0.0.123 VELMARIX_DEVICE_FOLDER VELMARIX_SHOTS
+VELMARIX_WINDOWS_BIN=$(winpath "$winbin")
+VELMARIX_DEVICE_FOLDER=$(winpath "$work/device")
+VELMARIX_SHOTS=$(winpath "$shots")
+# Wine's DirectWrite draws no text in line edits; FreeType draws what Windows shows.
+export WINEQT_QPA_PLATFORM=windows:fontengine=freetype
+# The suite lives in tests/, its platform plugin beside the programs.
+WINEQT_PLUGIN_PATH=$(winpath "$winbin")
+export WINEQT_PLUGIN_PATH
+xvfb-run -a -s "-screen 0 1024x768x24" \
+    "$here/../support/run-qt-test.sh" timeout 120 "$wine" "$windows_build/tests/tst_windows_desktop.exe"
+code=$?
+echo "--- the simulator said:"
+cat "$work/sim.log"
+for shot in main-window desktop-main-window update-device updater; do
+    [ -s "$shots/$shot.png" ] || { echo "FAIL: no screenshot $shot.png"; code=1; }
+done
+[ "$code" -eq 0 ] && echo "Screenshots: $shots"
+exit "$code"
