@@ -5,9 +5,13 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace velmarix::platform {
 
@@ -30,6 +34,9 @@ int remainingMs(Clock::time_point deadline) {
 bool setLimits(HINTERNET request, const HttpGetRequest& asked, Clock::time_point deadline) {
     const int left = remainingMs(deadline);
     const int connect = std::min(left, static_cast<int>(asked.connectTimeout.count()));
+    // The wait for the answer's headers has a limit of its own (90 s unless set).
+    DWORD headers = static_cast<DWORD>(left);
+    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headers, sizeof headers);
     return WinHttpSetTimeouts(request, connect, connect, left, left) == TRUE;
 }
 
@@ -58,15 +65,16 @@ std::optional<QByteArray> httpGet(const HttpGetRequest& request) {
     const Handle connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
     if (!connection)
         return std::nullopt;
-    const Handle get(WinHttpOpenRequest(connection.get(), L"GET",
-                                        path.empty() ? L"/" : path.c_str(), L"HTTP/1.0",
-                                        WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, 0));
+    Handle get(WinHttpOpenRequest(connection.get(), L"GET", path.empty() ? L"/" : path.c_str(),
+                                  L"HTTP/1.0", WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                  0));
     if (!get)
         return std::nullopt;
     DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     WinHttpSetOption(get.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
-    DWORD noCookies = WINHTTP_DISABLE_COOKIES;
-    WinHttpSetOption(get.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
+    // One request per connection, as HTTP/1.0 has it: no cookies, no keep-alive.
+    DWORD features = WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_KEEP_ALIVE;
+    WinHttpSetOption(get.get(), WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features);
     DWORD noLogon = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
     WinHttpSetOption(get.get(), WINHTTP_OPTION_AUTOLOGON_POLICY, &noLogon, sizeof noLogon);
 
@@ -78,9 +86,36 @@ std::optional<QByteArray> httpGet(const HttpGetRequest& request) {
                                   WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE))
         return std::nullopt;
 
-    // WinHTTP has no limit for the whole request: each step gets what is left of it, and the
-    // abandon question is asked between steps.
-    const auto stillWanted = [&] { return Clock::now() < deadline && !request.abandon(); };
+    // WinHTTP has no limit for the whole request, and a waiting call cannot be asked to stop:
+    // closing its handle from another thread ends it at once. That is done when the time is
+    // up or the caller gives up.
+    std::mutex closing;
+    bool closed = false;
+    const auto closeRequest = [&] {
+        const std::lock_guard lock(closing);
+        if (!closed)
+            WinHttpCloseHandle(get.get());
+        closed = true;
+    };
+    std::jthread watchdog([&](const std::stop_token& finished) {
+        while (!finished.stop_requested()) {
+            if (Clock::now() >= deadline || request.abandon()) {
+                closeRequest();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const auto endWatch = qScopeGuard([&] {
+        watchdog.request_stop();
+        watchdog.join();
+        closeRequest();
+        get.release(); // closed above, once
+    });
+    const auto stillWanted = [&] {
+        const std::lock_guard lock(closing);
+        return !closed;
+    };
     if (!setLimits(get.get(), request, deadline) ||
         !WinHttpSendRequest(get.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0,
                             0, 0) ||
@@ -97,7 +132,7 @@ std::optional<QByteArray> httpGet(const HttpGetRequest& request) {
     QByteArray body;
     char chunk[4096];
     for (;;) {
-        if (!stillWanted() || !setLimits(get.get(), request, deadline))
+        if (!stillWanted())
             return std::nullopt;
         DWORD got = 0;
         if (!WinHttpReadData(get.get(), chunk, sizeof chunk, &got))
