@@ -38,3 +38,4 @@ cmake -S "$here" -B "$out" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
       -DVELMARIX_HOST_MAKE_FLAGS="$native/tools/velmarix_make_flags" \
       -DVELMARIX_BUILD_BENCHMARKS=OFF -DVELMARIX_BUILD_TOOLS=OFF
 cmake --build "$out" -j"${JOBS:-2}"
+echo "Windows build in $out: ${SECONDS} s"
