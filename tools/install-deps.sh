@@ -17,7 +17,7 @@ packages=(
     g++-mingw-w64-x86-64 wine64
     # The Windows build (tools/windows-build.sh) and its tests under Wine, and its installer.
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix ninja-build qt6-base-dev-tools
-    wine fonts-wine nsis
+    wine fonts-wine nsis unzip
 )
 
 missing=()
