@@ -3,8 +3,8 @@
 # The warnings each of our targets is built with, per compiler.
 add_library(velmarix_warnings INTERFACE)
 target_compile_options(velmarix_warnings INTERFACE
-    $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-Wall -Wextra -Wpedantic>
-    $<$<CXX_COMPILER_ID:MSVC>:/W4 /permissive->)
+    $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU,Clang,AppleClang>>:-Wall -Wextra -Wpedantic>
+    $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:MSVC>>:/W4 /permissive->)
 
 # velmarix_warnings(TARGET...) builds the targets with our warnings.
 function(velmarix_warnings)

@@ -36,6 +36,7 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S "$here" -B "$out" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_MINGW_PREFIX="$qt" \
       -DVELMARIX_HOST_MAKE_FLAGS="$native/tools/velmarix_make_flags" \
+      -DVELMARIX_HOST_MAKE_ICONS="$native/tools/velmarix_make_icons" \
       -DVELMARIX_BUILD_BENCHMARKS=OFF -DVELMARIX_BUILD_TOOLS=OFF
 cmake --build "$out" -j"${JOBS:-2}"
 echo "Windows build in $out: ${SECONDS} s"
