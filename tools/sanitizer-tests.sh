@@ -9,4 +9,4 @@ cmake --build build-asan -j2
 cd build-asan
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-    ctest --output-on-failure -j2 -E windows_platform_under_wine # cross-compiled, nothing to sanitize
+    ctest --output-on-failure -j2 -E '^windows_' # the Windows programs: nothing to sanitize here
