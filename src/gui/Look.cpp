@@ -1,5 +1,6 @@
 #include "gui/Look.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
@@ -26,11 +27,44 @@ QFont codeFont() {
     return font;
 }
 
+QPalette palette() {
+    // Bevels and frames follow from the button colour; the rest is set role by role.
+    QPalette colours(QColor(240, 240, 240), Background);
+    const QColor white(255, 255, 255);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::Window, Background);
+        colours.setColor(group, QPalette::WindowText, Text);
+        colours.setColor(group, QPalette::Base, white);
+        colours.setColor(group, QPalette::AlternateBase, QColor(240, 240, 240));
+        colours.setColor(group, QPalette::Text, Text);
+        colours.setColor(group, QPalette::PlaceholderText, Grey);
+        colours.setColor(group, QPalette::Button, QColor(240, 240, 240));
+        colours.setColor(group, QPalette::ButtonText, Text);
+        colours.setColor(group, QPalette::BrightText, white);
+        colours.setColor(group, QPalette::ToolTipBase, QColor(255, 255, 220));
+        colours.setColor(group, QPalette::ToolTipText, Text);
+        colours.setColor(group, QPalette::Highlight, QColor(0, 120, 215));
+        colours.setColor(group, QPalette::HighlightedText, white);
+        colours.setColor(group, QPalette::Link, Link);
+        colours.setColor(group, QPalette::LinkVisited, QColor(128, 0, 128));
+    }
+    colours.setColor(QPalette::Disabled, QPalette::Window, Background);
+    colours.setColor(QPalette::Disabled, QPalette::Base, Background);
+    colours.setColor(QPalette::Disabled, QPalette::Button, QColor(240, 240, 240));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+        colours.setColor(QPalette::Disabled, role, Grey);
+    colours.setColor(QPalette::Disabled, QPalette::Highlight, QColor(200, 200, 200));
+    colours.setColor(QPalette::Disabled, QPalette::HighlightedText, Text);
+    return colours;
+}
+
+void applyApplicationLook() {
+    QApplication::setPalette(palette());
+}
+
 void applyWindowLook(QWidget* window) {
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, Background);
-    palette.setColor(QPalette::WindowText, Text);
-    window->setPalette(palette);
+    window->setPalette(palette());
     window->setAutoFillBackground(true);
     window->setFont(baseFont());
 }

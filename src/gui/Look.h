@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLabel;
+class QPalette;
 class QWidget;
 
 // The look every window shares, set in one place.
@@ -24,7 +25,14 @@ QFont baseFont();
 QFont boldFont();
 QFont codeFont(); // the software code in the headings: Verdana 32 pixels
 
-// Background colour, text colour and font of a window.
+// The look's own colour for every role of every group. The windows are drawn light with dark
+// text; a system theme (a dark one, say) must change none of it, or fields turn dark inside a
+// light dialog and text dark on dark.
+QPalette palette();
+// Gives the application the look's palette, so every window it opens has it: message boxes and
+// Qt's own dialogs too, which are windows of their own and take nothing from their parent.
+void applyApplicationLook();
+// The look's palette and font for a window, its background filled.
 void applyWindowLook(QWidget* window);
 // A title bar with only the close box: no minimise or maximise box.
 void closeBoxOnly(QWidget* window);

@@ -113,6 +113,7 @@ void TFVelmarixFirmWare::createDialogs() {
 void TFVelmarixFirmWare::FormCreate() {
     // The start-up itself (folders, Velmarix.xml, language, last configuration) ran before the
     // window was made; what is left is the window's own part.
+    look::applyApplicationLook();
     layOut();
     setUpdateTimer();
     setWindowTitle(state_.Caption_Main);
