@@ -18,6 +18,8 @@ packages=(
     # The Windows build (tools/windows-build.sh) and its tests under Wine, and its installer.
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix ninja-build qt6-base-dev-tools
     wine fonts-wine nsis unzip
+    # Qt's own words (Yes, No, Cancel) in the shipped languages.
+    qt6-translations-l10n
 )
 
 missing=()

@@ -114,6 +114,7 @@ void TFVelmarixFirmWare::FormCreate() {
     // The start-up itself (folders, Velmarix.xml, language, last configuration) ran before the
     // window was made; what is left is the window's own part.
     look::applyApplicationLook();
+    qtTexts_.follow(state_.Language_Name);
     layOut();
     setUpdateTimer();
     setWindowTitle(state_.Caption_Main);
@@ -239,6 +240,7 @@ void TFVelmarixFirmWare::showActiveConfiguration() {
 }
 
 void TFVelmarixFirmWare::Change_Language() {
+    qtTexts_.follow(state_.Language_Name);
     emit languageChanged();
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/Status.h"
 #include "gui/ProgramWait.h"
+#include "gui/QtStandardTexts.h"
 #include "platform/Pinger.h"
 
 #include <QWidget>
@@ -151,6 +152,7 @@ private:
 
     ProgramState& state_;
     MainWindowServices services_;
+    QtStandardTexts qtTexts_;
     std::chrono::milliseconds startProgramLimit_{150000};
     bool updateCheckRunning_ = false; // Timer_Update fired, its answer not yet in
 

@@ -30,7 +30,8 @@ win "$installer" /S "/D=$(winpath "$target")" || fail "the installer ended with 
 echo "installed: $(du -sk "$target" | cut -f1) KiB in $(find "$target" -type f | wc -l) files"
 for file in velmarix.exe velmarix-cli.exe TCP_40853_Update.exe kt40853-sim.exe Qt6Core.dll \
     Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll \
-    LANGUAGE/English.lng LANGUAGE/Deutsch.lng velmarix-system-install Uninstall.exe; do
+    LANGUAGE/English.lng LANGUAGE/Deutsch.lng translations/qtbase_de.qm velmarix-system-install \
+    Uninstall.exe; do
     [ -f "$target/$file" ] || fail "the installer left out $file"
 done
 
