@@ -4,6 +4,7 @@
 #include <chrono>
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <poll.h>
 #include <unistd.h>
@@ -27,7 +28,28 @@ LogWriter::~LogWriter() {
     giveUpAt_ = std::chrono::steady_clock::now() + kLastWords;
     writer_.request_stop();
     wake_.notify_all();
+#ifdef _WIN32
+    cancelStuckWrite();
+#endif
 }
+
+#ifdef _WIN32
+
+void LogWriter::cancelStuckWrite() {
+    while (!finished_ && std::chrono::steady_clock::now() < giveUpAt_.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Still writing after its second: the write waits for a reader that is not coming.
+    while (!finished_) {
+        if (void* thread = writerThread_.load())
+            CancelSynchronousIo(thread);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    writer_.join();
+    if (void* thread = writerThread_.exchange(nullptr))
+        CloseHandle(thread);
+}
+
+#endif
 
 void LogWriter::line(const QString& text) {
     QByteArray bytes = text.toUtf8().left(kMaxLineBytes);
@@ -69,6 +91,16 @@ bool LogWriter::writeOut(const QByteArray& bytes, const std::stop_token& stop) {
 }
 
 void LogWriter::writeLines(std::stop_token stop) {
+#ifdef _WIN32
+    HANDLE self = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    writerThread_ = self;
+    const struct Finished {
+        std::atomic<bool>& finished;
+        ~Finished() { finished = true; }
+    } announce{finished_};
+#endif
     for (;;) {
         QByteArray next;
         {

@@ -36,6 +36,13 @@ private:
     qint64 dropped_ = 0;
     std::atomic<std::chrono::steady_clock::time_point> giveUpAt_{
         std::chrono::steady_clock::time_point::max()};
+#ifdef _WIN32
+    // Windows cannot wait for room in a pipe, so a write nobody reads is cancelled at the end
+    // through the writer's own thread handle.
+    void cancelStuckWrite();
+    std::atomic<void*> writerThread_{nullptr};
+    std::atomic<bool> finished_{false};
+#endif
     std::jthread writer_;
 };
 

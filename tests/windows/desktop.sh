@@ -11,7 +11,8 @@ shots=$4
 command -v xvfb-run >/dev/null || { echo "SKIPPED: no xvfb-run (package xvfb)"; exit 77; }
 work=$(mktemp -d)
 sim_pid=
-trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -rf "$work"' EXIT
+# A test stopped by its time limit may leave the updater it started: this prefix's Wine ends.
+trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$shots" "$work/device"
 rm -f "$shots"/*.png
 
@@ -31,6 +32,7 @@ export WINEQT_PLUGIN_PATH
 xvfb-run -a -s "-screen 0 1024x768x24" \
     "$here/../support/run-qt-test.sh" timeout 120 "$wine" "$windows_build/tests/tst_windows_desktop.exe"
 code=$?
+[ "$code" -eq 77 ] && exit 77
 echo "--- the simulator said:"
 cat "$work/sim.log"
 for shot in main-window desktop-main-window update-device updater; do

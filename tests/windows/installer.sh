@@ -25,6 +25,9 @@ echo "installer: $(basename "$installer"), $(du -k "$installer" | cut -f1) KiB; 
 
 # NSIS takes /D= only unquoted, and Wine quotes an argument with blanks: a folder without.
 target="$work/Velmarix"
+# A run that stopped before its uninstall may have left its shortcut in the shared prefix.
+shortcuts() { find "$WINEPREFIX/drive_c" -path '*Start Menu*' -iname 'Velmarix*.lnk'; }
+shortcuts | while IFS= read -r old; do rm -f "$old"; done
 echo "+ $(basename "$installer") /S /D=$(winpath "$target")"
 win "$installer" /S "/D=$(winpath "$target")" || fail "the installer ended with $?"
 echo "installed: $(du -sk "$target" | cut -f1) KiB in $(find "$target" -type f | wc -l) files"
@@ -45,7 +48,7 @@ echo "+ velmarix-cli.exe new \"Installer test\""
 win "$cli" new "Installer test" | tr -d '\r' || fail "new ended with $?"
 [ -d "$data/PROJECTS/Installer test/bin" ] || fail "the configuration is not in $data"
 [ -e "$target/PROJECTS" ] && fail "the installed copy wrote beside its programs"
-menu=$(find "$WINEPREFIX/drive_c" -path '*Start Menu*' -iname 'Velmarix*.lnk' | head -1)
+menu=$(shortcuts | head -1)
 [ -n "$menu" ] || fail "no Start menu entry for the configurator"
 echo "Start menu: ${menu#"$WINEPREFIX/"}"
 
@@ -55,7 +58,7 @@ win "$target/Uninstall.exe" /S "_?=$(winpath "$target")" || fail "the uninstalle
 left=$(find "$target" -type f ! -name Uninstall.exe 2>/dev/null)
 [ -z "$left" ] || fail "the uninstaller left: $left"
 [ -d "$data/PROJECTS/Installer test" ] || fail "the uninstaller took the user's configuration"
-[ -z "$(find "$WINEPREFIX/drive_c" -path '*Start Menu*' -iname 'Velmarix*.lnk')" ] ||
+[ -z "$(shortcuts)" ] ||
     fail "the Start menu entry is still there"
 
 # The portable copy keeps its files beside its programs.

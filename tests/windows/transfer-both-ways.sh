@@ -12,7 +12,7 @@ linux_bin=$1
 work=$(mktemp -d)
 sim_pid=
 cleanup() {
-    [ -n "$sim_pid" ] && kill -INT "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -84,8 +84,16 @@ if kill -0 "$sim_pid" 2>/dev/null; then
     echo "FAIL: kt40853-sim.exe did not end after Ctrl-C"
     failed=1
 else
+    # Ended by its own handler, not by Windows' default action: it said so and exited 0.
     wait "$sim_pid"
-    echo "PASS: kt40853-sim.exe ended after Ctrl-C (exit $?)"
+    code=$?
     sim_pid=
+    if [ "$code" -eq 0 ] && tr -d '\r' <"$work/windows-sim.log" | grep -qx 'kt40853-sim stopped'; then
+        echo "PASS: kt40853-sim.exe stopped on Ctrl-C"
+    else
+        echo "FAIL: kt40853-sim.exe ended with $code without stopping itself:"
+        cat "$work/windows-sim.log"
+        failed=1
+    fi
 fi
 exit "$failed"
