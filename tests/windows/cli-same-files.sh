@@ -26,14 +26,14 @@ run_side() {
     mkdir -p "$root/out/gsd"
     local -a cli=("$@")
     {
-        "${cli[@]}" --root "$(path_for "$side" "$root")" new Pump1
+        "${cli[@]}" --root "$(path_for "$side" "$root")" new Pump1 || echo "failed with $?"
         "${cli[@]}" --root "$(path_for "$side" "$root")" set Pump1 --ip 192.168.0.10 \
             --mask 255.255.255.0 --gateway 192.168.0.1 --station-name "Pump One" --id 7 \
-            --bytes-in 100 --bytes-out 20
-        "${cli[@]}" --root "$(path_for "$side" "$root")" gsd Pump1 -o "$(path_for "$side" "$root/out/pump1.gsd")"
-        "${cli[@]}" --root "$(path_for "$side" "$root")" image Pump1 -o "$(path_for "$side" "$root/out/pump1.bin")"
+            --bytes-in 100 --bytes-out 20 || echo "failed with $?"
+        "${cli[@]}" --root "$(path_for "$side" "$root")" gsd Pump1 -o "$(path_for "$side" "$root/out/pump1.gsd")" || echo "failed with $?"
+        "${cli[@]}" --root "$(path_for "$side" "$root")" image Pump1 -o "$(path_for "$side" "$root/out/pump1.bin")" || echo "failed with $?"
         "${cli[@]}" --root "$(path_for "$side" "$root")" batch "$(path_for "$side" "$work/plant.csv")" \
-            --gsd-dir "$(path_for "$side" "$root/out/gsd")" --json
+            --gsd-dir "$(path_for "$side" "$root/out/gsd")" --json || echo "failed with $?"
         echo "exit $?"
         # The listing comes in the file system's order, which differs between the two.
         "${cli[@]}" --root "$(path_for "$side" "$root")" list | tr -d '\r' | sort
@@ -44,6 +44,9 @@ path_for() {
 }
 
 run_side linux "$linux_bin/velmarix-cli"
+# Wine itself must be able to start the program before what it says is compared.
+win "$winbin/velmarix-cli.exe" --version >/dev/null ||
+    { echo "FAIL: Wine cannot start velmarix-cli.exe ($?)"; exit 1; }
 run_side windows win "$winbin/velmarix-cli.exe"
 
 # Paths differ by side (and Windows writes them with backslashes, doubled in JSON); everything

@@ -10,3 +10,6 @@ if ! win "$winbin/velmarix-cli.exe" --version; then
     echo "FAIL: Wine cannot start velmarix-cli.exe here"
     exit 1
 fi
+# A new prefix goes on setting itself up after the first program (wineboot, its services): the
+# tests start once all of that has ended and the prefix is quiet.
+timeout 120 wineserver -w || { echo "FAIL: the new Wine prefix did not settle"; exit 1; }
