@@ -61,48 +61,31 @@ Result<UdpSocket> UdpSocket::bound(Endpoint local) {
     return socket;
 }
 
-UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = std::exchange(other.fd_, kNoSocket);
-        receiveTimeout_ = other.receiveTimeout_;
-        faults_ = std::move(other.faults_);
-        lastSentTo_ = other.lastSentTo_;
-        tellArrival_ = other.tellArrival_;
-        reportUnreachable_ = other.reportUnreachable_;
-    }
-    return *this;
-}
-
-UdpSocket::~UdpSocket() {
-    if (fd_ >= 0)
-        ::close(fd_);
+void closeSocket(NativeSocket socket) {
+    ::close(socket);
 }
 
 Endpoint UdpSocket::local() const {
     sockaddr_in in{};
     socklen_t size = sizeof in;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&in), &size);
+    ::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&in), &size);
     return endpointOf(in);
 }
 
 void UdpSocket::tellArrivalAddress() {
-    tellArrival_ = true;
     const int on = 1;
-    ::setsockopt(fd_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+    ::setsockopt(fd_.get(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
 }
 
 void UdpSocket::reportUnreachable() {
-    reportUnreachable_ = true;
     const int on = 1;
-    ::setsockopt(fd_, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+    ::setsockopt(fd_.get(), IPPROTO_IP, IP_RECVERR, &on, sizeof on);
 }
 
 bool UdpSocket::sendTo(const QByteArray& packet, Endpoint to) const {
     const sockaddr_in where = socketAddress(to);
     const auto sendOnce = [&] {
-        return ::sendto(fd_, packet.constData(), static_cast<size_t>(packet.size()), 0,
+        return ::sendto(fd_.get(), packet.constData(), static_cast<size_t>(packet.size()), 0,
                         reinterpret_cast<const sockaddr*>(&where),
                         sizeof where) == static_cast<ssize_t>(packet.size());
     };
@@ -124,7 +107,7 @@ std::optional<Endpoint> UdpSocket::takeUnreachable() const {
         char payload[64];
         iovec part{payload, sizeof payload};
         msghdr message = messageOf(original, part, control, sizeof control);
-        if (::recvmsg(fd_, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
+        if (::recvmsg(fd_.get(), &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
             return std::nullopt;
         for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
             if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR)
@@ -146,7 +129,7 @@ Received UdpSocket::receive(std::chrono::milliseconds wait) const {
     if (wait.count() > 0 && timeout != receiveTimeout_) {
         const timeval limit{static_cast<time_t>(timeout.count() / 1000),
                             static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         receiveTimeout_ = timeout;
     }
     // One byte more than the largest packet: a longer datagram shows as too long instead of
@@ -156,7 +139,7 @@ Received UdpSocket::receive(std::chrono::milliseconds wait) const {
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
     iovec part{buffer, sizeof buffer};
     msghdr message = messageOf(from, part, control, sizeof control);
-    const ssize_t n = ::recvmsg(fd_, &message, wait.count() > 0 ? 0 : MSG_DONTWAIT);
+    const ssize_t n = ::recvmsg(fd_.get(), &message, wait.count() > 0 ? 0 : MSG_DONTWAIT);
     if (n < 0) {
         // The time-out or a signal (the caller looks at its clock), or an ICMP answer queued
         // for a datagram we sent.

@@ -40,6 +40,33 @@ using NativeSocket = int;
 #endif
 inline constexpr NativeSocket kNoSocket = static_cast<NativeSocket>(-1);
 
+// Closes a socket of this system's kind (beside each system's socket).
+void closeSocket(NativeSocket socket);
+
+// One open socket, closed when it goes; moving hands it on.
+class SocketHandle {
+public:
+    explicit SocketHandle(NativeSocket socket = kNoSocket) : socket_(socket) {}
+    SocketHandle(SocketHandle&& other) noexcept
+        : socket_(std::exchange(other.socket_, kNoSocket)) {}
+    SocketHandle& operator=(SocketHandle&& other) noexcept {
+        if (this != &other) {
+            reset();
+            socket_ = std::exchange(other.socket_, kNoSocket);
+        }
+        return *this;
+    }
+    ~SocketHandle() { reset(); }
+    NativeSocket get() const { return socket_; }
+
+private:
+    void reset() {
+        if (socket_ != kNoSocket)
+            closeSocket(std::exchange(socket_, kNoSocket));
+    }
+    NativeSocket socket_;
+};
+
 // What one wait on a socket brought.
 struct Received {
     std::optional<Datagram> datagram;
@@ -52,14 +79,8 @@ class UdpSocket {
 public:
     // Bound to `local` (port 0: one the system picks).
     static Result<UdpSocket> bound(Endpoint local);
-    UdpSocket(UdpSocket&& other) noexcept
-        : fd_(std::exchange(other.fd_, kNoSocket)), receiveTimeout_(other.receiveTimeout_),
-          faults_(std::move(other.faults_)), lastSentTo_(other.lastSentTo_),
-          tellArrival_(other.tellArrival_), reportUnreachable_(other.reportUnreachable_) {}
-    UdpSocket& operator=(UdpSocket&& other) noexcept;
-    UdpSocket(const UdpSocket&) = delete;
-    UdpSocket& operator=(const UdpSocket&) = delete;
-    ~UdpSocket();
+    UdpSocket(UdpSocket&&) noexcept = default;
+    UdpSocket& operator=(UdpSocket&&) noexcept = default;
 
     Endpoint local() const;
     bool sendTo(const QByteArray& packet, Endpoint to) const;
@@ -73,7 +94,7 @@ public:
     void reportUnreachable();
 
     // For waiting on many sockets at once.
-    NativeSocket descriptor() const { return fd_; }
+    NativeSocket descriptor() const { return fd_.get(); }
     // Datagrams sent and received from now on pass through `faults`.
     void passThrough(std::shared_ptr<DatagramFaults> faults) { faults_ = std::move(faults); }
 
@@ -81,13 +102,16 @@ private:
     explicit UdpSocket(NativeSocket fd) : fd_(fd) {}
     std::optional<Endpoint> takeUnreachable() const;
 
-    NativeSocket fd_ = kNoSocket;
-    mutable std::chrono::milliseconds receiveTimeout_{0}; // none set yet
+    SocketHandle fd_;
     std::shared_ptr<DatagramFaults> faults_;
+#ifdef _WIN32
     // Winsock tells that a datagram was refused, not where it went: the last place sent to.
     mutable Endpoint lastSentTo_;
     bool tellArrival_ = false;
     bool reportUnreachable_ = false;
+#else
+    mutable std::chrono::milliseconds receiveTimeout_{0}; // none set yet
+#endif
 };
 
 // The sockets among `sockets` with a datagram (or an error) to read, waiting up to `wait` for

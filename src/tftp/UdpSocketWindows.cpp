@@ -98,48 +98,33 @@ Result<UdpSocket> UdpSocket::bound(Endpoint local) {
     return socket;
 }
 
-UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
-    if (this != &other) {
-        if (fd_ != kNoSocket)
-            closesocket(static_cast<SOCKET>(fd_));
-        fd_ = std::exchange(other.fd_, kNoSocket);
-        receiveTimeout_ = other.receiveTimeout_;
-        faults_ = std::move(other.faults_);
-        lastSentTo_ = other.lastSentTo_;
-        tellArrival_ = other.tellArrival_;
-        reportUnreachable_ = other.reportUnreachable_;
-    }
-    return *this;
-}
-
-UdpSocket::~UdpSocket() {
-    if (fd_ != kNoSocket)
-        closesocket(static_cast<SOCKET>(fd_));
+void closeSocket(NativeSocket socket) {
+    closesocket(static_cast<SOCKET>(socket));
 }
 
 Endpoint UdpSocket::local() const {
     sockaddr_in in{};
     int size = sizeof in;
-    getsockname(static_cast<SOCKET>(fd_), reinterpret_cast<sockaddr*>(&in), &size);
+    getsockname(static_cast<SOCKET>(fd_.get()), reinterpret_cast<sockaddr*>(&in), &size);
     return endpointOf(in);
 }
 
 void UdpSocket::tellArrivalAddress() {
     const DWORD on = 1;
-    tellArrival_ = setsockopt(static_cast<SOCKET>(fd_), IPPROTO_IP, IP_PKTINFO,
+    tellArrival_ = setsockopt(static_cast<SOCKET>(fd_.get()), IPPROTO_IP, IP_PKTINFO,
                               reinterpret_cast<const char*>(&on), sizeof on) == 0;
 }
 
 void UdpSocket::reportUnreachable() {
     reportUnreachable_ = true;
-    reportConnectionResets(static_cast<SOCKET>(fd_), true);
+    reportConnectionResets(static_cast<SOCKET>(fd_.get()), true);
 }
 
 bool UdpSocket::sendTo(const QByteArray& packet, Endpoint to) const {
     const sockaddr_in where = socketAddress(to);
     lastSentTo_ = to;
     const auto sendOnce = [&] {
-        return ::sendto(static_cast<SOCKET>(fd_), packet.constData(),
+        return ::sendto(static_cast<SOCKET>(fd_.get()), packet.constData(),
                         static_cast<int>(packet.size()), 0,
                         reinterpret_cast<const sockaddr*>(&where),
                         sizeof where) == static_cast<int>(packet.size());
@@ -159,10 +144,10 @@ std::optional<Endpoint> UdpSocket::takeUnreachable() const {
 }
 
 Received UdpSocket::receive(std::chrono::milliseconds wait) const {
-    const SOCKET fd = static_cast<SOCKET>(fd_);
+    const SOCKET fd = static_cast<SOCKET>(fd_.get());
     // Wait first, then receive what is there: a receive time-out (SO_RCVTIMEO) is not kept by
     // every Winsock (Wine's waits on), and a wait that never ends is the one fault not allowed.
-    if (readableAmong({fd_}, std::max(wait, std::chrono::milliseconds(0))).empty())
+    if (readableAmong({fd_.get()}, std::max(wait, std::chrono::milliseconds(0))).empty())
         return {};
     // One byte more than the largest packet: a longer datagram shows as too long instead of
     // passing, cut, for a whole block.
@@ -171,7 +156,9 @@ Received UdpSocket::receive(std::chrono::milliseconds wait) const {
     int received = 0;
     std::uint32_t arrivedAt = 0;
     bool failed = false;
-    const LPFN_WSARECVMSG receiveMessage = tellArrival_ ? receiveMessageFunction(fd) : nullptr;
+    // The same function for every socket of the provider: looked up once, not per datagram.
+    static const LPFN_WSARECVMSG receiveMessageOfProvider = receiveMessageFunction(fd);
+    const LPFN_WSARECVMSG receiveMessage = tellArrival_ ? receiveMessageOfProvider : nullptr;
     if (receiveMessage) {
         WSABUF part{sizeof buffer, buffer};
         char control[WSA_CMSG_SPACE(sizeof(IN_PKTINFO))]{};
