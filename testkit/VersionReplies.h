@@ -39,3 +39,27 @@ inline const VersionReply& versionReply(const char* name) {
             return reply;
     qFatal("no version reply named %s", name);
 }
+
+// What is wrong with a version request as the update server sees it (empty: nothing): the old
+// client's request line and headers, and nothing else that tells about the user (no cookies,
+// no credentials, no proxy).
+inline QByteArray versionRequestProblems(const QByteArray& request) {
+    const QList<QByteArray> lines = request.split('\n');
+    if (lines.front() != "GET /home/download/GetversionSW.asp?nomesw=KT40853 HTTP/1.0\r")
+        return "request line: " + lines.front();
+    QList<QByteArray> headers;
+    for (const QByteArray& line : lines.mid(1))
+        if (!line.trimmed().isEmpty())
+            headers << line.trimmed();
+    for (const QByteArray& wanted :
+         {QByteArray("Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"),
+          QByteArray("User-Agent: Mozilla/3.0 (compatible; Indy Library)")})
+        if (!headers.contains(wanted))
+            return "missing: " + wanted;
+    for (const QByteArray& header : headers) {
+        const QByteArray name = header.left(header.indexOf(':')).toLower();
+        if (name != "host" && name != "accept" && name != "user-agent")
+            return "more than asked: " + header;
+    }
+    return {};
+}

@@ -63,21 +63,8 @@ void TestVersionCheck::requestAsTheServerExpects() {
     HttpTestServer server({200, "VER. 1.000", {}, false});
     (void)checkAgainst(server);
     QCOMPARE(server.requests.size(), 1);
-    const QList<QByteArray> lines = server.requests.front().split('\n');
-    QCOMPARE(lines.front(), QByteArray("GET /home/download/GetversionSW.asp?nomesw=KT40853 "
-                                       "HTTP/1.0\r"));
-    QList<QByteArray> headers;
-    for (const QByteArray& line : lines.mid(1))
-        if (!line.trimmed().isEmpty())
-            headers << line.trimmed();
-    QVERIFY(headers.contains(
-        "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
-    QVERIFY(headers.contains("User-Agent: Mozilla/3.0 (compatible; Indy Library)"));
-    // Nothing else that tells about the user: no cookies, no credentials, no proxy.
-    for (const QByteArray& header : headers) {
-        const QByteArray name = header.left(header.indexOf(':')).toLower();
-        QVERIFY2(name == "host" || name == "accept" || name == "user-agent", header.constData());
-    }
+    const QByteArray problems = versionRequestProblems(server.requests.front());
+    QVERIFY2(problems.isEmpty(), problems.constData());
 }
 
 void TestVersionCheck::redirectIsNotFollowed() {
