@@ -39,12 +39,27 @@ public:
         return name;
     }
 
+    std::optional<QString> text(QWidget*, const QString& label, const QString& proposed) override {
+        textPrompts << label + " | " + proposed;
+        if (texts.empty())
+            return std::nullopt;
+        QString answer = texts.front();
+        texts.pop_front();
+        if (answer == QLatin1String("<proposed>"))
+            answer = proposed;
+        if (answer.isNull())
+            return std::nullopt; // a null answer cancels
+        return answer;
+    }
+
     QStringList errors;
     QStringList notes;
+    QStringList textPrompts;
     QStringList questions;
     QStringList saveDialogs;
     std::deque<bool> answers;
     std::deque<QString> fileNames; // an empty name cancels the dialog
+    std::deque<QString> texts;     // "<proposed>" takes what was proposed; a null one cancels
 };
 
 class FakeUrlOpener : public velmarix::platform::UrlOpener {

@@ -15,11 +15,13 @@ namespace {
 int answerWithoutWindow(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-            std::printf("Usage: velmarix [-h | --help] [-V | --version]\n\n"
+            std::printf("Usage: velmarix [--plant] [-h | --help] [-V | --version]\n\n"
                         "The configurator of KT40853 PROFIBUS DP / SNMP converters: new or open "
                         "a configuration,\nset its communication, write its GSD file and send "
                         "its image to the converter.\nIt takes no other arguments; velmarix-cli "
                         "does the same from scripts.\n\n"
+                        "  --plant         open the Plant window alone: the converters on the "
+                        "network\n"
                         "  -h, --help      show this help\n"
                         "  -V, --version   show the program's name and version\n");
         } else if (std::strcmp(argv[i], "-V") == 0 || std::strcmp(argv[i], "--version") == 0) {
@@ -36,6 +38,14 @@ int answerWithoutWindow(int argc, char* argv[]) {
     return -1;
 }
 
+// `--plant` opens the Plant window instead of the main window (its own desktop entry).
+bool plantAsked(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--plant") == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -44,6 +54,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmarix"));
     velmarix::gui::DesktopConfigurator configurator;
-    configurator.window.show();
+    if (plantAsked(argc, argv))
+        configurator.window.Show_Plant();
+    else
+        configurator.window.show();
     return QApplication::exec();
 }

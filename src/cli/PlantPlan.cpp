@@ -165,14 +165,6 @@ Result<int> parallelFrom(const QCommandLineParser& parser, const QCommandLineOpt
     return workers;
 }
 
-std::unique_ptr<platform::Pinger> workerPinger(QString& whyNot) {
-    QString system;
-    std::unique_ptr<platform::Pinger> pinger = platform::openSystemPingerTelling(system);
-    if (!pinger)
-        whyNot = QStringLiteral("no echo request can be sent: %1").arg(system);
-    return pinger;
-}
-
 std::optional<ExitCode> refuseWithoutEcho(CliContext& context) {
     QString whyNot;
     if (platform::openSystemPingerTelling(whyNot))

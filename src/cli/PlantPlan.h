@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WorkerPinger.h"
 #include "common/Status.h"
 #include "pargen/ParGenFile.h"
 #include "platform/Pinger.h"
@@ -56,9 +57,7 @@ PlantPlan planFromNames(const QStringList& names, const QString& dirProjects,
 // Prints each refusal of the plan on standard error, with its line; true when there were any.
 bool printRefusals(CliContext& context, const PlantPlan& plan);
 
-// A pinger for one worker of a plant command; nothing when the system gives none, and then
-// `whyNot` says so, with the system's reason.
-std::unique_ptr<platform::Pinger> workerPinger(QString& whyNot);
+using fleet::workerPinger;
 
 // The exit code to stop with, having said why, when the system gives this user no way to send
 // an echo request; nothing when it does.

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "plant/PlantState.h"
+
 #include <QCommandLineOption>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QTextStream>
-#include <array>
 
 namespace velmarix::platform {
 class StopSignals;
@@ -16,47 +17,6 @@ namespace velmarix::cli {
 class CliContext;
 enum class ExitCode;
 struct PlantTarget;
-
-// What one address, configuration or batch row ended as, in every command that reports many:
-// one table holds each state's word (for people) and its JSON identifier (for scripts, fixed
-// and English).
-enum class PlantState {
-    Converter,
-    NoConverter,
-    Silent,
-    InStep,
-    Differs,
-    NotBuilt,
-    Updated,
-    WrittenNotVerified,
-    Failed,
-    NotStarted,
-    NotLookedAt,
-    WouldUpdate,
-    // batch
-    Created,
-    Replaced,
-    WouldCreate,
-    WouldReplace,
-    Unchanged,
-    Refused,
-};
-inline constexpr int PlantStateCount = static_cast<int>(PlantState::Refused) + 1;
-
-QString stateWord(PlantState state);
-QString stateId(PlantState state);
-// The state's word and, when there is one, the reason: "failed: the device answered …".
-QString stateText(PlantState state, const QString& reason);
-
-class StateCounts {
-public:
-    void add(PlantState state) { ++counts_[static_cast<std::size_t>(state)]; }
-    int operator[](PlantState state) const { return counts_[static_cast<std::size_t>(state)]; }
-    int total() const;
-
-private:
-    std::array<int, PlantStateCount> counts_{};
-};
 
 // How a plant command's work ended: every row done, or not.
 struct WorkEnd {

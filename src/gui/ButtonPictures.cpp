@@ -114,6 +114,19 @@ void draw(QPainter& p, Picture picture, qreal s) {
             {QPointF(back * s, 0.2 * s), QPointF(tip * s, 0.5 * s), QPointF(back * s, 0.8 * s)}));
         break;
     }
+    case Picture::Plant: {
+        // A small map of converters: a grid of cells, some found, one differing.
+        const QColor cells[9] = {
+            kGreen, kBlue, kGreen, kBlue, kOrange, kGreen, QColor(170, 170, 170), kGreen, kBlue};
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 9; ++i) {
+            p.setBrush(cells[i]);
+            p.drawRoundedRect(QRectF((0.10 + 0.28 * (i % 3)) * s, (0.10 + 0.28 * (i / 3)) * s,
+                                     0.24 * s, 0.24 * s),
+                              s / 24, s / 24);
+        }
+        break;
+    }
     case Picture::Logo: {
         p.setPen(Qt::NoPen);
         p.setBrush(kBlue);

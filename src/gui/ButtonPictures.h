@@ -19,6 +19,7 @@ enum class Picture {
     Logo,
     Previous,
     Next,
+    Plant,
 };
 
 QPixmap drawPicture(Picture picture, int size);

@@ -21,6 +21,9 @@ public:
     // The system's file-save dialog; nothing when cancelled. `filter` is in Qt's form.
     virtual std::optional<QString> saveFileName(QWidget* parent, const QString& startFolder,
                                                 const QString& filter) = 0;
+    // A line of text, starting from `proposed`; nothing when cancelled.
+    virtual std::optional<QString> text(QWidget* parent, const QString& label,
+                                        const QString& proposed) = 0;
 };
 
 // The real boxes and dialogs.
@@ -31,6 +34,8 @@ public:
     bool question(QWidget* parent, const QString& text) override;
     std::optional<QString> saveFileName(QWidget* parent, const QString& startFolder,
                                         const QString& filter) override;
+    std::optional<QString> text(QWidget* parent, const QString& label,
+                                const QString& proposed) override;
 };
 
 } // namespace velmarix::gui

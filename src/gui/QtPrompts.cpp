@@ -1,6 +1,8 @@
 #include "gui/Prompts.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace velmarix::gui {
@@ -40,6 +42,16 @@ std::optional<QString> QtPrompts::saveFileName(QWidget* parent, const QString& s
     if (name.isEmpty())
         return std::nullopt;
     return name;
+}
+
+std::optional<QString> QtPrompts::text(QWidget* parent, const QString& label,
+                                       const QString& proposed) {
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(parent, kTitle, label, QLineEdit::Normal, proposed, &ok);
+    if (!ok)
+        return std::nullopt;
+    return answer;
 }
 
 } // namespace velmarix::gui

@@ -14,6 +14,7 @@
 #include "gui/TFSoftOptions.h"
 #include "gui/TLbButton.h"
 #include "gui/UpdateChecker.h"
+#include "gui/plant/PlantWindow.h"
 #include "localisation/TextIds.h"
 #include "platform/UrlOpener.h"
 #include "projects/ProjectFolders.h"
@@ -74,6 +75,7 @@ TFVelmarixFirmWare::TFVelmarixFirmWare(ProgramState& state, MainWindowServices s
     connect(Btn_PROFIBUS_GSD, &TLbButton::clicked, this, &TFVelmarixFirmWare::Save_GSD_File);
     connect(Btn_CreateBin, &TLbButton::clicked, this, &TFVelmarixFirmWare::Update_Device);
     connect(Btn_Opz, &TLbButton::clicked, this, &TFVelmarixFirmWare::Show_Options);
+    connect(Btn_Plant, &TLbButton::clicked, this, &TFVelmarixFirmWare::Show_Plant);
 
     if (startupNotice) {
         // Told once, when the window is up.
@@ -83,6 +85,21 @@ TFVelmarixFirmWare::TFVelmarixFirmWare(ProgramState& state, MainWindowServices s
 }
 
 TFVelmarixFirmWare::~TFVelmarixFirmWare() = default;
+
+PlantWindow* TFVelmarixFirmWare::plantWindow() {
+    if (!plant_) {
+        plant_ = new PlantWindow(state_, services_.prompts, this);
+        joinLanguageSwitch(plant_);
+    }
+    return plant_;
+}
+
+void TFVelmarixFirmWare::Show_Plant() {
+    PlantWindow* window = plantWindow();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
 
 void TFVelmarixFirmWare::createDialogs() {
     if (newProject_)
@@ -183,6 +200,11 @@ void TFVelmarixFirmWare::layOut() {
     look::setLabelText(L_Ovrelta, QString::fromLatin1(build::Maker_Web_Host));
     connect(L_Ovrelta, &ClickableLabel::clicked, this, &TFVelmarixFirmWare::L_OvreltaClick);
 
+    // Below the steps, in the room the line leaves free: the plant of converters on the network.
+    Btn_Plant =
+        new TLbButton(this, QStringLiteral("Btn_Plant"), QRect(632, Btn_CreateBin_Top + 64, 50, 50),
+                      drawPicture(Picture::Plant, 32), look::HoverSkyBlue);
+
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(10, Btn_CreateBin_Top + 51, 674, 1);
@@ -220,6 +242,7 @@ void TFVelmarixFirmWare::Set_Lang() {
     Btn_Info->setHint(t.text(text::HintInformation));
     Btn_Opz->setHint(t.text(text::HintOptions));
     Btn_Close->setHint(t.text(text::HintClose));
+    Btn_Plant->setHint(t.text(text::PlantHint));
     Btn_New->setText(t.text(text::NewConfiguration));
     Btn_Open->setText(t.text(text::OpenConfiguration));
     Btn_Prm_Gen->setText(t.text(text::SetCommunication));

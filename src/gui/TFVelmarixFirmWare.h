@@ -25,6 +25,7 @@ namespace velmarix::gui {
 
 class ClickableLabel;
 class Prompts;
+class PlantWindow;
 class TFAbout;
 class TFBootTCP;
 class TFSoftOptions;
@@ -103,6 +104,11 @@ public:
         return softOptions_;
     }
 
+    // The Plant window, made when first asked for (it costs the start-up nothing).
+    PlantWindow* plantWindow();
+    // Btn_Plant: shows the Plant window, or brings it to the front.
+    void Show_Plant();
+
     static constexpr int ClientWidth = 694;
     static constexpr int Btn_CreateBin_Top = 244;
     static constexpr int ClientHeight = Btn_CreateBin_Top + 152;
@@ -126,6 +132,7 @@ public:
     TLbButton* Btn_PROFIBUS_GSD;
     QLabel* L_Step_4;
     TLbButton* Btn_CreateBin;
+    TLbButton* Btn_Plant;
     ClickableLabel* L_Ovrelta;
     QFrame* Shape1;
     QTimer* Timer_Update;
@@ -162,6 +169,7 @@ private:
     TFParGen* parGen_ = nullptr;
     TFBootTCP* bootTcp_ = nullptr;
     TFSoftOptions* softOptions_ = nullptr;
+    PlantWindow* plant_ = nullptr;
     bool dialogsRequested_ = false;
 };
 

@@ -11,8 +11,10 @@
 #include "gui/TFOpenConf.h"
 #include "gui/TFParGen.h"
 #include "gui/TFSoftOptions.h"
+#include "gui/plant/PlantWindow.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -60,7 +62,8 @@ QStringList unreadable(QWidget* window) {
     QList<QWidget*> controls = window->findChildren<QWidget*>();
     controls.prepend(window);
     for (QWidget* control : controls) {
-        const bool field = qobject_cast<QLineEdit*>(control) || qobject_cast<QListWidget*>(control);
+        const bool field =
+            qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractItemView*>(control);
         const bool text = field || qobject_cast<QLabel*>(control) ||
                           qobject_cast<QAbstractButton*>(control) || control == window;
         if (!text)
@@ -118,6 +121,7 @@ void TestLookPalette::everyWindowKeepsTheLook() {
         {window->bootTcpDialog(), QStringLiteral("update-device")},
         {window->softOptionsDialog(), QStringLiteral("software-options")},
         {window->aboutDialog(), QStringLiteral("about")},
+        {window->plantWindow(), QStringLiteral("plant")},
         {&message, QStringLiteral("message-box")},
         {&files, QStringLiteral("file-dialog")}};
     for (const auto& [shown, name] : windows) {

@@ -1,7 +1,7 @@
 // audit: do the converters hold what their configurations build?
 
 #include "CliContext.h"
-#include "ConverterProbe.h"
+#include "ConverterAudit.h"
 #include "ImageReportText.h"
 #include "ParallelReport.h"
 #include "ParallelRun.h"
@@ -13,8 +13,6 @@
 #include "localisation/LangStrings.h"
 #include "plant/ConverterImage.h"
 #include "platform/StopSignals.h"
-#include "projects/ProjectFolders.h"
-#include "steps/DeviceImageUnit.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,8 +26,6 @@ namespace velmarix::cli {
 
 namespace {
 
-using fleet::Probe;
-
 constexpr int kParallel = 16;
 
 const QCommandLineOption addressesFile(
@@ -39,12 +35,7 @@ const QCommandLineOption addressesFile(
 const QCommandLineOption json(QStringLiteral("json"),
                               QStringLiteral("print one JSON object per configuration"));
 
-struct Audit {
-    PlantState state = PlantState::NotLookedAt;
-    QString reason;
-    QList<UserFieldDifference> fields;
-    QStringList otherFields;
-};
+using Audit = fleet::ConverterAudit;
 
 // A field's value for scripts: numbers as numbers, no gateway as null.
 QJsonValue fieldJson(const UserFieldDifference& field, const QString& value) {
@@ -55,43 +46,6 @@ QJsonValue fieldJson(const UserFieldDifference& field, const QString& value) {
     if (key == QLatin1String("gateway") && value == QLatin1String("255.255.255.255"))
         return QJsonValue();
     return value;
-}
-
-Audit auditOne(const PlantTarget& target, std::stop_token stop) {
-    Audit audit;
-    // What the configuration builds now, not a bank.bin that may be stale.
-    DeviceImage built;
-    if (const Status made = built.Make_Bin(parGenPath(target.projectDir)); !made.ok()) {
-        audit.state = PlantState::NotBuilt;
-        audit.reason = made.error();
-        return audit;
-    }
-    const std::unique_ptr<platform::Pinger> pinger = workerPinger(audit.reason);
-    if (!pinger)
-        return audit;
-    const Probe probe =
-        fleet::probeConverter(target.address, *pinger, 1, fleet::ProbeLimits{}, std::move(stop));
-    switch (probe.kind) {
-    case Probe::Kind::Silent:
-        audit.state = PlantState::Silent;
-        return audit;
-    case Probe::Kind::NoConverter:
-        audit.state = PlantState::NoConverter;
-        audit.reason = probe.reason;
-        return audit;
-    case Probe::Kind::Stopped:
-        return audit;
-    case Probe::Kind::Converter:
-        break;
-    }
-    if (probe.image == built.image()) {
-        audit.state = PlantState::InStep;
-        return audit;
-    }
-    audit.state = PlantState::Differs;
-    audit.fields = userFieldDifferences(inspectImage(built.image()), inspectImage(probe.image));
-    audit.otherFields = differingImageFields(built.image(), probe.image, FieldsCompared::Fixed);
-    return audit;
 }
 
 ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
@@ -126,7 +80,9 @@ ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
     const fleet::ParallelStart threads = fleet::runInParallel(
         audits.size(), kParallel, std::chrono::microseconds(5000), interrupt.noNewWork(),
         [&](std::size_t i) {
-            audits[i] = auditOne(plan.targets[static_cast<qsizetype>(i)], interrupt.stopRunning());
+            const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
+            audits[i] =
+                fleet::auditConverter(target.projectDir, target.address, interrupt.stopRunning());
             differ += audits[i].state == PlantState::Differs;
             ++looked;
         });

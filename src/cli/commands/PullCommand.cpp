@@ -3,18 +3,15 @@
 #include "CliContext.h"
 #include "ConverterProbe.h"
 #include "PlantStates.h"
-#include "common/AtomicFile.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
-#include "image/DeviceImage.h"
 #include "localisation/LangStrings.h"
 #include "pargen/ParGenChecks.h"
 #include "pargen/StationName.h"
 #include "plant/ConverterImage.h"
+#include "plant/PulledConfigurationFiles.h"
 #include "platform/StopSignals.h"
 #include "projects/ProjectFolders.h"
-
-#include <QFileInfo>
 
 namespace velmarix::cli {
 
@@ -69,18 +66,8 @@ ExitCode pullInto(CliContext& context, const QCommandLineParser& parser, bool& e
         context.warn(QStringLiteral("the Set Communication dialog would refuse these values: %1")
                          .arg(messageOf(checked, context.state.Lang_Strings)));
 
-    // Both files replace the old ones together, or nothing changes.
-    const QString projectDir = joinPath(context.state.Dir_Projects, name);
-    StagedFiles files;
-    Status staged = exists ? Status::success() : files.makeFolder(projectDir);
-    if (staged.ok() && !QFileInfo(joinPath(projectDir, QStringLiteral("bin"))).isDir())
-        staged = files.makeFolder(joinPath(projectDir, QStringLiteral("bin")));
-    if (staged.ok())
-        staged = files.stage(parGenPath(projectDir), serializeParGen(pulled.fields));
-    if (staged.ok())
-        staged = files.stage(bankBinPath(projectDir), probe.image);
-    if (staged.ok())
-        staged = files.commit();
+    const Status staged =
+        writePulledConfiguration(joinPath(context.state.Dir_Projects, name), pulled, probe.image);
     if (!staged.ok())
         return context.refuse(staged);
     if (!parser.isSet(oneRowJsonOption()))

@@ -1,28 +1,21 @@
 // rollout: many converters updated as update does, several at a time.
 
 #include "CliContext.h"
-#include "ConverterProbe.h"
-#include "ImageReportText.h"
+#include "ConverterUpdate.h"
 #include "ParallelReport.h"
 #include "ParallelRun.h"
 #include "PlantPlan.h"
 #include "PlantStates.h"
 #include "ProgressLine.h"
-#include "TftpClient.h"
 #include "UpdateChoices.h"
-#include "UpdateRun.h"
 #include "batch/CsvReader.h"
 #include "batch/CsvWriter.h"
 #include "common/AtomicFile.h"
 #include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
-#include "common/RegularFile.h"
 #include "localisation/LangStrings.h"
-#include "plant/ConverterImage.h"
 #include "platform/StopSignals.h"
-#include "projects/ProjectFolders.h"
-#include "steps/DeviceImageUnit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,128 +64,10 @@ Status writeRemaining(const QString& planPath, const QString& target, const QSet
     return writeFileAtomically(target, text.toUtf8());
 }
 
-struct Outcome {
-    PlantState state = PlantState::NotStarted;
-    QString reason;
-};
-
-struct Settings {
-    UpdateOptions options;
-    bool changedOnly = false;
-    QString firmwarePath;
-    std::optional<QByteArray> firmware; // read once for every converter
-    const LangStrings* texts = nullptr;
-};
-
-Outcome failed(const QString& reason) {
-    return {PlantState::Failed, reason};
-}
-
-// Whether the converter ended holding what the rollout sends.
-bool reachedGoal(const Outcome& outcome) {
-    return outcome.state == PlantState::Updated || outcome.state == PlantState::InStep;
-}
-
-// The firmware every converter of the rollout gets, read once: two reads that agree, so a
-// file being written over while the rollout starts is refused rather than sent torn. Nothing
-// when there is no firmware file (the firmware is then skipped, and the summary says so).
-Result<std::optional<QByteArray>> readFirmwareOnce(const QString& path) {
-    if (!QFileInfo::exists(path))
-        return std::optional<QByteArray>();
-    QByteArray first;
-    QByteArray second;
-    if (const Status read = readRegularFile(path, MaxFirmwareFileBytes, first); !read.ok())
-        return read;
-    if (const Status read = readRegularFile(path, MaxFirmwareFileBytes, second); !read.ok())
-        return read;
-    if (first != second)
-        return Status::failure(QStringLiteral("The firmware file %1 changed while it was read; "
-                                              "nothing was sent.")
-                                   .arg(QDir::toNativeSeparators(path)));
-    return std::optional<QByteArray>(first);
-}
-
-// Why the converter does not hold everything the rollout would send (its image, and the
-// firmware when the firmware is sent, read back whole: the price of telling a converter an
-// interrupted rollout never reached from one it did); nothing when it holds it all.
-std::optional<QString> whyNotInStep(const PlantTarget& target, const QByteArray& image,
-                                    const Settings& settings, const std::stop_token& stop) {
-    const fleet::Probe probe = fleet::readConverter(target.address, fleet::ProbeLimits{}, stop);
-    if (probe.kind != fleet::Probe::Kind::Converter)
-        return probe.reason.isEmpty() ? QStringLiteral("not read") : probe.reason;
-    if (probe.image != image) {
-        QStringList differing;
-        for (const UserFieldDifference& field :
-             userFieldDifferences(inspectImage(image), inspectImage(probe.image)))
-            differing << differenceText(field, *settings.texts);
-        differing << differingImageFields(image, probe.image, FieldsCompared::Fixed);
-        return differing.isEmpty() ? QStringLiteral("the image differs")
-                                   : differing.join(QStringLiteral("; "));
-    }
-    if (!settings.options.firmware || !settings.firmware)
-        return std::nullopt;
-    const tftp::TftpClient client({target.address, build::Updater_Port});
-    const Result<QByteArray> firmware = client.get(QString::fromLatin1(build::Updater_Sim_File),
-                                                   settings.firmware->size() + 1, {}, stop);
-    if (!firmware.ok())
-        return QStringLiteral("its firmware cannot be read: %1")
-            .arg(firmware.error().section(QStringLiteral(": "), 1));
-    if (firmware.value() != *settings.firmware)
-        return QStringLiteral("its firmware differs");
-    return std::nullopt;
-}
-
-// What a rollout would do to one converter, reading it only: the image built in memory and,
-// with --changed, compared with what the converter holds.
-Outcome wouldDo(const PlantTarget& target, const Settings& settings, std::stop_token stop) {
-    DeviceImage image;
-    if (const Status made = image.Make_Bin(parGenPath(target.projectDir)); !made.ok())
-        return failed(messageOf(made, *settings.texts));
-    if (!settings.changedOnly)
-        return {PlantState::WouldUpdate, {}};
-    const std::optional<QString> why = whyNotInStep(target, image.image(), settings, stop);
-    if (stop.stop_requested())
-        return {PlantState::NotStarted, {}};
-    return why ? Outcome{PlantState::WouldUpdate, *why} : Outcome{PlantState::InStep, {}};
-}
-
-// As update does: the image built and saved, a ping, then the updater's transfers and
-// read-back compares, here on this thread.
-Outcome updateOne(const PlantTarget& target, const Settings& settings, std::stop_token stop) {
-    DeviceImage image;
-    if (const Status made = image.Make_Bin(parGenPath(target.projectDir)); !made.ok())
-        return failed(messageOf(made, *settings.texts));
-    if (const Status saved = image.Save_Bin(target.projectDir); !saved.ok())
-        return failed(messageOf(saved, *settings.texts));
-    const QString address = dottedText(target.address);
-    if (settings.changedOnly && !whyNotInStep(target, image.image(), settings, stop))
-        return {PlantState::InStep, {}};
-    const PingResult ping =
-        platform::pingAddress(address, platform::openSystemPinger, PingLimits{}, stop);
-    if (ping != PingResult::DeviceFound)
-        return failed(settings.texts->text(resultText(ping)));
-    UpdateRequest request;
-    request.address = address;
-    request.port = build::Updater_Port;
-    request.options = settings.options;
-    request.firmwarePath = settings.firmwarePath;
-    request.imagePath = bankBinPath(target.projectDir);
-    QString lastStep;
-    QStringList sent;
-    updater::UpdateReport report;
-    report.step = [&lastStep](const QString& line) { lastStep = line; };
-    report.progress = [](int) {};
-    report.sent = [&sent](const QString& name) { sent << name; };
-    if (updater::runUpdate(request, address, report, stop,
-                           settings.firmware ? &*settings.firmware : nullptr) ==
-        updater::UpdateOutcome::Done)
-        return {PlantState::Updated, {}};
-    // Stopped after a file went whole: the converter may well hold it, but nobody read it back.
-    if (stop.stop_requested() && !sent.isEmpty())
-        return {PlantState::WrittenNotVerified,
-                QStringLiteral("%1 sent, stopped before its read-back").arg(sent.join(", "))};
-    return failed(lastStep);
-}
+using Outcome = fleet::ConverterOutcome;
+using Settings = fleet::RolloutSettings;
+using fleet::reachedGoal;
+using fleet::readFirmwareOnce;
 
 QJsonObject outcomeJson(const PlantTarget& target, const Outcome& outcome) {
     return rowJson(target, outcome.state, outcome.reason);
@@ -212,12 +87,13 @@ ExitCode dryRunOf(CliContext& context, const QCommandLineParser& parser, const P
                   const Settings& settings, const QString& firmwareSkipped) {
     std::vector<Outcome> outcomes(static_cast<std::size_t>(plan.targets.size()));
     const platform::StopSignals interrupt;
-    const fleet::ParallelStart threads =
-        fleet::runInParallel(outcomes.size(), kDefaultParallel, std::chrono::microseconds(5000),
-                             interrupt.noNewWork(), [&](std::size_t i) {
-                                 outcomes[i] = wouldDo(plan.targets[static_cast<qsizetype>(i)],
-                                                       settings, interrupt.stopRunning());
-                             });
+    const fleet::ParallelStart threads = fleet::runInParallel(
+        outcomes.size(), kDefaultParallel, std::chrono::microseconds(5000), interrupt.noNewWork(),
+        [&](std::size_t i) {
+            const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
+            outcomes[i] = fleet::wouldUpdateConverter(target.projectDir, target.address, settings,
+                                                      interrupt.stopRunning());
+        });
     reportThreads(context, threads);
     StateCounts counts;
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
@@ -333,7 +209,8 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
             ++running;
             const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
             // Each row is this thread's alone; its line goes out with the live line aside.
-            const Outcome outcome = updateOne(target, settings, interrupt.stopRunning());
+            const Outcome outcome = fleet::updateConverter(target.projectDir, target.address,
+                                                           settings, interrupt.stopRunning());
             outcomes[i] = outcome;
             --running;
             ++done;

@@ -9,12 +9,11 @@
 #include "PlantStates.h"
 #include "ProgressLine.h"
 #include "Terminal.h"
-#include "batch/CsvWriter.h"
 #include "common/Ipv4Text.h"
 #include "common/TerminalText.h"
 #include "plant/AddressRange.h"
-#include "plant/ConfigurationNames.h"
 #include "plant/ConverterImage.h"
+#include "plant/ScanCsv.h"
 #include "platform/StopSignals.h"
 
 #include <QJsonDocument>
@@ -79,35 +78,12 @@ QString converterLine(const ImageReport& r) {
         .arg(r.bytesOut);
 }
 
-// A station name as the CSV holds it: as the converter has it in a file (batch then refuses,
-// naming it, what it cannot keep), controls shown as "?" on a terminal.
-QString stationText(const QByteArray& name, bool toTerminal) {
-    const QString text = QString::fromLatin1(name);
-    return toTerminal ? withControlsAsQuestionMarks(text) : text;
-}
-
 void printCsv(QTextStream& out, const std::vector<Probe>& probes, bool toTerminal) {
-    QList<FoundConverter> found;
-    QList<ImageReport> reports;
-    for (const Probe& probe : probes) {
-        if (probe.kind != Probe::Kind::Converter)
-            continue;
-        reports << inspectImage(probe.image);
-        found << FoundConverter{reports.back().stationName, probe.address};
-    }
-    const QStringList names = configurationNamesFor(found);
-    out << csvRecordText({"name", "ip", "mask", "gateway", "station_name", "id", "bytes_in",
-                          "bytes_out", "address"});
-    for (qsizetype i = 0; i < reports.size(); ++i) {
-        const ImageReport& r = reports[i];
-        const bool gateway = hasGateway(r);
-        out << csvRecordText({spreadsheetSafe(names[i]), dottedOctets(r.ipAddress),
-                              dottedOctets(r.subnetMask),
-                              gateway ? dottedOctets(r.gateway) : QString(),
-                              spreadsheetSafe(stationText(r.stationName, toTerminal)),
-                              QString::number(r.slaveId), QString::number(r.bytesIn),
-                              QString::number(r.bytesOut), dottedText(found[i].address)});
-    }
+    QList<ScannedConverter> converters;
+    for (const Probe& probe : probes)
+        if (probe.kind == Probe::Kind::Converter)
+            converters << ScannedConverter{probe.address, probe.image};
+    out << scanCsvText(converters, toTerminal);
 }
 
 ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {

@@ -1,0 +1,47 @@
+#include "ConverterAudit.h"
+
+#include "ConverterProbe.h"
+#include "WorkerPinger.h"
+#include "image/DeviceImage.h"
+#include "projects/ProjectFolders.h"
+#include "steps/DeviceImageUnit.h"
+
+namespace velmarix::fleet {
+
+ConverterAudit auditConverter(const QString& projectDir, std::uint32_t address,
+                              std::stop_token stop) {
+    ConverterAudit audit;
+    DeviceImage built;
+    if (const Status made = built.Make_Bin(parGenPath(projectDir)); !made.ok()) {
+        audit.state = PlantState::NotBuilt;
+        audit.reason = made.error();
+        return audit;
+    }
+    const std::unique_ptr<platform::Pinger> pinger = workerPinger(audit.reason);
+    if (!pinger)
+        return audit;
+    const Probe probe = probeConverter(address, *pinger, 1, ProbeLimits{}, std::move(stop));
+    switch (probe.kind) {
+    case Probe::Kind::Silent:
+        audit.state = PlantState::Silent;
+        return audit;
+    case Probe::Kind::NoConverter:
+        audit.state = PlantState::NoConverter;
+        audit.reason = probe.reason;
+        return audit;
+    case Probe::Kind::Stopped:
+        return audit;
+    case Probe::Kind::Converter:
+        break;
+    }
+    if (probe.image == built.image()) {
+        audit.state = PlantState::InStep;
+        return audit;
+    }
+    audit.state = PlantState::Differs;
+    audit.fields = userFieldDifferences(inspectImage(built.image()), inspectImage(probe.image));
+    audit.otherFields = differingImageFields(built.image(), probe.image, FieldsCompared::Fixed);
+    return audit;
+}
+
+} // namespace velmarix::fleet

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "plant/ConverterImage.h"
+#include "plant/PlantState.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <stop_token>
+
+namespace velmarix::fleet {
+
+// Whether the converter at an address holds what its configuration builds now.
+struct ConverterAudit {
+    PlantState state = PlantState::NotLookedAt; // in step, differs, not built, no converter,
+                                                // silent; not looked at when stopped
+    QString reason;
+    QList<UserFieldDifference> fields; // the settings that differ
+    QStringList otherFields;           // the image's fields outside the settings that differ
+};
+
+// Builds the image of the configuration in `projectDir` (not its bank.bin, which may be stale),
+// pings `address` once and compares what it serves.
+ConverterAudit auditConverter(const QString& projectDir, std::uint32_t address,
+                              std::stop_token stop = {});
+
+} // namespace velmarix::fleet

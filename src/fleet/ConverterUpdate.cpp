@@ -1,0 +1,141 @@
+#include "ConverterUpdate.h"
+
+#include "ConverterProbe.h"
+#include "TftpClient.h"
+#include "UpdateRun.h"
+#include "common/BuildSettings.h"
+#include "common/Ipv4Text.h"
+#include "common/RegularFile.h"
+#include "image/DeviceImage.h"
+#include "localisation/LangStrings.h"
+#include "plant/ConverterImage.h"
+#include "plant/DifferenceText.h"
+#include "platform/Pinger.h"
+#include "projects/ProjectFolders.h"
+#include "steps/DeviceImageUnit.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace velmarix::fleet {
+
+namespace {
+
+ConverterOutcome failed(const QString& reason) {
+    return {PlantState::Failed, reason};
+}
+
+// Why the converter does not hold everything the rollout would send (its image, and the
+// firmware when the firmware is sent, read back whole: the price of telling a converter an
+// interrupted rollout never reached from one it did); nothing when it holds it all.
+std::optional<QString> whyNotInStep(std::uint32_t address, const QByteArray& image,
+                                    const RolloutSettings& settings, const std::stop_token& stop) {
+    const Probe probe = readConverter(address, ProbeLimits{}, stop);
+    if (probe.kind != Probe::Kind::Converter)
+        return probe.reason.isEmpty() ? QStringLiteral("not read") : probe.reason;
+    if (probe.image != image) {
+        QStringList differing;
+        for (const UserFieldDifference& field :
+             userFieldDifferences(inspectImage(image), inspectImage(probe.image)))
+            differing << differenceText(field, *settings.texts);
+        differing << differingImageFields(image, probe.image, FieldsCompared::Fixed);
+        return differing.isEmpty() ? QStringLiteral("the image differs")
+                                   : differing.join(QStringLiteral("; "));
+    }
+    if (!settings.options.firmware || !settings.firmware)
+        return std::nullopt;
+    const tftp::TftpClient client({address, build::Updater_Port});
+    const Result<QByteArray> firmware = client.get(QString::fromLatin1(build::Updater_Sim_File),
+                                                   settings.firmware->size() + 1, {}, stop);
+    if (!firmware.ok())
+        return QStringLiteral("its firmware cannot be read: %1")
+            .arg(firmware.error().section(QStringLiteral(": "), 1));
+    if (firmware.value() != *settings.firmware)
+        return QStringLiteral("its firmware differs");
+    return std::nullopt;
+}
+
+} // namespace
+
+bool reachedGoal(const ConverterOutcome& outcome) {
+    return outcome.state == PlantState::Updated || outcome.state == PlantState::InStep;
+}
+
+Result<std::optional<QByteArray>> readFirmwareOnce(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return std::optional<QByteArray>();
+    QByteArray first;
+    QByteArray second;
+    if (const Status read = readRegularFile(path, MaxFirmwareFileBytes, first); !read.ok())
+        return read;
+    if (const Status read = readRegularFile(path, MaxFirmwareFileBytes, second); !read.ok())
+        return read;
+    if (first != second)
+        return Status::failure(QStringLiteral("The firmware file %1 changed while it was read; "
+                                              "nothing was sent.")
+                                   .arg(QDir::toNativeSeparators(path)));
+    return std::optional<QByteArray>(first);
+}
+
+ConverterOutcome wouldUpdateConverter(const QString& projectDir, std::uint32_t address,
+                                      const RolloutSettings& settings, std::stop_token stop) {
+    DeviceImage image;
+    if (const Status made = image.Make_Bin(parGenPath(projectDir)); !made.ok())
+        return failed(messageOf(made, *settings.texts));
+    if (!settings.changedOnly)
+        return {PlantState::WouldUpdate, {}};
+    const std::optional<QString> why = whyNotInStep(address, image.image(), settings, stop);
+    if (stop.stop_requested())
+        return {PlantState::NotStarted, {}};
+    return why ? ConverterOutcome{PlantState::WouldUpdate, *why}
+               : ConverterOutcome{PlantState::InStep, {}};
+}
+
+ConverterOutcome updateConverter(const QString& projectDir, std::uint32_t address,
+                                 const RolloutSettings& settings, std::stop_token stop,
+                                 const StepReport& step) {
+    DeviceImage image;
+    if (const Status made = image.Make_Bin(parGenPath(projectDir)); !made.ok())
+        return failed(messageOf(made, *settings.texts));
+    if (const Status saved = image.Save_Bin(projectDir); !saved.ok())
+        return failed(messageOf(saved, *settings.texts));
+    const QString dotted = dottedText(address);
+    if (settings.changedOnly && !whyNotInStep(address, image.image(), settings, stop))
+        return {PlantState::InStep, {}};
+    const PingResult ping =
+        platform::pingAddress(dotted, platform::openSystemPinger, PingLimits{}, stop);
+    if (ping != PingResult::DeviceFound)
+        return failed(settings.texts->text(resultText(ping)));
+    UpdateRequest request;
+    request.address = dotted;
+    request.port = build::Updater_Port;
+    request.options = settings.options;
+    request.firmwarePath = settings.firmwarePath;
+    request.imagePath = bankBinPath(projectDir);
+    QString lastStep;
+    int lastPercent = 0;
+    QStringList sent;
+    updater::UpdateReport report;
+    report.step = [&](const QString& line) {
+        lastStep = line;
+        if (step)
+            step(line, lastPercent);
+    };
+    report.progress = [&](int percent) {
+        lastPercent = percent;
+        if (step)
+            step(lastStep, percent);
+    };
+    report.sent = [&sent](const QString& name) { sent << name; };
+    if (updater::runUpdate(request, dotted, report, stop,
+                           settings.firmware ? &*settings.firmware : nullptr) ==
+        updater::UpdateOutcome::Done)
+        return {PlantState::Updated, {}};
+    // Stopped after a file went whole: the converter may well hold it, but nobody read it back.
+    if (stop.stop_requested() && !sent.isEmpty())
+        return {PlantState::WrittenNotVerified,
+                QStringLiteral("%1 sent, stopped before its read-back").arg(sent.join(", "))};
+    return failed(lastStep);
+}
+
+} // namespace velmarix::fleet

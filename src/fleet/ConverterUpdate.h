@@ -1,0 +1,55 @@
+#pragma once
+
+#include "common/Status.h"
+#include "devicelink/UpdaterCall.h"
+#include "plant/PlantState.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stop_token>
+
+namespace velmarix {
+class LangStrings;
+}
+
+namespace velmarix::fleet {
+
+// What a rollout sends to every converter it updates.
+struct RolloutSettings {
+    UpdateOptions options;
+    bool changedOnly = false;
+    QString firmwarePath;
+    std::optional<QByteArray> firmware; // read once for every converter
+    const LangStrings* texts = nullptr;
+};
+
+// How one converter of a rollout ended.
+struct ConverterOutcome {
+    PlantState state = PlantState::NotStarted;
+    QString reason;
+};
+
+// Whether the converter ended holding what the rollout sends.
+bool reachedGoal(const ConverterOutcome& outcome);
+
+// The firmware every converter of a rollout gets, read once: two reads that agree, so a file
+// being written over while the rollout starts is refused rather than sent torn. Nothing when
+// there is no firmware file (the firmware is then skipped, and the caller says so).
+Result<std::optional<QByteArray>> readFirmwareOnce(const QString& path);
+
+// What a rollout would do to the converter of the configuration in `projectDir`, reading it
+// only: the image built in memory and, with changedOnly, compared with what the converter holds.
+ConverterOutcome wouldUpdateConverter(const QString& projectDir, std::uint32_t address,
+                                      const RolloutSettings& settings, std::stop_token stop);
+
+// As update does: the image built and saved, a ping, then the updater's transfers and
+// read-back compares, here on the caller's thread. `step` hears each step and its percentage.
+using StepReport = std::function<void(const QString& step, int percent)>;
+ConverterOutcome updateConverter(const QString& projectDir, std::uint32_t address,
+                                 const RolloutSettings& settings, std::stop_token stop,
+                                 const StepReport& step = {});
+
+} // namespace velmarix::fleet

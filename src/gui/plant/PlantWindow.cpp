@@ -1,0 +1,634 @@
+#include "gui/plant/PlantWindow.h"
+
+#include "appsettings/PlantWindowSettings.h"
+#include "common/AtomicFile.h"
+#include "common/BuildSettings.h"
+#include "common/Ipv4Text.h"
+#include "common/Paths.h"
+#include "gui/Look.h"
+#include "gui/Prompts.h"
+#include "gui/plant/PlantFilterModel.h"
+#include "gui/plant/PlantMapView.h"
+#include "gui/plant/PlantTableModel.h"
+#include "localisation/TextIds.h"
+#include "plant/AddressRange.h"
+#include "plant/ConfigurationNames.h"
+#include "plant/ConverterImage.h"
+#include "plant/DifferenceText.h"
+#include "plant/ScanCsv.h"
+#include "projects/ProjectFolders.h"
+#include "session/ProgramState.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velmarix::gui {
+
+namespace {
+
+// The states the filter offers, in its order after "All states".
+const PlantState kFilterStates[] = {
+    PlantState::Converter,
+    PlantState::NoConverter,
+    PlantState::Silent,
+    PlantState::InStep,
+    PlantState::Differs,
+    PlantState::Updated,
+    PlantState::WrittenNotVerified,
+    PlantState::Failed,
+    PlantState::NotStarted,
+};
+
+PlantState stateOfProbe(fleet::Probe::Kind kind) {
+    switch (kind) {
+    case fleet::Probe::Kind::Converter:
+        return PlantState::Converter;
+    case fleet::Probe::Kind::NoConverter:
+        return PlantState::NoConverter;
+    case fleet::Probe::Kind::Silent:
+        return PlantState::Silent;
+    case fleet::Probe::Kind::Stopped:
+        break;
+    }
+    return PlantState::NotLookedAt;
+}
+
+QString auditDetail(const fleet::ConverterAudit& audit, const LangStrings& texts) {
+    QStringList parts;
+    for (const UserFieldDifference& field : audit.fields)
+        parts << differenceText(field, texts);
+    for (const QString& field : audit.otherFields)
+        parts << QStringLiteral("%1 (a field outside the settings) differs").arg(field);
+    if (parts.isEmpty())
+        return audit.reason;
+    return parts.join(QStringLiteral("; "));
+}
+
+QPushButton* button(QWidget* parent, const char* name) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, bool checked) {
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setChecked(checked);
+    return box;
+}
+
+} // namespace
+
+PlantWindow::PlantWindow(ProgramState& state, Prompts& prompts, QWidget* parent)
+    : QWidget(parent, Qt::Window), state_(state), prompts_(prompts),
+      model_(std::make_unique<PlantTableModel>(state.Lang_Strings)) {
+    setObjectName(QStringLiteral("PlantWindow"));
+    layOut();
+    connect(&work_, &PlantWork::changes, this, &PlantWindow::applyChanges);
+    connect(&work_, &PlantWork::progress, this, &PlantWindow::showProgress);
+    connect(&work_, &PlantWork::finished, this, &PlantWindow::finishJob);
+    const PlantWindowSettings remembered = readPlantWindowSettings(state_.Dir_Data);
+    resize(remembered.width, remembered.height);
+    E_Range->setText(remembered.range);
+    Set_Lang();
+    setWorking(false);
+}
+
+PlantWindow::~PlantWindow() = default;
+
+void PlantWindow::layOut() {
+    look::applyWindowLook(this);
+    auto* top = new QVBoxLayout(this);
+    L_SW_Desc = new QLabel(this);
+    L_SW_Desc->setObjectName(QStringLiteral("L_SW_Desc"));
+    L_SW_Desc->setFont(look::boldFont());
+    L_SW_Desc->setTextFormat(Qt::PlainText);
+    top->addWidget(L_SW_Desc);
+
+    auto* find = new QHBoxLayout;
+    L_Range = new QLabel(this);
+    L_Range->setTextFormat(Qt::PlainText);
+    E_Range = new QLineEdit(this);
+    E_Range->setObjectName(QStringLiteral("E_Range"));
+    E_Range->setMaxLength(64);
+    E_Range->setPlaceholderText(QStringLiteral("10.0.0.0/24"));
+    L_Range->setBuddy(E_Range);
+    Btn_Scan = button(this, "Btn_Scan");
+    Btn_Stop = button(this, "Btn_Stop");
+    PB_Progress = new QProgressBar(this);
+    PB_Progress->setObjectName(QStringLiteral("PB_Progress"));
+    PB_Progress->setTextVisible(false);
+    L_Progress = new QLabel(this);
+    L_Progress->setObjectName(QStringLiteral("L_Progress"));
+    L_Progress->setTextFormat(Qt::PlainText);
+    L_Progress->setMinimumWidth(260);
+    find->addWidget(L_Range);
+    find->addWidget(E_Range, 1);
+    find->addWidget(Btn_Scan);
+    find->addWidget(Btn_Stop);
+    find->addWidget(PB_Progress, 1);
+    find->addWidget(L_Progress);
+    top->addLayout(find);
+
+    auto* filters = new QHBoxLayout;
+    CB_State = new QComboBox(this);
+    CB_State->setObjectName(QStringLiteral("CB_State"));
+    E_Search = new QLineEdit(this);
+    E_Search->setObjectName(QStringLiteral("E_Search"));
+    E_Search->setClearButtonEnabled(true);
+    CB_Silent = checkBox(this, "CB_Silent", false);
+    filters->addWidget(CB_State);
+    filters->addWidget(E_Search, 1);
+    filters->addWidget(CB_Silent);
+    top->addLayout(filters);
+
+    auto* splitter = new QSplitter(this);
+    filter_ = new PlantFilterModel(this);
+    filter_->setSourceModel(model_.get());
+    Grid_Plant = new QTableView(splitter);
+    Grid_Plant->setObjectName(QStringLiteral("Grid_Plant"));
+    Grid_Plant->setModel(filter_);
+    Grid_Plant->setSortingEnabled(true);
+    Grid_Plant->sortByColumn(PlantTableModel::Address, Qt::AscendingOrder);
+    Grid_Plant->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid_Plant->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Grid_Plant->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid_Plant->verticalHeader()->hide();
+    Grid_Plant->verticalHeader()->setDefaultSectionSize(Grid_Plant->fontMetrics().height() + 8);
+    Grid_Plant->horizontalHeader()->setStretchLastSection(true);
+    Grid_Plant->setWordWrap(false);
+    Grid_Plant->setTabKeyNavigation(false); // Tab goes on to the actions; arrows move in it
+    Scroll_Map = new QScrollArea(splitter);
+    Scroll_Map->setObjectName(QStringLiteral("Scroll_Map"));
+    Map_Plant = new PlantMapView(*model_, Scroll_Map);
+    Map_Plant->setObjectName(QStringLiteral("Map_Plant"));
+    Scroll_Map->setWidget(Map_Plant);
+    Scroll_Map->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroll_Map->setMinimumWidth(Map_Plant->sizeHint().width() +
+                                Scroll_Map->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                2 * Scroll_Map->frameWidth() + 4);
+    Scroll_Map->setFocusPolicy(Qt::NoFocus);
+    splitter->addWidget(Grid_Plant);
+    splitter->addWidget(Scroll_Map);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({4000, Scroll_Map->minimumWidth()});
+    top->addWidget(splitter, 1);
+
+    auto* act = new QHBoxLayout;
+    Btn_Pull = button(this, "Btn_Pull");
+    Btn_Audit = button(this, "Btn_Audit");
+    Btn_Update = button(this, "Btn_Update");
+    Btn_Export = button(this, "Btn_Export");
+    CB_Firmware = checkBox(this, "CB_Firmware", true);
+    CB_ReadFirmware = checkBox(this, "CB_ReadFirmware", true);
+    CB_Project = checkBox(this, "CB_Project", true);
+    CB_ReadProject = checkBox(this, "CB_ReadProject", true);
+    act->addWidget(Btn_Pull);
+    act->addWidget(Btn_Audit);
+    act->addWidget(Btn_Update);
+    act->addWidget(CB_Firmware);
+    act->addWidget(CB_ReadFirmware);
+    act->addWidget(CB_Project);
+    act->addWidget(CB_ReadProject);
+    act->addStretch(1);
+    act->addWidget(Btn_Export);
+    top->addLayout(act);
+
+    connect(Btn_Scan, &QPushButton::clicked, this, &PlantWindow::scan);
+    connect(E_Range, &QLineEdit::returnPressed, this, &PlantWindow::scan);
+    connect(Btn_Stop, &QPushButton::clicked, this, &PlantWindow::stop);
+    connect(Btn_Pull, &QPushButton::clicked, this, &PlantWindow::pullSelected);
+    connect(Btn_Audit, &QPushButton::clicked, this, &PlantWindow::auditSelected);
+    connect(Btn_Update, &QPushButton::clicked, this, &PlantWindow::updateSelected);
+    connect(Btn_Export, &QPushButton::clicked, this, &PlantWindow::exportTable);
+    connect(CB_Silent, &QCheckBox::toggled, filter_, &PlantFilterModel::setShowSilent);
+    connect(E_Search, &QLineEdit::textChanged, filter_, &PlantFilterModel::setSearch);
+    connect(CB_State, &QComboBox::currentIndexChanged, this, [this](int index) {
+        filter_->setState(index <= 0 ? std::nullopt : std::optional(kFilterStates[index - 1]));
+    });
+    connect(Grid_Plant->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &PlantWindow::followSelection);
+    connect(Grid_Plant, &QTableView::activated, this, &PlantWindow::showDetail);
+    connect(Map_Plant, &PlantMapView::addressActivated, this,
+            [this](std::uint32_t address, Qt::KeyboardModifiers modifiers) {
+                selectAddress(address, modifiers & Qt::ControlModifier);
+            });
+    QWidget* const order[] = {E_Range,         Btn_Scan,   Btn_Stop,       CB_State,
+                              E_Search,        CB_Silent,  Grid_Plant,     Map_Plant,
+                              Btn_Pull,        Btn_Audit,  Btn_Update,     CB_Firmware,
+                              CB_ReadFirmware, CB_Project, CB_ReadProject, Btn_Export};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void PlantWindow::Set_Lang() {
+    const LangStrings& t = state_.Lang_Strings;
+    setWindowTitle(QStringLiteral("Velmarix KT40853 - ") + t.text(text::PlantCaption));
+    L_SW_Desc->setText(t.text(text::PlantTitle));
+    L_Range->setText(t.text(text::PlantRange));
+    Btn_Scan->setText(t.text(text::PlantScan));
+    Btn_Stop->setText(t.text(text::PlantStop));
+    CB_Silent->setText(t.text(text::PlantShowSilent));
+    E_Search->setPlaceholderText(t.text(text::PlantSearch));
+    Btn_Pull->setText(t.text(text::PlantPull));
+    Btn_Audit->setText(t.text(text::PlantAudit));
+    Btn_Update->setText(t.text(text::PlantUpdate));
+    Btn_Export->setText(t.text(text::PlantExport));
+    CB_Firmware->setText(t.text(text::PlantSendFirmware));
+    CB_ReadFirmware->setText(t.text(text::PlantReadFirmware));
+    CB_Project->setText(t.text(text::PlantSendProject));
+    CB_ReadProject->setText(t.text(text::PlantReadProject));
+    const int chosen = std::max(CB_State->currentIndex(), 0);
+    {
+        const QSignalBlocker quiet(CB_State);
+        CB_State->clear();
+        CB_State->addItem(t.text(text::PlantAllStates));
+        for (const PlantState s : kFilterStates)
+            CB_State->addItem(plantStateWord(s, t));
+        CB_State->setCurrentIndex(chosen);
+    }
+    // What a screen reader says of each control.
+    E_Range->setAccessibleName(t.text(text::PlantRange));
+    CB_State->setAccessibleName(t.text(text::PlantColumnState));
+    E_Search->setAccessibleName(t.text(text::PlantSearch));
+    Grid_Plant->setAccessibleName(t.text(text::PlantTable));
+    Map_Plant->setAccessibleName(t.text(text::PlantMap));
+    PB_Progress->setAccessibleName(L_Progress->text());
+    model_->languageChanged();
+}
+
+void PlantWindow::setWorking(bool working) {
+    Btn_Scan->setEnabled(!working);
+    E_Range->setEnabled(!working);
+    Btn_Stop->setEnabled(working);
+    Btn_Pull->setEnabled(!working);
+    Btn_Audit->setEnabled(!working);
+    Btn_Update->setEnabled(!working);
+}
+
+void PlantWindow::scan() {
+    if (work_.busy())
+        return;
+    const Result<std::vector<std::uint32_t>> range = parseAddressRange(E_Range->text().trimmed());
+    if (!range.ok()) {
+        prompts_.error(this, state_.Lang_Strings.text(text::PlantRangeRefused).arg(range.error()));
+        return;
+    }
+    range_ = range.value();
+    configurations_ = workstationConfigurations(state_.Dir_Projects);
+    model_->clear();
+    Map_Plant->setRange(range_);
+    Map_Plant->setSelected({});
+    PlantWindowSettings remembered = readPlantWindowSettings(state_.Dir_Data);
+    remembered.range = E_Range->text().trimmed();
+    (void)savePlantWindowSettings(state_.Dir_Data, remembered); // a memory, not the user's work
+    job_ = Job::Scan;
+    jobAddresses_ = range_;
+    jobStarted_ = QDateTime::currentMSecsSinceEpoch();
+    setWorking(true);
+    work_.scan(range_);
+}
+
+void PlantWindow::stop() {
+    if (!work_.busy())
+        return;
+    work_.stop();
+    L_Progress->setText(state_.Lang_Strings.text(text::PlantStopping));
+}
+
+std::vector<std::uint32_t> PlantWindow::selectedAddresses() const {
+    std::vector<std::uint32_t> addresses;
+    for (const QModelIndex& index : Grid_Plant->selectionModel()->selectedRows())
+        if (const PlantRow* row = model_->rowAt(filter_->mapToSource(index).row()))
+            addresses.push_back(row->address);
+    std::sort(addresses.begin(), addresses.end());
+    return addresses;
+}
+
+void PlantWindow::selectAddress(std::uint32_t address, bool add) {
+    const PlantRow* row = model_->rowOf(address);
+    if (!row)
+        return;
+    const int sourceRow = static_cast<int>(row - model_->rows().data());
+    QModelIndex index = filter_->mapFromSource(model_->index(sourceRow, 0));
+    if (!index.isValid() && row->state == PlantState::Silent) {
+        CB_Silent->setChecked(true); // a silent cell picked on the map shows its row
+        index = filter_->mapFromSource(model_->index(sourceRow, 0));
+    }
+    if (!index.isValid())
+        return;
+    Grid_Plant->selectionModel()->select(
+        index, (add ? QItemSelectionModel::Toggle : QItemSelectionModel::ClearAndSelect) |
+                   QItemSelectionModel::Rows);
+    Grid_Plant->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    Grid_Plant->scrollTo(index);
+}
+
+void PlantWindow::followSelection() {
+    const std::vector<std::uint32_t> addresses = selectedAddresses();
+    Map_Plant->setSelected(QSet<std::uint32_t>(addresses.begin(), addresses.end()));
+}
+
+std::vector<const PlantRow*> PlantWindow::selectedRowsOrSay() {
+    std::vector<const PlantRow*> rows;
+    for (const std::uint32_t address : selectedAddresses())
+        rows.push_back(model_->rowOf(address));
+    if (rows.empty())
+        prompts_.information(this, state_.Lang_Strings.text(text::PlantSelectFirst));
+    return rows;
+}
+
+void PlantWindow::applyChanges(const QList<RowChange>& changes) {
+    const LangStrings& t = state_.Lang_Strings;
+    QList<PlantRow> rows;
+    QHash<std::uint32_t, qsizetype> at; // a batch may hold several changes of one row
+    for (const RowChange& change : changes) {
+        PlantRow row;
+        if (const auto found = at.constFind(change.address); found != at.constEnd())
+            row = rows[*found];
+        else if (const PlantRow* existing = model_->rowOf(change.address))
+            row = *existing;
+        row.address = change.address;
+        if (change.probe) {
+            const PlantState state = stateOfProbe(change.probe->kind);
+            if (state == PlantState::NotLookedAt)
+                continue; // stopped before it was looked at: no row
+            row.state = state;
+            row.detail = change.probe->reason;
+            row.image.clear();
+            row.report.reset();
+            if (state == PlantState::Converter) {
+                row.image = change.probe->image;
+                row.report = inspectImage(row.image);
+            }
+            const std::optional<std::uint32_t> configured =
+                row.report ? dottedDecimalAddress(dottedOctets(row.report->ipAddress))
+                           : std::nullopt;
+            const std::optional<WorkstationConfiguration> match =
+                state == PlantState::Silent
+                    ? std::nullopt
+                    : matchingConfiguration(configurations_, row.address, configured);
+            row.configuration = match ? match->name : QString();
+            row.configurationDir = match ? match->projectDir : QString();
+        }
+        if (change.audit) {
+            row.state = change.audit->state;
+            row.detail = auditDetail(*change.audit, t);
+        }
+        if (change.percent) {
+            row.percent = change.percent;
+            if (!change.step.isEmpty())
+                row.detail = change.step;
+        }
+        if (change.outcome) {
+            row.percent.reset();
+            row.state = change.outcome->state;
+            row.detail = change.outcome->reason;
+        }
+        if (const auto found = at.constFind(change.address); found != at.constEnd()) {
+            rows[*found] = row;
+        } else {
+            at.insert(change.address, rows.size());
+            rows << row;
+        }
+    }
+    model_->apply(rows);
+}
+
+void PlantWindow::showProgress(int done, int total) {
+    PB_Progress->setMaximum(std::max(total, 1));
+    PB_Progress->setValue(done);
+    if (work_.stopping())
+        return;
+    const LangStrings& t = state_.Lang_Strings;
+    int found = 0;
+    int failed = 0;
+    for (const PlantRow& row : model_->rows()) {
+        found += row.state == PlantState::Converter;
+        failed += row.state == PlantState::Failed;
+    }
+    QString text = job_ == Job::Scan ? t.text(text::PlantProgress).arg(done).arg(total).arg(found)
+                                     : t.text(text::PlantWorkDone).arg(done).arg(total).arg(failed);
+    const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - jobStarted_;
+    if (done > 0 && done < total)
+        text += QStringLiteral(", ") +
+                t.text(text::PlantTimeLeft).arg((elapsed * (total - done) / done + 999) / 1000);
+    L_Progress->setText(text);
+    PB_Progress->setAccessibleName(text);
+}
+
+void PlantWindow::finishJob() {
+    const Job ended = std::exchange(job_, Job::None);
+    if (ended == Job::Update) {
+        updateLock_.reset();
+    }
+    if (ended == Job::Pull) {
+        const PlantWork::PullResult result = work_.takePullResult();
+        if (result.made)
+            prompts_.information(this, state_.Lang_Strings.text(text::PlantPulled)
+                                           .arg(pullName_, dottedText(jobAddresses_.front())));
+        else
+            prompts_.error(this, result.message);
+    }
+    Grid_Plant->resizeColumnsToContents();
+    setWorking(false);
+    emit workFinished();
+}
+
+void PlantWindow::pullSelected() {
+    if (work_.busy())
+        return;
+    const std::vector<const PlantRow*> rows = selectedRowsOrSay();
+    if (rows.empty())
+        return;
+    const LangStrings& t = state_.Lang_Strings;
+    if (rows.size() != 1 || rows.front()->image.isEmpty()) {
+        prompts_.information(this, t.text(text::PlantOneToPull));
+        return;
+    }
+    const PlantRow& row = *rows.front();
+    const QString proposed =
+        configurationNamesFor({FoundConverter{row.report->stationName, row.address}}).front();
+    const std::optional<QString> name = prompts_.text(this, t.text(text::PlantPullName), proposed);
+    if (!name)
+        return;
+    if (name->isEmpty())
+        return prompts_.error(this, t.text(text::NameEmpty));
+    if (!isValidNewProjectName(*name))
+        return prompts_.error(this, t.text(text::NameNotValid));
+    state_.createWorkingFolders();
+    if (projectFolderExists(state_.Dir_Projects, *name))
+        return prompts_.error(this, t.text(text::NameExists));
+    pullName_ = *name;
+    job_ = Job::Pull;
+    jobAddresses_ = {row.address};
+    jobStarted_ = QDateTime::currentMSecsSinceEpoch();
+    setWorking(true);
+    work_.pull(row.address, joinPath(state_.Dir_Projects, *name));
+}
+
+void PlantWindow::auditSelected() {
+    if (work_.busy())
+        return;
+    const std::vector<const PlantRow*> rows = selectedRowsOrSay();
+    QList<PlantJob> jobs;
+    QList<PlantRow> without;
+    for (const PlantRow* row : rows) {
+        if (row->configurationDir.isEmpty()) {
+            PlantRow r = *row;
+            r.detail = state_.Lang_Strings.text(text::PlantNoConfiguration);
+            without << r;
+            continue;
+        }
+        jobs.append({row->address, row->configurationDir});
+    }
+    model_->apply(without);
+    if (jobs.isEmpty())
+        return;
+    job_ = Job::Audit;
+    jobAddresses_.clear();
+    for (const PlantJob& job : jobs)
+        jobAddresses_.push_back(job.address);
+    jobStarted_ = QDateTime::currentMSecsSinceEpoch();
+    setWorking(true);
+    work_.audit(jobs);
+}
+
+void PlantWindow::updateSelected() {
+    if (work_.busy())
+        return;
+    const LangStrings& t = state_.Lang_Strings;
+    const std::vector<const PlantRow*> rows = selectedRowsOrSay();
+    QList<PlantJob> jobs;
+    QList<PlantRow> without;
+    for (const PlantRow* row : rows) {
+        if (row->configurationDir.isEmpty()) {
+            PlantRow r = *row;
+            r.detail = t.text(text::PlantNoConfiguration);
+            without << r;
+            continue;
+        }
+        jobs.append({row->address, row->configurationDir});
+    }
+    model_->apply(without);
+    if (jobs.isEmpty() ||
+        !prompts_.question(this, t.text(text::PlantUpdateQuestion).arg(jobs.size())))
+        return;
+    fleet::RolloutSettings settings;
+    settings.options.firmware = CB_Firmware->isChecked();
+    settings.options.readFirmware = CB_ReadFirmware->isChecked();
+    settings.options.project = CB_Project->isChecked();
+    settings.options.readProject = CB_ReadProject->isChecked();
+    settings.firmwarePath =
+        joinPath(state_.Dir_Master, QString::fromLatin1(build::Updater_Sim_File));
+    if (settings.options.firmware || settings.options.readFirmware) {
+        const Result<std::optional<QByteArray>> firmware =
+            fleet::readFirmwareOnce(settings.firmwarePath);
+        if (!firmware.ok())
+            return prompts_.error(this, messageOf(firmware.status(), t));
+        settings.firmware = firmware.value();
+        if (!settings.firmware)
+            settings.options.firmware = settings.options.readFirmware = false;
+    }
+    // One rollout at a time for this workstation's folder, the window's or velmarix-cli's.
+    state_.createWorkingFolders();
+    updateLock_ =
+        std::make_unique<QLockFile>(joinPath(state_.Dir_Data, QStringLiteral("rollout.lock")));
+    updateLock_->setStaleLockTime(0);
+    if (!updateLock_->tryLock(0)) {
+        qint64 pid = 0;
+        QString host;
+        QString program;
+        updateLock_->getLockInfo(&pid, &host, &program);
+        updateLock_.reset();
+        return prompts_.error(this, QStringLiteral("Another rollout (process %1) is updating "
+                                                   "these configurations' converters; nothing "
+                                                   "was sent.")
+                                        .arg(pid));
+    }
+    job_ = Job::Update;
+    jobAddresses_.clear();
+    QList<PlantRow> waiting;
+    for (const PlantJob& job : jobs) {
+        jobAddresses_.push_back(job.address);
+        PlantRow r = *model_->rowOf(job.address);
+        r.state = PlantState::NotStarted;
+        r.detail.clear();
+        waiting << r;
+    }
+    model_->apply(waiting);
+    jobStarted_ = QDateTime::currentMSecsSinceEpoch();
+    setWorking(true);
+    work_.update(jobs, settings, t);
+}
+
+void PlantWindow::exportTable() {
+    QList<ScannedConverter> converters;
+    for (const PlantRow& row : model_->rows())
+        if (!row.image.isEmpty())
+            converters << ScannedConverter{row.address, row.image};
+    const std::optional<QString> path =
+        prompts_.saveFileName(this, state_.Dir_Data, QStringLiteral("CSV (*.csv)"));
+    if (!path)
+        return;
+    if (const Status written = writeFileAtomically(*path, scanCsvText(converters, false).toUtf8());
+        !written.ok())
+        return prompts_.error(this, messageOf(written, state_.Lang_Strings));
+    prompts_.information(
+        this, state_.Lang_Strings.text(text::PlantSaved).arg(QDir::toNativeSeparators(*path)));
+}
+
+void PlantWindow::showDetail(const QModelIndex& index) {
+    const PlantRow* row = model_->rowAt(filter_->mapToSource(index).row());
+    if (!row)
+        return;
+    QStringList lines;
+    for (int column = 0; column < PlantTableModel::ColumnCount; ++column)
+        if (const QString cell = model_->cellText(*row, column); !cell.isEmpty())
+            lines << model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() +
+                         QStringLiteral(": ") + cell;
+    prompts_.information(this, lines.join(u'\n'));
+}
+
+void PlantWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PlantWindow::closeEvent(QCloseEvent* event) {
+    if (work_.busy()) {
+        // Nothing is left half-done behind a closed window: stop first, then close.
+        prompts_.information(this, state_.Lang_Strings.text(text::PlantBusy));
+        event->ignore();
+        return;
+    }
+    PlantWindowSettings remembered = readPlantWindowSettings(state_.Dir_Data);
+    remembered.width = width();
+    remembered.height = height();
+    (void)savePlantWindowSettings(state_.Dir_Data, remembered);
+    event->accept();
+}
+
+} // namespace velmarix::gui

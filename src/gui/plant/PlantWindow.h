@@ -1,0 +1,113 @@
+// The Plant window: the converters on the network, found, compared and updated.
+#pragma once
+
+#include "gui/plant/PlantRow.h"
+#include "gui/plant/PlantWork.h"
+#include "plant/WorkstationConfigurations.h"
+
+#include <QLockFile>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QTableView;
+
+namespace velmarix {
+struct ProgramState;
+}
+
+namespace velmarix::gui {
+
+class PlantFilterModel;
+class PlantMapView;
+class PlantTableModel;
+class Prompts;
+
+class PlantWindow : public QWidget {
+    Q_OBJECT
+public:
+    PlantWindow(ProgramState& state, Prompts& prompts, QWidget* parent = nullptr);
+    ~PlantWindow() override;
+
+    void Set_Lang();
+
+    // The actions, as the buttons run them.
+    void scan();
+    void stop();
+    void pullSelected();
+    void auditSelected();
+    void updateSelected();
+    void exportTable();
+    void showDetail(const QModelIndex& index);
+
+    // The selected rows' addresses, in address order.
+    std::vector<std::uint32_t> selectedAddresses() const;
+    void selectAddress(std::uint32_t address, bool add);
+    bool busy() const { return work_.busy(); }
+
+    QLabel* L_SW_Desc;
+    QLabel* L_Range;
+    QLineEdit* E_Range;
+    QPushButton* Btn_Scan;
+    QPushButton* Btn_Stop;
+    QProgressBar* PB_Progress;
+    QLabel* L_Progress;
+    QComboBox* CB_State;
+    QLineEdit* E_Search;
+    QCheckBox* CB_Silent;
+    QTableView* Grid_Plant;
+    QScrollArea* Scroll_Map;
+    PlantMapView* Map_Plant;
+    QPushButton* Btn_Pull;
+    QPushButton* Btn_Audit;
+    QPushButton* Btn_Update;
+    QPushButton* Btn_Export;
+    QCheckBox* CB_Firmware;
+    QCheckBox* CB_ReadFirmware;
+    QCheckBox* CB_Project;
+    QCheckBox* CB_ReadProject;
+
+    PlantTableModel& model() { return *model_; }
+    PlantWork& work() { return work_; }
+
+signals:
+    // All work that was started has ended (its rows hold their last state).
+    void workFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    enum class Job { None, Scan, Audit, Update, Pull };
+    void layOut();
+    void applyChanges(const QList<RowChange>& changes);
+    void showProgress(int done, int total);
+    void finishJob();
+    void followSelection();
+    void setWorking(bool working);
+    // The selected rows, with a message when there are none.
+    std::vector<const PlantRow*> selectedRowsOrSay();
+
+    ProgramState& state_;
+    Prompts& prompts_;
+    std::unique_ptr<PlantTableModel> model_;
+    PlantFilterModel* filter_;
+    PlantWork work_;
+    Job job_ = Job::None;
+    std::vector<std::uint32_t> range_;
+    QList<WorkstationConfiguration> configurations_;
+    std::vector<std::uint32_t> jobAddresses_;
+    qint64 jobStarted_ = 0; // ms since the epoch
+    std::unique_ptr<QLockFile> updateLock_;
+    QString pullName_;
+};
+
+} // namespace velmarix::gui

@@ -1,0 +1,199 @@
+#include "gui/plant/PlantWork.h"
+
+#include "ParallelRun.h"
+#include "WorkerPinger.h"
+
+#include "common/Ipv4Text.h"
+#include "pargen/StationName.h"
+#include "plant/ConverterImage.h"
+#include "plant/PulledConfigurationFiles.h"
+
+#include <utility>
+
+namespace velmarix::gui {
+
+namespace {
+
+// As the plant commands: at most 200 new addresses a second, so a scan is never a flood.
+constexpr auto kScanSpacing = std::chrono::microseconds(5000);
+constexpr int kScanParallel = 64;
+constexpr int kAuditParallel = 16;
+constexpr int kUpdateParallel = 8;
+constexpr int kDrainMs = 100;
+
+} // namespace
+
+PlantWork::PlantWork(QObject* parent) : QObject(parent) {
+    drainTimer_.setInterval(kDrainMs);
+    connect(&drainTimer_, &QTimer::timeout, this, &PlantWork::drain);
+}
+
+PlantWork::~PlantWork() {
+    noNewWork_.request_stop();
+    stopRunning_.request_stop();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+template <typename Body> void PlantWork::start(int total, Body body) {
+    if (busy())
+        return;
+    noNewWork_ = {};
+    stopRunning_ = {};
+    done_ = 0;
+    ended_ = false;
+    total_ = total;
+    emit progress(0, total_);
+    thread_ = std::jthread([this, body = std::move(body)] {
+        body();
+        ended_ = true;
+    });
+    drainTimer_.start();
+}
+
+void PlantWork::push(RowChange change) {
+    const std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(change));
+}
+
+void PlantWork::drain() {
+    const bool ended = ended_; // read before the last news, so none is left behind
+    std::vector<RowChange> taken;
+    {
+        const std::lock_guard lock(mutex_);
+        taken.swap(pending_);
+    }
+    if (!taken.empty())
+        emit changes(QList<RowChange>(taken.begin(), taken.end()));
+    emit progress(done_, total_);
+    if (!ended)
+        return;
+    drainTimer_.stop();
+    thread_.join();
+    emit finished();
+}
+
+void PlantWork::scan(std::vector<std::uint32_t> addresses) {
+    const int total = static_cast<int>(addresses.size());
+    start(total, [this, addresses = std::move(addresses)] {
+        fleet::runInParallel(addresses.size(), kScanParallel, kScanSpacing, noNewWork_.get_token(),
+                             [&](std::size_t i) {
+                                 RowChange change(addresses[i]);
+                                 change.probe.emplace();
+                                 change.probe->address = addresses[i];
+                                 if (const std::unique_ptr<platform::Pinger> pinger =
+                                         fleet::workerPinger(change.probe->reason))
+                                     change.probe = fleet::probeConverter(
+                                         addresses[i], *pinger, static_cast<std::uint16_t>(i + 1),
+                                         fleet::ProbeLimits{}, stopRunning_.get_token());
+                                 else
+                                     change.probe->kind = fleet::Probe::Kind::Stopped;
+                                 push(std::move(change));
+                                 ++done_;
+                             });
+    });
+}
+
+void PlantWork::audit(QList<PlantJob> jobs) {
+    const int total = static_cast<int>(jobs.size());
+    start(total, [this, jobs = std::move(jobs)] {
+        fleet::runInParallel(static_cast<std::size_t>(jobs.size()), kAuditParallel, kScanSpacing,
+                             noNewWork_.get_token(), [&](std::size_t i) {
+                                 const PlantJob& job = jobs[static_cast<qsizetype>(i)];
+                                 RowChange change(job.address);
+                                 change.audit = fleet::auditConverter(job.projectDir, job.address,
+                                                                      stopRunning_.get_token());
+                                 push(std::move(change));
+                                 ++done_;
+                             });
+    });
+}
+
+void PlantWork::update(QList<PlantJob> jobs, fleet::RolloutSettings settings,
+                       const LangStrings& texts) {
+    if (busy())
+        return;
+    texts_ = texts;
+    settings.texts = &texts_;
+    const int total = static_cast<int>(jobs.size());
+    start(total, [this, jobs = std::move(jobs), settings = std::move(settings)] {
+        fleet::runInParallel(
+            static_cast<std::size_t>(jobs.size()), kUpdateParallel, std::chrono::microseconds(0),
+            noNewWork_.get_token(), [&](std::size_t i) {
+                const PlantJob& job = jobs[static_cast<qsizetype>(i)];
+                RowChange started(job.address);
+                started.percent = 0;
+                push(std::move(started));
+                int lastPercent = -1;
+                QString lastStep;
+                RowChange ended(job.address);
+                ended.outcome = fleet::updateConverter(
+                    job.projectDir, job.address, settings, stopRunning_.get_token(),
+                    [&](const QString& step, int percent) {
+                        // Only real news: a 16 MiB firmware reports a percentage per block.
+                        if (percent == lastPercent && step == lastStep)
+                            return;
+                        lastPercent = percent;
+                        lastStep = step;
+                        RowChange change(job.address);
+                        change.percent = percent;
+                        change.step = step;
+                        push(std::move(change));
+                    });
+                push(std::move(ended));
+                ++done_;
+            });
+    });
+}
+
+void PlantWork::pull(std::uint32_t address, QString projectDir) {
+    start(1, [this, address, projectDir = std::move(projectDir)] {
+        PullResult result;
+        fleet::ProbeLimits limits;
+        limits.firstAnswer = std::chrono::seconds(5);
+        const fleet::Probe probe = fleet::readConverter(address, limits, stopRunning_.get_token());
+        if (probe.kind != fleet::Probe::Kind::Converter) {
+            result.message =
+                QStringLiteral("No converter at %1: %2")
+                    .arg(dottedText(address),
+                         probe.reason.isEmpty() ? QStringLiteral("stopped") : probe.reason);
+        } else {
+            const PulledConfiguration pulled = pullConfiguration(probe.image);
+            if (const Status clean = checkStationNameHasNoControls(pulled.fields.stationName);
+                !clean.ok())
+                result.message = QStringLiteral("Nothing was made: %1").arg(clean.error());
+            else if (!pulled.fieldsNotRebuilt.isEmpty())
+                result.message = QStringLiteral("The converter's image holds fields a "
+                                                "configuration cannot give back: %1.")
+                                     .arg(pulled.fieldsNotRebuilt.join(QStringLiteral(", ")));
+            else if (const Status written =
+                         writePulledConfiguration(projectDir, pulled, probe.image);
+                     !written.ok())
+                result.message = written.error();
+            else
+                result.made = true;
+        }
+        RowChange change(address);
+        change.probe = probe;
+        push(std::move(change));
+        {
+            const std::lock_guard lock(mutex_);
+            pullResult_ = std::move(result);
+        }
+        ++done_;
+    });
+}
+
+PlantWork::PullResult PlantWork::takePullResult() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(pullResult_, {});
+}
+
+void PlantWork::stop() {
+    if (!noNewWork_.stop_requested())
+        noNewWork_.request_stop();
+    else
+        stopRunning_.request_stop();
+}
+
+} // namespace velmarix::gui

@@ -1,0 +1,411 @@
+// The Plant window against a plant of simulated converters on loopback (kt40853-sim --fleet):
+// what it finds, pulls, audits, updates and exports is what velmarix-cli says of the same plant.
+// Each case has an address range of its own (127.0.21x.y).
+
+#include "ConfiguratorFixture.h"
+#include "RequireEcho.h"
+#include "TransferFixtures.h"
+
+#include "gui/plant/PlantMapView.h"
+#include "gui/plant/PlantTableModel.h"
+#include "gui/plant/PlantWindow.h"
+#include "image/ConfigRecord.h"
+#include "image/DeviceImage.h"
+
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+
+using namespace velmarix;
+using velmarix::gui::PlantTableModel;
+using velmarix::gui::PlantWindow;
+
+namespace {
+
+const QString kCli = QStringLiteral(VELMARIX_CLI);
+
+QByteArray imageOf(int id, const QByteArray& station, std::array<std::uint8_t, 4> ip) {
+    ConfigRecord record;
+    Reset_Config(record);
+    record.Slave_ID = static_cast<std::uint8_t>(id);
+    record.IP_Address = ip;
+    record.Subnet_Mask = {255, 255, 255, 0};
+    record.Gateway.fill(0xFF); // none
+    record.Bytes_In = 32;
+    record.Bytes_Out = 16;
+    std::copy(station.begin(), station.end(), record.Station_Name.begin());
+    return velmarix::imageOf(record);
+}
+
+// A plant of simulated converters, each address's files in folder/<address>/.
+class Plant {
+public:
+    explicit Plant(const QString& range, const QStringList& options = {}) {
+        server_.process.setProcessChannelMode(QProcess::MergedChannels);
+        server_.process.start(QStringLiteral(VELMARIX_SIM),
+                              QStringList{"--fleet", range, "--dir", server_.folder.path()} +
+                                  options);
+        started_ = server_.process.waitForReadyRead(5000) &&
+                   server_.process.readLine().startsWith("kt40853-sim listening on");
+    }
+    bool started() const { return started_; }
+    QString fileOf(const QString& address, const QString& name = "bank.bin") const {
+        return server_.folder.path() + "/" + address + "/" + name;
+    }
+    void holds(const QString& address, const QByteArray& image) const {
+        writeFile(fileOf(address), image);
+    }
+    QByteArray log() {
+        while (server_.process.waitForReadyRead(300))
+            logged_ += server_.process.readAll();
+        return logged_ += server_.process.readAll();
+    }
+
+private:
+    Server server_;
+    QByteArray logged_;
+    bool started_ = false;
+};
+
+// The configurator's folder, with its Plant window, and velmarix-cli on the same folder.
+class Workstation : public Configurator {
+public:
+    Workstation() { start(); }
+    PlantWindow& plant() { return *window->plantWindow(); }
+    Finished cli(const QStringList& arguments, Channels channels = Channels::Merged) const {
+        return runToEnd(kCli, QStringList{"--root", folder.path()} + arguments, 120000, channels);
+    }
+    // Runs one action of the window and waits for its work to end.
+    bool runs(const std::function<void()>& action, int limitMs = 120000) {
+        QSignalSpy finished(&plant(), &PlantWindow::workFinished);
+        action();
+        return finished.wait(limitMs);
+    }
+    bool scanned(const QString& range) {
+        plant().E_Range->setText(range);
+        return runs([this] { plant().scan(); });
+    }
+    const gui::PlantRow* row(const QString& address) {
+        return plant().model().rowOf(*dottedDecimalAddress(address));
+    }
+    void select(const QStringList& addresses) {
+        plant().Grid_Plant->clearSelection();
+        for (const QString& address : addresses)
+            plant().selectAddress(*dottedDecimalAddress(address), true);
+    }
+    QByteArray bankBin(const QString& name) const {
+        return read("PROJECTS/" + name + "/bin/bank.bin");
+    }
+    // What each address's row says: the JSON state identifier, as scan --json names it.
+    QMap<QString, QString> rowStates() {
+        QMap<QString, QString> states;
+        for (const gui::PlantRow& r : plant().model().rows())
+            states.insert(dottedText(r.address), stateId(r.state));
+        return states;
+    }
+};
+
+void keepPicture(QWidget* window, const QString& name) {
+    const QString folder = qEnvironmentVariable("VELMARIX_SCREENSHOTS");
+    if (!folder.isEmpty())
+        window->grab().save(folder + "/plant-" + name + ".png");
+}
+
+} // namespace
+
+class TestPlantWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void aScanShowsWhatScanSays();
+    void pullFromARowMakesWhatPullMakes();
+    void auditMarksExactlyTheRowsThatDiffer();
+    void updateReachesOnlyTheSelectedRows();
+    void stopLeavesEveryRowTrue();
+    void theWholeWalkByKeys();
+    void theWindowRemembersItsRangeAndSize();
+};
+
+void TestPlantWindow::aScanShowsWhatScanSays() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.211.1-127.0.211.5");
+    QVERIFY(plant.started());
+    plant.holds("127.0.211.1", imageOf(1, "kt-a", {127, 0, 211, 1}));
+    plant.holds("127.0.211.2", imageOf(2, "KT-B", {10, 0, 0, 2}));
+    plant.holds("127.0.211.3", imageOf(3, "=cmd", {10, 0, 0, 3})); // a spreadsheet formula
+    QByteArray damaged = imageOf(4, "kt-d", {10, 0, 0, 4});
+    damaged[100] = static_cast<char>(damaged[100] ^ 1);
+    plant.holds("127.0.211.4", damaged);
+    // 127.0.211.5 holds no image; .6 to .8 have no TFTP server at all.
+
+    Workstation here;
+    // A configuration on this workstation at the first converter's IP.
+    QCOMPARE(here.cli({"new", "Line 1"}).exitCode, 0);
+    QCOMPARE(here.cli({"set", "Line 1", "--ip", "127.0.211.1"}).exitCode, 0);
+    QVERIFY(here.scanned("127.0.211.1-127.0.211.8"));
+
+    QMap<QString, QString> cliStates;
+    const Finished json = here.cli({"scan", "127.0.211.1-127.0.211.8", "--json"}, Channels::Apart);
+    QCOMPARE(json.exitCode, 0);
+    for (const QByteArray& line : json.output.trimmed().split('\n')) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        if (object.contains("address"))
+            cliStates.insert(object["address"].toString(), object["state"].toString());
+    }
+    QCOMPARE(here.rowStates(), cliStates);
+    QCOMPARE(here.row("127.0.211.1")->configuration, QStringLiteral("Line 1"));
+    QVERIFY(here.row("127.0.211.2")->configuration.isEmpty());
+    QVERIFY2(here.row("127.0.211.4")->detail.startsWith("not a valid image"),
+             qPrintable(here.row("127.0.211.4")->detail));
+
+    // The map has a cell for each address, and a selected row outlines its cell.
+    gui::PlantMapView& map = *here.plant().Map_Plant;
+    for (int i = 1; i <= 8; ++i)
+        QVERIFY(
+            !map.cellRect(*dottedDecimalAddress(QStringLiteral("127.0.211.%1").arg(i))).isEmpty());
+    const std::uint32_t second = *dottedDecimalAddress("127.0.211.2");
+    QCOMPARE(map.addressAt(map.cellRect(second).center()), std::optional(second));
+    QVERIFY(map.cellText(second).contains("\"KT-B\""));
+    here.select({"127.0.211.2"});
+    QCOMPARE(map.selected(), QSet<std::uint32_t>{second});
+
+    // Export writes what scan --csv prints.
+    const Finished csv = here.cli({"scan", "127.0.211.1-127.0.211.8", "--csv"}, Channels::Apart);
+    QCOMPARE(csv.exitCode, 0);
+    here.prompts.fileNames.push_back(here.path("found.csv"));
+    here.plant().exportTable();
+    QCOMPARE(here.prompts.errors, QStringList());
+    QCOMPARE(here.read("found.csv"), csv.output);
+    here.plant().show();
+    keepPicture(&here.plant(), "after-scan");
+}
+
+void TestPlantWindow::pullFromARowMakesWhatPullMakes() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.212.1-127.0.212.2");
+    QVERIFY(plant.started());
+    plant.holds("127.0.212.1", imageOf(7, "Kt Line/7", {10, 0, 0, 7}));
+    Workstation here;
+    QVERIFY(here.scanned("127.0.212.1-127.0.212.2"));
+
+    // A row that is no converter has nothing to pull.
+    here.select({"127.0.212.2"});
+    QVERIFY(!here.runs([&] { here.plant().pullSelected(); }, 200));
+    QCOMPARE(here.prompts.notes.size(), 1);
+
+    here.select({"127.0.212.1"});
+    here.prompts.texts.push_back("<proposed>");
+    QVERIFY(here.runs([&] { here.plant().pullSelected(); }));
+    QCOMPARE(here.prompts.errors, QStringList());
+    // The name proposed is the station name made a configuration name, as scan --csv makes it.
+    QCOMPARE(here.prompts.textPrompts.last().section(" | ", 1), QStringLiteral("Kt_Line_7"));
+
+    Workstation other;
+    QCOMPARE(other.cli({"pull", "127.0.212.1", "Kt_Line_7"}).exitCode, 0);
+    QCOMPARE(here.read("PROJECTS/Kt_Line_7/ParGen.xml"),
+             other.read("PROJECTS/Kt_Line_7/ParGen.xml"));
+    QCOMPARE(here.bankBin("Kt_Line_7"), readFile(plant.fileOf("127.0.212.1")));
+
+    // A second pull into the same name is refused, as pull refuses it without --force.
+    here.prompts.texts.push_back("Kt_Line_7");
+    here.plant().pullSelected();
+    QCOMPARE(here.prompts.errors.size(), 1);
+    QVERIFY(!here.plant().busy());
+}
+
+void TestPlantWindow::auditMarksExactlyTheRowsThatDiffer() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.213.1-127.0.213.4");
+    QVERIFY(plant.started());
+    Workstation here;
+    for (int i = 1; i <= 4; ++i) {
+        const QString address = QStringLiteral("127.0.213.%1").arg(i);
+        plant.holds(address, imageOf(i, "kt-audit", {127, 0, 213, static_cast<std::uint8_t>(i)}));
+        QCOMPARE(here.cli({"pull", address, QStringLiteral("A%1").arg(i)}).exitCode, 0);
+    }
+    QCOMPARE(here.cli({"set", "A2", "--id", "99"}).exitCode, 0);
+    QCOMPARE(here.cli({"set", "A4", "--bytes-in", "100", "--bytes-out", "50"}).exitCode, 0);
+
+    QVERIFY(here.scanned("127.0.213.1-127.0.213.4"));
+    here.select({"127.0.213.1", "127.0.213.2", "127.0.213.3", "127.0.213.4"});
+    QVERIFY(here.runs([&] { here.plant().auditSelected(); }));
+    QCOMPARE(here.row("127.0.213.1")->state, PlantState::InStep);
+    QCOMPARE(here.row("127.0.213.3")->state, PlantState::InStep);
+    QCOMPARE(here.row("127.0.213.2")->state, PlantState::Differs);
+    QCOMPARE(here.row("127.0.213.4")->state, PlantState::Differs);
+    const LangStrings& t = here.state.Lang_Strings;
+    QCOMPARE(here.row("127.0.213.2")->detail,
+             t.text(110) + QStringLiteral(": configuration \"99\", converter \"2\""));
+    QVERIFY(here.row("127.0.213.4")->detail.contains(t.text(112)));
+    QVERIFY(here.row("127.0.213.4")->detail.contains(t.text(113)));
+    QVERIFY(!here.row("127.0.213.4")->detail.contains(t.text(110)));
+    here.plant().show();
+    keepPicture(&here.plant(), "after-audit");
+}
+
+void TestPlantWindow::updateReachesOnlyTheSelectedRows() {
+    REQUIRE_ECHO();
+    // 22 converters through 5 % loss; two refuse uploads; the last two are not selected.
+    Plant plant("127.0.214.1-127.0.214.22", {"--loss", "0.05", "--duplicate", "0.05", "--seed",
+                                             "214", "--refuse-uploads", "127.0.214.4,127.0.214.9"});
+    QVERIFY(plant.started());
+    Workstation here;
+    QString rows = "name,ip,station_name,id\n";
+    for (int i = 1; i <= 22; ++i)
+        rows += QStringLiteral("U%1,127.0.214.%1,kt-u%1,%1\n").arg(i);
+    writeFile(here.path("plant.csv"), rows.toUtf8());
+    QCOMPARE(here.cli({"batch", here.path("plant.csv")}).exitCode, 0);
+
+    QVERIFY(here.scanned("127.0.214.1-127.0.214.22"));
+    QStringList chosen;
+    for (int i = 1; i <= 20; ++i)
+        chosen << QStringLiteral("127.0.214.%1").arg(i);
+    here.select(chosen);
+    here.plant().CB_Firmware->setChecked(false);
+    here.plant().CB_ReadFirmware->setChecked(false);
+    here.prompts.answers.push_back(true);
+    QVERIFY(here.runs([&] { here.plant().updateSelected(); }, 240000));
+    QCOMPARE(here.prompts.questions.size(), 1);
+    for (int i = 1; i <= 20; ++i) {
+        const QString address = QStringLiteral("127.0.214.%1").arg(i);
+        const gui::PlantRow* row = here.row(address);
+        if (i == 4 || i == 9) {
+            QCOMPARE(row->state, PlantState::Failed);
+            QVERIFY2(row->detail.contains("TFTP error 2"), qPrintable(row->detail));
+            continue;
+        }
+        QVERIFY2(row->state == PlantState::Updated, qPrintable(address + ": " + row->detail));
+        QCOMPARE(readFile(plant.fileOf(address)), here.bankBin(QStringLiteral("U%1").arg(i)));
+    }
+    // Nothing reached the two rows nobody selected.
+    QVERIFY(!QFileInfo::exists(plant.fileOf("127.0.214.21")));
+    QVERIFY(!QFileInfo::exists(plant.fileOf("127.0.214.22")));
+    QCOMPARE(here.row("127.0.214.21")->state, PlantState::NoConverter);
+    here.plant().show();
+    keepPicture(&here.plant(), "after-update");
+}
+
+void TestPlantWindow::stopLeavesEveryRowTrue() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.215.1-127.0.215.40");
+    QVERIFY(plant.started());
+    Workstation here;
+    QString rows = "name,ip\n";
+    for (int i = 1; i <= 40; ++i)
+        rows += QStringLiteral("S%1,127.0.215.%1\n").arg(i);
+    writeFile(here.path("plant.csv"), rows.toUtf8());
+    QCOMPARE(here.cli({"batch", here.path("plant.csv")}).exitCode, 0);
+    const QByteArray firmware = firmwareBytes(4 << 20);
+    here.write("MASTER/sim40853.sim", firmware);
+
+    QVERIFY(here.scanned("127.0.215.1-127.0.215.40"));
+    QStringList all;
+    for (int i = 1; i <= 40; ++i)
+        all << QStringLiteral("127.0.215.%1").arg(i);
+    here.select(all);
+    here.prompts.answers.push_back(true);
+    QSignalSpy finished(&here.plant(), &PlantWindow::workFinished);
+    here.plant().updateSelected();
+    // Stop once the first converter is done: the running ones end, no new one starts.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::any_of(here.plant().model().rows().begin(), here.plant().model().rows().end(),
+                    [](const gui::PlantRow& r) { return r.state == PlantState::Updated; }),
+        120000);
+    here.plant().stop();
+    QVERIFY(finished.wait(120000));
+    int updated = 0;
+    int notStarted = 0;
+    for (int i = 1; i <= 40; ++i) {
+        const QString address = QStringLiteral("127.0.215.%1").arg(i);
+        const gui::PlantRow* row = here.row(address);
+        QVERIFY(!row->percent);
+        if (row->state == PlantState::Updated) {
+            ++updated;
+            QCOMPARE(readFile(plant.fileOf(address)), here.bankBin(QStringLiteral("S%1").arg(i)));
+            QCOMPARE(readFile(plant.fileOf(address, "sim40853.sim")), firmware);
+        } else {
+            QCOMPARE(row->state, PlantState::NotStarted);
+            ++notStarted;
+            QVERIFY(!QFileInfo::exists(plant.fileOf(address)));
+        }
+    }
+    QVERIFY(updated >= 1);
+    QVERIFY2(notStarted >= 1, "the stop came after every converter had started");
+}
+
+void TestPlantWindow::theWholeWalkByKeys() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.216.1-127.0.216.3");
+    QVERIFY(plant.started());
+    plant.holds("127.0.216.2", imageOf(5, "kt-keys", {10, 0, 0, 5}));
+    Workstation here;
+    PlantWindow& w = here.plant();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy finished(&w, &PlantWindow::workFinished);
+    w.E_Range->setFocus();
+    QTest::keyClicks(w.E_Range, "127.0.216.1-127.0.216.3");
+    QTest::keyClick(w.E_Range, Qt::Key_Return);
+    QVERIFY(finished.wait(60000));
+    // Tab to the table, down to the converter, Space selects it.
+    for (int i = 0; i < 10 && QApplication::focusWidget() != w.Grid_Plant; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.Grid_Plant);
+    QTest::keyClick(w.Grid_Plant, Qt::Key_Home);
+    QTest::keyClick(w.Grid_Plant, Qt::Key_Down);
+    QTest::keyClick(w.Grid_Plant, Qt::Key_Space);
+    QCOMPARE(w.selectedAddresses(),
+             std::vector<std::uint32_t>{*dottedDecimalAddress("127.0.216.2")});
+    // Enter on the row tells its detail.
+    QTest::keyClick(w.Grid_Plant, Qt::Key_Return);
+    QCOMPARE(here.prompts.notes.size(), 1);
+    QVERIFY(here.prompts.notes.front().contains("kt-keys"));
+    // On to Pull, and Space presses it.
+    for (int i = 0; i < 10 && QApplication::focusWidget() != w.Btn_Pull; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.Btn_Pull);
+    here.prompts.texts.push_back("<proposed>");
+    QTest::keyClick(w.Btn_Pull, Qt::Key_Space);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(here.prompts.errors, QStringList());
+    QCOMPARE(here.bankBin("kt-keys"), readFile(plant.fileOf("127.0.216.2")));
+
+    // The map's cells by arrows: Space on a cell selects its row.
+    w.Map_Plant->setFocus();
+    QTest::keyClick(w.Map_Plant, Qt::Key_Right);
+    QTest::keyClick(w.Map_Plant, Qt::Key_Right);
+    QTest::keyClick(w.Map_Plant, Qt::Key_Space);
+    QCOMPARE(w.selectedAddresses(),
+             std::vector<std::uint32_t>{*dottedDecimalAddress("127.0.216.3")});
+}
+
+void TestPlantWindow::theWindowRemembersItsRangeAndSize() {
+    REQUIRE_ECHO();
+    QByteArray kept;
+    {
+        Workstation here;
+        here.plant().E_Range->setText("10.0.0.0/33"); // refused, with scan's words
+        here.plant().scan();
+        QCOMPARE(here.prompts.errors.size(), 1);
+        QVERIFY(!here.plant().busy());
+        here.plant().E_Range->setText("127.0.217.1-127.0.217.1");
+        QVERIFY(here.runs([&] { here.plant().scan(); }, 60000));
+        here.plant().show();
+        here.plant().resize(1150, 600);
+        here.plant().close();
+        kept = here.read("PlantWindow.xml");
+        // The configurator's own settings file is left as it is.
+        QVERIFY(!here.read("Velmarix.xml").contains("Range"));
+        Workstation again;
+        again.write("PlantWindow.xml", kept);
+        QCOMPARE(again.plant().E_Range->text(), QStringLiteral("127.0.217.1-127.0.217.1"));
+        QCOMPARE(again.plant().size(), QSize(1150, 600));
+    }
+}
+
+QTEST_MAIN(TestPlantWindow)
+#include "tst_plant_window.moc"
