@@ -7,17 +7,21 @@
 #include "gui/TFOpenConf.h"
 #include "gui/TFParGen.h"
 #include "gui/TFSoftOptions.h"
+#include "gui/plant/PlantTableModel.h"
+#include "gui/plant/PlantWindow.h"
 #include "gui/TFVelmarixFirmWare.h"
 #include "gui/TLbButton.h"
 #include "session/ProgramState.h"
 #include "session/Session.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -117,6 +121,19 @@ void TestMainWindow::layoutMatchesTheModel() {
     QCOMPARE(w.newProjectDialog()->E_New_Proj->geometry(), QRect(16, 94, 297, 21));
     QCOMPARE(w.openConfDialog()->size(), QSize(377, 351));
     QCOMPARE(w.aboutDialog()->size(), QSize(406, 148));
+    // The Plant window's button lies in the room below the line, clear of every other control,
+    // and opens a window that can be resized, unlike the fixed dialogs.
+    QCOMPARE(w.Btn_Plant->geometry(), QRect(632, 308, 50, 50));
+    for (const QWidget* other : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != w.Btn_Plant && other->isVisibleTo(&w))
+            QVERIFY2(!other->geometry().intersects(w.Btn_Plant->geometry()),
+                     qPrintable(other->objectName()));
+    QCOMPARE(w.Btn_Plant->hint(), QStringLiteral("Plant: the converters on the network"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.Btn_Plant)->text(QAccessible::Name),
+             w.Btn_Plant->hint());
+    QTest::mouseClick(w.Btn_Plant, Qt::LeftButton);
+    QVERIFY(w.plantWindow()->isVisible());
+    QVERIFY(w.plantWindow()->minimumSize() != w.plantWindow()->maximumSize());
 
     // The open list grows with its window, the buttons keep to the right edge.
     TFOpenConf* open = w.openConfDialog();
@@ -487,6 +504,12 @@ void TestMainWindow::languageChangeReachesEveryWindow() {
     QCOMPARE(c.window->aboutDialog()->windowTitle(), QStringLiteral("About..."));
     QCOMPARE(c.window->bootTcpDialog()->windowTitle(), QStringLiteral("Gerät aktualisieren"));
     QCOMPARE(c.window->bootTcpDialog()->Btn_Ping->text(), QStringLiteral("Anpingen"));
+    c.write("LANGUAGE/Deutsch.lng", "STR403 = Suchen\nSTR412 = Adresse\n");
+    velmarix::Load_Language(c.state);
+    c.window->Change_Language();
+    QCOMPARE(c.window->plantWindow()->Btn_Scan->text(), QStringLiteral("Suchen"));
+    QCOMPARE(c.window->plantWindow()->model().headerData(0, Qt::Horizontal, Qt::DisplayRole),
+             QVariant(QStringLiteral("Adresse")));
 }
 
 void TestMainWindow::startProgramEndsAtOnce() {

@@ -22,6 +22,7 @@ dpkg-deb -x "$deb" "$root"
 for file in usr/bin/velmarix usr/bin/velmarix-cli usr/lib/velmarix/TCP_40853_Update \
             usr/lib/velmarix/kt40853-sim usr/lib/velmarix/LANGUAGE/Deutsch.lng \
             usr/lib/velmarix/LANGUAGE/Deutsch.bmp usr/share/applications/velmarix.desktop \
+            usr/share/applications/velmarix-plant.desktop \
             usr/share/icons/hicolor/scalable/apps/velmarix.svg \
             usr/share/icons/hicolor/48x48/apps/velmarix.png \
             usr/share/man/man1/velmarix.1.gz usr/share/man/man1/velmarix-cli.1.gz \

@@ -48,9 +48,12 @@ echo "+ velmarix-cli.exe new \"Installer test\""
 win "$cli" new "Installer test" | tr -d '\r' || fail "new ended with $?"
 [ -d "$data/PROJECTS/Installer test/bin" ] || fail "the configuration is not in $data"
 [ -e "$target/PROJECTS" ] && fail "the installed copy wrote beside its programs"
-menu=$(shortcuts | head -1)
+menu=$(shortcuts | grep -v 'Plant' | head -1)
 [ -n "$menu" ] || fail "no Start menu entry for the configurator"
 echo "Start menu: ${menu#"$WINEPREFIX/"}"
+plant=$(shortcuts | grep 'Velmarix Plant.lnk' | head -1)
+[ -n "$plant" ] || fail "no Start menu entry for the Plant window"
+echo "Start menu: ${plant#"$WINEPREFIX/"}"
 
 # _?= runs the uninstaller in place, so it ends before this goes on.
 echo "+ Uninstall.exe /S"
