@@ -100,6 +100,9 @@ tftp_ours=$(median <"$work/ours"); tftp_curl=$(median <"$work/curl")
 
 # The windows' thread while waiting.
 mapfile -t stalls < <("$build/bench/ui_stalls" 2>/dev/null | awk -F': ' '{print $2}' | awk '{print $1}')
+# The Plant window's thread while it scans a /24 and updates 50 simulated converters.
+mapfile -t plant_stalls < <("$build/bench/plant_window_stalls" 2>/dev/null |
+    awk -F': ' '/^Plant window/ {print $2}' | awk '{print $1}')
 
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores; medians of $runs runs (batches: of 3)."
 echo
@@ -114,6 +117,8 @@ row "batch of 10 000 rows" "$(ms "$b10")" "batch of 1 000: $(ms "$b1")" "$(ratio
 row "longest stall: ping, scripted silent device" "${stalls[0]} ms" "one frame: 16 ms" "$(ratio "${stalls[0]}" 16)" "<= 1"
 row "longest stall: version check, no answer" "${stalls[1]} ms" "one frame: 16 ms" "$(ratio "${stalls[1]}" 16)" "<= 1"
 row "longest stall: waiting for the updater" "${stalls[2]} ms" "one frame: 16 ms" "$(ratio "${stalls[2]}" 16)" "<= 1"
+row "longest stall: Plant window, scan of a /24" "${plant_stalls[0]} ms" "one frame: 16 ms" "$(ratio "${plant_stalls[0]}" 16)" "<= 1"
+row "longest stall: Plant window, 50 updates" "${plant_stalls[1]} ms" "one frame: 16 ms" "$(ratio "${plant_stalls[1]}" 16)" "<= 1"
 row "16 MiB firmware out and back (updater, sim)" "$(ms "$tftp_ours")" "curl + tftpd-hpa: $(ms "$tftp_curl")" "$(ratio "$tftp_ours" "$tftp_curl")" "<= 1.1"
 row "peak memory after start-up" "$((mem_v / 1024)) MiB" "empty window: $((mem_m / 1024)) MiB" "$(ratio "$mem_v" "$mem_m")" "-"
 # The plant commands, on simulated plants (minutes: the one-address scans wait for each silent
