@@ -110,6 +110,7 @@ PlantWindow::PlantWindow(ProgramState& state, Prompts& prompts, QWidget* parent)
     E_Range->setText(remembered.range);
     Set_Lang();
     setWorking(false);
+    E_Range->setFocus(); // the window opens ready to take a range and Enter
 }
 
 PlantWindow::~PlantWindow() = default;
