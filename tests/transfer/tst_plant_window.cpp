@@ -136,7 +136,8 @@ void TestPlantWindow::aScanShowsWhatScanSays() {
     QVERIFY(plant.started());
     plant.holds("127.0.211.1", imageOf(1, "kt-a", {127, 0, 211, 1}));
     plant.holds("127.0.211.2", imageOf(2, "KT-B", {10, 0, 0, 2}));
-    plant.holds("127.0.211.3", imageOf(3, "=cmd", {10, 0, 0, 3})); // a spreadsheet formula
+    // A spreadsheet formula, and markup a tool tip would draw.
+    plant.holds("127.0.211.3", imageOf(3, "=<b>cmd</b>", {10, 0, 0, 3}));
     QByteArray damaged = imageOf(4, "kt-d", {10, 0, 0, 4});
     damaged[100] = static_cast<char>(damaged[100] ^ 1);
     plant.holds("127.0.211.4", damaged);
@@ -161,6 +162,18 @@ void TestPlantWindow::aScanShowsWhatScanSays() {
     QVERIFY(here.row("127.0.211.2")->configuration.isEmpty());
     QVERIFY2(here.row("127.0.211.4")->detail.startsWith("not a valid image"),
              qPrintable(here.row("127.0.211.4")->detail));
+
+    // Names are shown as the converter holds them, never drawn as markup.
+    const gui::PlantMapView& shownMap = *here.plant().Map_Plant;
+    const std::uint32_t third = *dottedDecimalAddress("127.0.211.3");
+    QVERIFY(shownMap.cellText(third).contains("\"=<b>cmd</b>\""));
+    const int thirdRow = static_cast<int>(here.row("127.0.211.3") - here.plant().model().rows().data());
+    const QString tip = here.plant()
+                            .model()
+                            .index(thirdRow, PlantTableModel::StationName)
+                            .data(Qt::ToolTipRole)
+                            .toString();
+    QVERIFY2(tip.contains("&lt;b&gt;cmd&lt;/b&gt;"), qPrintable(tip));
 
     // The map has a cell for each address, and a selected row outlines its cell.
     gui::PlantMapView& map = *here.plant().Map_Plant;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
@@ -138,7 +139,9 @@ bool PlantMapView::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (const std::optional<std::uint32_t> address = addressAt(help->pos()))
-            QToolTip::showText(help->globalPos(), cellText(*address), this, cellRect(*address));
+            QToolTip::showText(help->globalPos(),
+                               Qt::convertFromPlainText(cellText(*address), Qt::WhiteSpaceNormal),
+                               this, cellRect(*address));
         else
             QToolTip::hideText();
         return true;

@@ -6,6 +6,8 @@
 #include "plant/ConverterImage.h"
 #include "plant/DifferenceText.h"
 
+#include <QTextDocument>
+
 #include <algorithm>
 
 namespace velmarix::gui {
@@ -88,8 +90,11 @@ QVariant PlantTableModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return cellText(*row, index.column());
+    case Qt::ToolTipRole:
+        // A tool tip that looks like markup is drawn as such: a converter's name is shown as
+        // the converter holds it.
+        return Qt::convertFromPlainText(cellText(*row, index.column()), Qt::WhiteSpaceNormal);
     case Qt::DecorationRole:
         return index.column() == State ? QVariant(stateIcon(row->state)) : QVariant();
     case Qt::BackgroundRole:
