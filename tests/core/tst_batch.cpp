@@ -117,6 +117,8 @@ private slots:
     void gsdNamesAreCheckedToo();
     void missingColumnsKeepWhatIsThere();
     void writesWhatTheStepsWouldWrite();
+    void stationNameBlanks_data();
+    void stationNameBlanks();
     void targetsAreCheckedBeforeWriting_data();
     void targetsAreCheckedBeforeWriting();
 #ifdef Q_OS_UNIX
@@ -362,6 +364,38 @@ void TestBatch::missingColumnsKeepWhatIsThere() {
     ParGenFields expected = parGenDefaultFields();
     expected.bytesIn = "8";
     QCOMPARE(fresh.fields, expected);
+}
+
+void TestBatch::stationNameBlanks_data() {
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("name"); // the configuration's
+    QTest::addColumn<QString>("station");
+    QTest::newRow("quoted: its blanks are the converter's") << "A,\" kt-a \"\n"
+                                                            << "A"
+                                                            << " kt-a ";
+    QTest::newRow("quoted and guarded") << "A,\"'=kt \"\n"
+                                        << "A"
+                                        << "=kt ";
+    QTest::newRow("unquoted: blanks around the field go") << "A, kt-a \n"
+                                                          << "A"
+                                                          << "kt-a";
+    QTest::newRow("a quoted name is trimmed all the same") << "\" A \",kt\n"
+                                                           << "A"
+                                                           << "kt";
+}
+
+// Blanks at the ends of a quoted station name are bytes of the image: a CSV writer quotes them
+// (scan --csv does), and batch keeps them; elsewhere, blanks around a field are the typist's.
+void TestBatch::stationNameBlanks() {
+    QFETCH(QString, row);
+    QFETCH(QString, name);
+    QFETCH(QString, station);
+    Projects projects;
+    const BatchPlan plan = planBatch(csv("name,station_name\n" + row), projects.path());
+    if (!plan.refusals.isEmpty())
+        QFAIL(qPrintable(plan.refusals.front().reason.error()));
+    QCOMPARE(plan.entries.front().name, name);
+    QCOMPARE(plan.entries.front().fields.stationName, station);
 }
 
 void TestBatch::writesWhatTheStepsWouldWrite() {

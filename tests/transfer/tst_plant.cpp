@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 
 #include <signal.h>
 
@@ -589,6 +590,11 @@ void TestPlant::hostileStationNames_data() {
     QTest::newRow("capitals") << QByteArray("KT-01") << QByteArray("KT-01") << true;
     QTest::newRow("all 16 characters")
         << QByteArray("abcdefghijklmnop") << QByteArray("abcdefghijklmnop") << true;
+    // Blanks at the ends are bytes of the image too: the CSV quotes them and batch keeps them.
+    QTest::newRow("a leading blank")
+        << QByteArray(" kt-lead") << QByteArray("\" kt-lead\"") << true;
+    QTest::newRow("a trailing blank")
+        << QByteArray("kt-trail ") << QByteArray("\"kt-trail \"") << true;
     QTest::newRow("an escape sequence")
         << QByteArray("kt\x1b[2J") << QByteArray("kt\x1b[2J") << false;
     QTest::newRow("a line break") << QByteArray("kt\nx") << QByteArray("\"kt\nx\"") << false;
@@ -625,8 +631,14 @@ void TestPlant::hostileStationNames() {
         QVERIFY2(batch.exitCode == 0, batch.output.constData());
         QCOMPARE(pull.exitCode, 0);
         for (const QString& name :
-             QDir(fresh.root.path() + "/PROJECTS").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+             QDir(fresh.root.path() + "/PROJECTS").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             QCOMPARE(fresh.bankBin(name), readFile(plant.fileOf("127.0.16.1")));
+            // Every ParGen.xml written is XML any other tool can read.
+            QXmlStreamReader xml(readFile(fresh.root.path() + "/PROJECTS/" + name + "/ParGen.xml"));
+            while (!xml.atEnd())
+                xml.readNext();
+            QVERIFY2(!xml.hasError(), qPrintable(name + ": " + xml.errorString()));
+        }
         return;
     }
     QCOMPARE(batch.exitCode, 1);

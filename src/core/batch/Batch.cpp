@@ -109,9 +109,9 @@ QHash<QString, qsizetype> batchColumns(const CsvRecord& header, QList<BatchRefus
     return column;
 }
 
-QString batchFieldValue(const QString& field) {
+QString batchFieldValue(const QString& field, bool quoted, bool keepQuotedBlanks) {
     // A field a spreadsheet-safe writer guarded (scan --csv) reads back as it was.
-    return fromSpreadsheetSafe(field.trimmed());
+    return fromSpreadsheetSafe(quoted && keepQuotedBlanks ? field : field.trimmed());
 }
 
 namespace {
@@ -230,7 +230,8 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
             const auto at = column.constFind(QLatin1String(name));
             if (at == column.constEnd())
                 return std::nullopt;
-            return batchFieldValue(record.fields[*at]);
+            return batchFieldValue(record.fields[*at], record.isQuoted(*at),
+                                   QLatin1String(name) == QLatin1String("station_name"));
         };
 
         BatchEntry entry;

@@ -39,7 +39,9 @@ struct BatchEntry {
 // column, one twice, or no name column. Plant files (audit, rollout) are read by the same rule.
 QHash<QString, qsizetype> batchColumns(const CsvRecord& header, QList<BatchRefusal>& refusals);
 // A field's value as batch takes it: trimmed, and a spreadsheet guard's apostrophe taken off.
-QString batchFieldValue(const QString& field);
+// A quoted field with `keepQuotedBlanks` keeps the blanks at its ends: a station name is bytes of
+// the converter's image, and a writer quotes such a name so that it comes back whole.
+QString batchFieldValue(const QString& field, bool quoted = false, bool keepQuotedBlanks = false);
 
 struct BatchPlan {
     QList<BatchEntry> entries;

@@ -14,6 +14,7 @@ Result<QList<CsvRecord>> readCsv(QStringView text) {
     QString field;
     bool quoted = false;       // inside a quoted field
     bool afterQuote = false;   // a quoted field just closed
+    bool fieldQuoted = false;  // this field began with a quote
     bool fieldStarted = false; // anything at all in this record yet
     int line = 1;
     int quoteLine = 0;
@@ -28,8 +29,10 @@ Result<QList<CsvRecord>> readCsv(QStringView text) {
             return;
         }
         record.fields.append(field);
+        record.quoted.append(fieldQuoted);
         field.clear();
         afterQuote = false;
+        fieldQuoted = false;
     };
     const auto endRecord = [&] {
         if (fieldStarted || !record.fields.isEmpty()) {
@@ -88,6 +91,7 @@ Result<QList<CsvRecord>> readCsv(QStringView text) {
                 QStringLiteral("line %1: text after the closing quote of a field").arg(line));
         } else if (c == u'"' && field.isEmpty()) {
             quoted = true;
+            fieldQuoted = true;
             quoteLine = line;
         } else {
             field += c;

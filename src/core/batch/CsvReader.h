@@ -12,6 +12,8 @@ namespace velmarix {
 struct CsvRecord {
     int line = 0;
     QStringList fields;
+    QList<bool> quoted; // for each field, whether it stood in double quotes
+    bool isQuoted(qsizetype field) const { return quoted.value(field, false); }
 };
 
 // A batch has eight columns and a plant far fewer converters than this; the bounds keep a file
