@@ -21,6 +21,10 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace velmarix;
 using velmarix::gui::PlantTableModel;
 using velmarix::gui::PlantWindow;
@@ -167,7 +171,8 @@ void TestPlantWindow::aScanShowsWhatScanSays() {
     const gui::PlantMapView& shownMap = *here.plant().Map_Plant;
     const std::uint32_t third = *dottedDecimalAddress("127.0.211.3");
     QVERIFY(shownMap.cellText(third).contains("\"=<b>cmd</b>\""));
-    const int thirdRow = static_cast<int>(here.row("127.0.211.3") - here.plant().model().rows().data());
+    const int thirdRow =
+        static_cast<int>(here.row("127.0.211.3") - here.plant().model().rows().data());
     const QString tip = here.plant()
                             .model()
                             .index(thirdRow, PlantTableModel::StationName)
@@ -418,6 +423,21 @@ void TestPlantWindow::theWindowRemembersItsRangeAndSize() {
         QCOMPARE(again.plant().E_Range->text(), QStringLiteral("127.0.217.1-127.0.217.1"));
         QCOMPARE(again.plant().size(), QSize(1150, 600));
     }
+    // Where the file cannot be written (a folder stands there), the window says so once and
+    // goes on; a FIFO there is not waited on.
+    Workstation blocked;
+    QVERIFY(QDir().mkpath(blocked.path("PlantWindow.xml")));
+    QVERIFY(blocked.scanned("127.0.217.1-127.0.217.1"));
+    QCOMPARE(blocked.prompts.errors.size(), 1);
+    blocked.plant().show();
+    blocked.plant().close();
+    QCOMPARE(blocked.prompts.errors.size(), 1);
+#ifdef Q_OS_UNIX
+    Configurator fifo;
+    QVERIFY(::mkfifo(qPrintable(fifo.path("PlantWindow.xml")), 0600) == 0);
+    fifo.start();
+    QCOMPARE(fifo.window->plantWindow()->E_Range->text(), QString());
+#endif
 }
 
 QTEST_MAIN(TestPlantWindow)

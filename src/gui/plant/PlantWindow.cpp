@@ -301,12 +301,21 @@ void PlantWindow::scan() {
     Map_Plant->setSelected({});
     PlantWindowSettings remembered = readPlantWindowSettings(state_.Dir_Data);
     remembered.range = E_Range->text().trimmed();
-    (void)savePlantWindowSettings(state_.Dir_Data, remembered); // a memory, not the user's work
+    remember(remembered);
     job_ = Job::Scan;
     jobAddresses_ = range_;
     jobStarted_ = QDateTime::currentMSecsSinceEpoch();
     setWorking(true);
     work_.scan(range_);
+}
+
+void PlantWindow::remember(const PlantWindowSettings& settings) {
+    const Status saved = savePlantWindowSettings(state_.Dir_Data, settings);
+    // Told once: a full disk need not interrupt every scan, but it is not kept quiet either.
+    if (!saved.ok() && !toldSettingsFailure_) {
+        toldSettingsFailure_ = true;
+        prompts_.error(this, messageOf(saved, state_.Lang_Strings));
+    }
 }
 
 void PlantWindow::stop() {
@@ -628,7 +637,7 @@ void PlantWindow::closeEvent(QCloseEvent* event) {
     PlantWindowSettings remembered = readPlantWindowSettings(state_.Dir_Data);
     remembered.width = width();
     remembered.height = height();
-    (void)savePlantWindowSettings(state_.Dir_Data, remembered);
+    remember(remembered);
     event->accept();
 }
 

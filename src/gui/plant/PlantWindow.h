@@ -1,6 +1,7 @@
 // The Plant window: the converters on the network, found, compared and updated.
 #pragma once
 
+#include "appsettings/PlantWindowSettings.h"
 #include "gui/plant/PlantRow.h"
 #include "gui/plant/PlantWork.h"
 #include "plant/WorkstationConfigurations.h"
@@ -93,6 +94,8 @@ private:
     void finishJob();
     void followSelection();
     void setWorking(bool working);
+    // Keeps the window's size and range in its file; the first failure is told.
+    void remember(const PlantWindowSettings& settings);
     // The selected rows, with a message when there are none.
     std::vector<const PlantRow*> selectedRowsOrSay();
 
@@ -108,6 +111,7 @@ private:
     qint64 jobStarted_ = 0; // ms since the epoch
     std::unique_ptr<QLockFile> updateLock_;
     QString pullName_;
+    bool toldSettingsFailure_ = false;
 };
 
 } // namespace velmarix::gui
