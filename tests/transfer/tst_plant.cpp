@@ -114,6 +114,9 @@ private slots:
     void anInterruptedRolloutTearsNoImage();
     void anInterruptedScanSaysSo_data();
     void anInterruptedScanSaysSo();
+    void anInterruptedRolloutSaysSo_data();
+    void anInterruptedRolloutSaysSo();
+    void anInterruptedAuditSaysSo();
     void aHangupIgnoredAtStartStaysIgnored();
     void theFirmwareIsReadOnceForEveryConverter();
     void hostileStationNames_data();
@@ -507,6 +510,142 @@ void TestPlant::anInterruptedScanSaysSo() {
     } else {
         QVERIFY2(out.contains("not looked at"), out.right(300).constData());
     }
+}
+
+void TestPlant::anInterruptedRolloutSaysSo_data() {
+    QTest::addColumn<int>("net"); // each row its own plant, 127.0.NET.1-24
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<bool>("firmware"); // a firmware in MASTER/
+    QTest::addColumn<QList<int>>("sent");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("JSON, firmware, Ctrl-C twice")
+        << 25 << true << true << QList<int>{SIGINT, SIGINT} << 130;
+    QTest::newRow("text, firmware, SIGTERM") << 26 << false << true << QList<int>{SIGTERM} << 143;
+    QTest::newRow("text, no firmware, SIGHUP") << 27 << false << false << QList<int>{SIGHUP} << 129;
+    QTest::newRow("JSON, no firmware, Ctrl-C") << 28 << true << false << QList<int>{SIGINT} << 130;
+}
+
+// A rollout stopped part-way, by any stop signal, with or without a firmware to send: it exits
+// 128 + the signal, says so on stderr, reports every row of the plan (JSON: one object each and
+// the summary), and each converter holds what its row says: updated, whole; not started,
+// nothing. Without a firmware in MASTER/ the summary says the firmware was skipped.
+void TestPlant::anInterruptedRolloutSaysSo() {
+    REQUIRE_ECHO();
+    QFETCH(int, net);
+    QFETCH(bool, json);
+    QFETCH(bool, firmware);
+    QFETCH(QList<int>, sent);
+    QFETCH(int, exitCode);
+    constexpr int kCount = 24;
+    Plant plant(QStringLiteral("127.0.%1.1-127.0.%1.%2").arg(net).arg(kCount));
+    QVERIFY(plant.started());
+    Workstation here;
+    const QString file = here.configuredPlant("R", net, kCount);
+    QVERIFY(!file.isEmpty());
+    QByteArray held;
+    if (firmware) {
+        held = firmwareBytes(2 << 20, static_cast<quint32>(net));
+        writeFile(here.root.path() + "/MASTER/sim40853.sim", held);
+    }
+    QProcess rollout;
+    QStringList arguments{"--root", here.root.path(), "rollout", file, "--parallel", "2"};
+    if (json)
+        arguments << "--json";
+    rollout.start(kCli, arguments);
+    QVERIFY(rollout.waitForStarted());
+    // Stopped once the first converters are done, whatever the machine's pace.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(plant.fileOf(QStringLiteral("127.0.%1.2").arg(net))),
+                             60000);
+    QCOMPARE(rollout.state(), QProcess::Running);
+    for (const int number : sent) {
+        if (rollout.processId() > 0)
+            ::kill(static_cast<pid_t>(rollout.processId()), number);
+        QTest::qWait(50);
+    }
+    QVERIFY(rollout.state() == QProcess::NotRunning || rollout.waitForFinished(60000));
+    QCOMPARE(rollout.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(rollout.exitCode(), exitCode);
+    const QByteArray out = rollout.readAllStandardOutput();
+    const QByteArray err = rollout.readAllStandardError();
+    QVERIFY2(err.contains("Interrupted (") && err.contains("converters were not started."),
+             err.constData());
+
+    // What each converter's row says.
+    QMap<int, QString> states;
+    if (json) {
+        QVERIFY2(jsonContractBroken(out).isEmpty(), qPrintable(jsonContractBroken(out)));
+        const QList<QByteArray> lines = out.trimmed().split('\n');
+        QCOMPARE(lines.size(), kCount + 1); // every row of the plan, then the summary
+        for (const QByteArray& line : lines) {
+            const QJsonObject object = QJsonDocument::fromJson(line).object();
+            if (object.contains("summary")) {
+                QCOMPARE(object["ended"].toString(), QStringLiteral("interrupted"));
+                QCOMPARE(object["firmware"].toString(),
+                         firmware ? QStringLiteral("sent") : QStringLiteral("skipped"));
+                continue;
+            }
+            states.insert(object["name"].toString().mid(1).toInt(), object["state"].toString());
+        }
+    } else {
+        // A row as each converter ends, or, for those never started, in the summary's list.
+        for (int i = 1; i <= kCount; ++i) {
+            const QRegularExpression line(
+                QStringLiteral("^(?:  )?R%1  (?:127\\.0\\.%2\\.%1  )?([a-z, ]+?)(:|$)")
+                    .arg(i)
+                    .arg(net),
+                QRegularExpression::MultilineOption);
+            const QRegularExpressionMatch match = line.match(QString::fromUtf8(out));
+            QVERIFY2(match.hasMatch(), qPrintable(QStringLiteral("R%1 in\n").arg(i) + out));
+            states.insert(i, match.captured(1).replace(", ", "_").replace(' ', '_'));
+        }
+        QCOMPARE(out.contains("firmware skipped: there is no"), !firmware);
+    }
+    QCOMPARE(states.size(), kCount);
+    int notStarted = 0;
+    for (int i = 1; i <= kCount; ++i) {
+        const QString address = QStringLiteral("127.0.%1.%2").arg(net).arg(i);
+        const QString& state = states[i];
+        if (state == "updated") {
+            QCOMPARE(readFile(plant.fileOf(address)), here.bankBin(QStringLiteral("R%1").arg(i)));
+            if (firmware)
+                QCOMPARE(readFile(plant.fileOf(address, "sim40853.sim")), held);
+        } else if (state == "not_started") {
+            ++notStarted;
+            QVERIFY2(!QFileInfo::exists(plant.fileOf(address)), qPrintable(address));
+        } else {
+            // Stopped in the middle: written but not read back, or failed with the reason.
+            QVERIFY2(state == "written_not_verified" || state == "failed",
+                     qPrintable(address + ": " + state));
+        }
+    }
+    QVERIFY(notStarted > 0);
+}
+
+// An audit stopped part-way exits 130, and its JSON still holds a row for every configuration,
+// those not looked at too.
+void TestPlant::anInterruptedAuditSaysSo() {
+    REQUIRE_ECHO();
+    constexpr int kCount = 200;
+    Plant plant("127.0.29.1-127.0.29.200");
+    QVERIFY(plant.started());
+    Workstation here;
+    QVERIFY(!here.configuredPlant("A", 29, kCount).isEmpty());
+    QProcess audit;
+    audit.start(kCli, {"--root", here.root.path(), "audit", "--json"});
+    QVERIFY(audit.waitForStarted());
+    QTest::qWait(300);
+    QCOMPARE(audit.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(audit.processId()), SIGINT);
+    QVERIFY(audit.waitForFinished(30000));
+    QCOMPARE(audit.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(audit.exitCode(), 130);
+    const QByteArray out = audit.readAllStandardOutput();
+    QVERIFY2(jsonContractBroken(out).isEmpty(), qPrintable(jsonContractBroken(out)));
+    QCOMPARE(out.trimmed().split('\n').size(), kCount + 1);
+    QVERIFY(out.contains("\"state\":\"not_looked_at\""));
+    QVERIFY(out.contains("\"ended\":\"interrupted\""));
+    QVERIFY2(audit.readAllStandardError().contains("configurations were not looked at"),
+             "stderr says nothing of what was not looked at");
 }
 
 // Started under nohup (SIGHUP ignored), a scan is not stopped when the terminal goes away: that
