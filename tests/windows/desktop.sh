@@ -35,7 +35,7 @@ code=$?
 [ "$code" -eq 77 ] && exit 77
 echo "--- the simulator said:"
 cat "$work/sim.log"
-for shot in main-window desktop-main-window update-device updater; do
+for shot in main-window desktop-main-window update-device updater plant-window; do
     [ -s "$shots/$shot.png" ] || { echo "FAIL: no screenshot $shot.png"; code=1; }
 done
 [ "$code" -eq 0 ] && echo "Screenshots: $shots"

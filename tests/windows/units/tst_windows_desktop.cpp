@@ -1,25 +1,32 @@
 // The configurator's window on Windows, run by tests/windows/desktop.sh under Wine and Xvfb: the
 // main window paints, and step 4 (Update Device) pings the converter and starts the real
-// TCP_40853_Update.exe from the program folder, which updates the converter. Screenshots of each
-// go to VELMARIX_SHOTS.
+// TCP_40853_Update.exe from the program folder, which updates the converter; the Plant window
+// then finds that converter. Screenshots of each go to VELMARIX_SHOTS.
 
 #include "ConfiguratorFixture.h"
 
+#include "common/Ipv4Text.h"
 #include "gui/TFBootTCP.h"
 #include "gui/TLbButton.h"
+#include "gui/plant/PlantTableModel.h"
+#include "gui/plant/PlantWindow.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTableView>
 
+using namespace velmarix;
 using namespace velmarix::gui;
 
 class TestWindowsDesktop : public QObject {
     Q_OBJECT
 private slots:
     void updateDeviceStartsTheUpdaterBesideIt();
+    void thePlantWindowFindsTheConverter();
 };
 
 namespace {
@@ -86,6 +93,35 @@ void TestWindowsDesktop::updateDeviceStartsTheUpdaterBesideIt() {
     QFile held(device + "/bank.bin");
     QVERIFY2(held.open(QIODevice::ReadOnly), "the converter holds no image");
     QCOMPARE(held.readAll(), p.read("PROJECTS/P/bin/bank.bin"));
+}
+
+// The Plant window under Wine: Winsock's TFTP client and IcmpSendEcho off the window's thread,
+// and the converter the first case updated found holding that image.
+void TestWindowsDesktop::thePlantWindowFindsTheConverter() {
+    const QString address = qEnvironmentVariable("VELMARIX_DEVICE_ADDRESS");
+    const QString device = qEnvironmentVariable("VELMARIX_DEVICE_FOLDER");
+    const QString shots = qEnvironmentVariable("VELMARIX_SHOTS");
+    QVERIFY2(!address.isEmpty() && !device.isEmpty() && !shots.isEmpty(),
+             "run by tests/windows/desktop.sh");
+    Configurator c;
+    c.start();
+    c.window->show();
+    c.window->Btn_Plant->click();
+    PlantWindow* plant = c.window->plantWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(plant));
+    plant->E_Range->setText(address + "-" + address);
+    QSignalSpy finished(plant, &PlantWindow::workFinished);
+    plant->Btn_Scan->click();
+    QVERIFY(finished.wait(30000));
+    const PlantRow* row = plant->model().rowOf(*dottedDecimalAddress(address));
+    QVERIFY(row);
+    QVERIFY2(row->state == PlantState::Converter, qPrintable(row->detail));
+    QFile held(device + "/bank.bin");
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QCOMPARE(row->image, held.readAll());
+    plant->Grid_Plant->selectRow(0);
+    QTest::qWait(300); // what the screen shows lags a little under Wine
+    QVERIFY(saveScreen(shots + "/plant-window.png"));
 }
 
 QTEST_MAIN(TestWindowsDesktop)
