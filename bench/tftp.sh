@@ -125,6 +125,6 @@ if [ "$mib" -gt 0 ]; then
     row "${mib} MiB out and back, 5 ms each way (ours)" "$(ms "$ours_us")" "curl + tftpd-hpa: $(ms "$curl_us")" "$(ratio "$ours_us" "$curl_us")" "<= 1.05"
 fi
 row "flood of 10 000 RRQs: simulator peak memory" "$((rss_kb / 1024)) MiB" "" "" "bounded"
-row "  peak descriptors / threads" "$peak_fds / $peak_threads" "bound: 2x200 + 2x128 + 64 / 128 + 3" "" "within"
+row "  peak descriptors / threads" "$peak_fds / $peak_threads" "bound: 2x200 + 2x2x128 + 64 / 2x128 + 3" "" "within"
 row "  an update of an untargeted converter" "$during" "" "" "succeeds"
 row "  a targeted converter, during the flood" "$targeted" "" "" "-"

@@ -45,7 +45,9 @@ std::size_t descriptorLimit() {
 #endif
 
 std::size_t largestPlant(std::size_t transfers) {
-    const std::size_t reserved = kOwnDescriptors + 2 * transfers;
+    // A socket and a file for each transfer, and up to twice the transfers run while those
+    // given up for new requests end.
+    const std::size_t reserved = kOwnDescriptors + 2 * 2 * transfers;
     return descriptorLimit() > reserved ? (descriptorLimit() - reserved) / 2 : 0;
 }
 

@@ -11,7 +11,8 @@ void raiseDescriptorLimit();
 std::size_t descriptorLimit();
 // The most converters one process can play within that limit: each needs its listening socket
 // and room for a finished upload's socket kept a moment after its last ACK; `transfers` running
-// at once need a socket and a file each; the process keeps a few of its own.
+// at once (and as many again given up and still ending) need a socket and a file each; the
+// process keeps a few of its own.
 std::size_t largestPlant(std::size_t transfers);
 
 } // namespace velmarix::sim

@@ -43,12 +43,14 @@ class Transfer {
 public:
     Transfer(UdpSocket socket, Endpoint client, Request request, FileStore& store,
              std::atomic<std::uint64_t>& siteHolder, LastAckKeeper& lastAcks, ChannelLimits limits,
-             std::stop_token stop)
+             std::atomic<bool>& answered, const std::atomic<bool>& givenUp, std::stop_token stop)
         : request_(std::move(request)), store_(store), hold_(siteHolder), lastAcks_(lastAcks),
-          stop_(std::move(stop)), channel_(std::move(socket), client, true, limits,
-                                           [this] { return !stop_.stop_requested(); }) {
+          givenUp_(givenUp), stop_(std::move(stop)),
+          channel_(std::move(socket), client, true, limits,
+                   [this] { return !stop_.stop_requested() && !givenUp_; }) {
         // Refused or failed: the site is free before the client hears so.
         channel_.beforeEnding([this] { hold_.release(); });
+        channel_.tellAnswered(&answered);
     }
 
     // What happened, for the log.
@@ -64,7 +66,10 @@ private:
         return QStringLiteral("refused: %1").arg(refusal.reason);
     }
 
-    static QString failed(const TransferFailure& failure) {
+    QString failed(const TransferFailure& failure) const {
+        if (givenUp_)
+            return QStringLiteral("failed: the client never answered; its place went to a new "
+                                  "request");
         if (failure.refusal)
             return QStringLiteral("refused: %1").arg(failure.refusal->reason);
         switch (failure.awaited.kind) {
@@ -151,6 +156,7 @@ private:
     FileStore& store_;
     SiteHold hold_;
     LastAckKeeper& lastAcks_;
+    const std::atomic<bool>& givenUp_;
     std::stop_token stop_;
     int blockSize_ = DefaultBlockSize;
     TransferChannel channel_;
@@ -231,14 +237,16 @@ void TftpServer::answer(Site& site, const Datagram& datagram) {
             .arg(datagram.from.text(),
                  request->opcode == WRQ ? QStringLiteral("put") : QStringLiteral("get"),
                  shortExcerpt(request->fileName, kMaxLoggedName));
-    if (transfers_.running() >= limits_.transfers)
-        return turnAway(site, datagram, what,
-                        QStringLiteral("%1 transfers are running").arg(limits_.transfers));
     const std::uint64_t client = holderOf(datagram.from);
     if (std::uint64_t holder = 0; !site.holder.compare_exchange_strong(holder, client)) {
         if (holder == client)
             return; // a repeat of the request its transfer is answering
         return turnAway(site, datagram, what, QStringLiteral("another transfer is running here"));
+    }
+    if (transfers_.running() >= limits_.transfers && !makeRoom()) {
+        site.holder = 0;
+        return turnAway(site, datagram, what,
+                        QStringLiteral("%1 transfers are running").arg(limits_.transfers));
     }
     // A new socket on the address the request came to, with a port of its own.
     const std::uint32_t address =
@@ -251,20 +259,41 @@ void TftpServer::answer(Site& site, const Datagram& datagram) {
     if (faults_.any())
         socket.value().passThrough(
             DatagramFaults::between(faults_, socket.value().local(), datagram.from));
+    auto ticket = std::make_shared<Ticket>();
     try {
         transfers_.start([this, socket = std::make_shared<UdpSocket>(std::move(socket.value())),
-                          from = datagram.from, request = *request, site = &site,
-                          what](std::stop_token stop) {
+                          from = datagram.from, request = *request, site = &site, what,
+                          ticket](std::stop_token stop) {
             log_(QStringLiteral("%1: %2").arg(
                 what, Transfer(std::move(*socket), from, request, *site->served.store, site->holder,
-                               lastAcks_, limits_.channel, std::move(stop))
+                               lastAcks_, limits_.channel, ticket->answered, ticket->givenUp,
+                               std::move(stop))
                           .run()));
+            ticket->ended = true;
         });
+        tickets_.push_back(std::move(ticket));
     } catch (const std::system_error& failure) {
         site.holder = 0;
         turnAway(site, datagram, what,
                  QStringLiteral("no thread: %1").arg(QString::fromLocal8Bit(failure.what())));
     }
+}
+
+bool TftpServer::makeRoom() {
+    std::erase_if(tickets_, [](const auto& ticket) { return ticket->ended.load(); });
+    // Those given up end within a wait's slice; until they have, they count, and the process
+    // never runs more than twice its transfers.
+    if (transfers_.running() >= 2 * limits_.transfers)
+        return false;
+    Ticket* longest = nullptr;
+    for (const auto& ticket : tickets_)
+        if (!ticket->answered && !ticket->givenUp &&
+            (!longest || ticket->started < longest->started))
+            longest = ticket.get();
+    if (!longest)
+        return false;
+    longest->givenUp = true;
+    return true;
 }
 
 } // namespace velmarix::tftp

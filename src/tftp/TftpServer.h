@@ -70,7 +70,19 @@ private:
     };
     TftpServer(std::vector<std::unique_ptr<Site>> sites, Log log, ServerLimits limits,
                FaultRates faults);
+    // A transfer as the listener sees it: whether its client has answered yet, and a way to
+    // give it up.
+    struct Ticket {
+        std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+        std::atomic<bool> answered{false};
+        std::atomic<bool> givenUp{false};
+        std::atomic<bool> ended{false};
+    };
     void answer(Site& site, const Datagram& datagram);
+    // With every transfer place taken, gives up the one that has waited longest for its client's
+    // first answer, so requests nobody follows up cannot keep real ones out; false when every
+    // running transfer is under way (or too many given up are still ending).
+    bool makeRoom();
     void turnAway(Site& site, const Datagram& datagram, const QString& what, const QString& reason);
 
     std::vector<std::unique_ptr<Site>> sites_;
@@ -82,6 +94,7 @@ private:
     // Ended transfers are joined when the next one starts, so a long demonstration does not
     // collect threads.
     WorkerThreads transfers_;
+    std::vector<std::shared_ptr<Ticket>> tickets_; // the listener's alone
 };
 
 } // namespace velmarix::tftp

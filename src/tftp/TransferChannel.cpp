@@ -101,6 +101,8 @@ Awaited TransferChannel::exchange(const QByteArray& packet,
             if (error)
                 return {Awaited::Kind::PeerError, {}, parseError(bytes).value_or(ErrorPacket{})};
             if (accepted) {
+                if (answered_)
+                    answered_->store(true);
                 if (sends == 1)
                     timer_.answeredAfter(std::chrono::duration_cast<RetransmitTimer::Duration>(
                         Clock::now() - sentAt));

@@ -5,6 +5,7 @@
 #include "TftpPacket.h"
 #include "UdpSocket.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -59,6 +60,9 @@ public:
     void dally(const std::function<bool(const QByteArray&)>& isRepeat, const QByteArray& answer);
 
     Endpoint peer() const { return peer_; }
+    // Set once the peer has answered anything the transfer took: from then on it is a transfer
+    // under way, not a request nobody may ever follow up. Read from other threads.
+    void tellAnswered(std::atomic<bool>* answered) { answered_ = answered; }
     // The socket, for whoever waits on after the transfer; the channel is of no use after.
     UdpSocket takeSocket() { return std::move(socket_); }
 
@@ -78,6 +82,7 @@ private:
     ChannelLimits limits_;
     std::function<bool()> keepGoing_;
     std::function<void()> giveUp_;
+    std::atomic<bool>* answered_ = nullptr;
     RetransmitTimer timer_;
     ReplyRateLimit strangerReplies_;
     Clock::time_point started_ = Clock::now();

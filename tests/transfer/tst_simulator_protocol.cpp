@@ -65,6 +65,7 @@ private slots:
     void aWildcardListenerAnswersFromTheAddressAsked();
     void aLogReaderThatGoesAwayCostsOnlyLines();
     void oneClientCannotMakeOtherConvertersBusy();
+    void requestsThatNeverAnswerLeaveRoomForAnUpdate();
     void aLinkWhereAConvertersFolderGoesIsRefused();
     void aPlantBeyondTheDescriptorLimitIsRefused();
     void blockNumbersWrapPast65535();
@@ -462,6 +463,40 @@ void TestSimulatorProtocol::oneClientCannotMakeOtherConvertersBusy() {
              log.constData());
 }
 
+// Read requests that are never acknowledged, one at each of 129 converters of a plant of 130,
+// fill every transfer the process may run; an update of the last converter still goes through:
+// it takes the place of the transfer that has waited longest for a first answer.
+void TestSimulatorProtocol::requestsThatNeverAnswerLeaveRoomForAnUpdate() {
+    Server plant;
+    plant.process.setProcessChannelMode(QProcess::MergedChannels);
+    plant.process.start(QStringLiteral(VELMARIX_SIM),
+                        {"--fleet", "127.0.72.1-127.0.72.130", "--dir", plant.folder.path()});
+    QVERIFY(plant.process.waitForReadyRead(5000));
+    QVERIFY(plant.process.readLine().startsWith("kt40853-sim listening"));
+    for (int i = 1; i <= 129; ++i)
+        writeFile(plant.folder.path() + QStringLiteral("/127.0.72.%1/bank.bin").arg(i),
+                  validImage(i));
+    std::vector<std::unique_ptr<RawTftpPeer>> silent;
+    for (int i = 1; i <= 129; ++i) {
+        silent.push_back(std::make_unique<RawTftpPeer>(QStringLiteral("127.0.72.%1").arg(i)));
+        QVERIFY(silent.back()->send(requestOf(1, QByteArray("bank.bin\0octet\0", 15))));
+    }
+    // Every one of them was answered (a first block, or busy for the last), and none answers.
+    for (const auto& peer : silent)
+        QVERIFY(!peer->receive(3000).isEmpty());
+
+    const tftp::TftpClient client(endpointAt("127.0.72.130", 2007));
+    const QByteArray image = validImage(130);
+    const Status sent = client.put("bank.bin", image, {});
+    QVERIFY2(sent.ok(), qPrintable(sent.error()));
+    QCOMPARE(readFile(plant.folder.path() + "/127.0.72.130/bank.bin"), image);
+
+    ::kill(static_cast<pid_t>(plant.process.processId()), SIGTERM);
+    QVERIFY(plant.process.waitForFinished(3000));
+    const QByteArray log = plant.process.readAll();
+    QVERIFY2(log.contains("never answered; its place went to a new request"), log.constData());
+}
+
 // A converter's folder that is a link would put its files elsewhere: the plant does not start,
 // naming it, and nothing is written where it leads.
 void TestSimulatorProtocol::aLinkWhereAConvertersFolderGoesIsRefused() {
@@ -477,7 +512,7 @@ void TestSimulatorProtocol::aLinkWhereAConvertersFolderGoesIsRefused() {
     QVERIFY(QDir(elsewhere.path()).isEmpty());
 }
 
-// With room for 400 open files a plant of 300 cannot have a socket for each converter and its
+// With room for 700 open files a plant of 300 cannot have a socket for each converter and its
 // transfers: it is refused at start with the number it could play.
 void TestSimulatorProtocol::aPlantBeyondTheDescriptorLimitIsRefused() {
     const QString prlimit = QStandardPaths::findExecutable("prlimit");
@@ -485,11 +520,11 @@ void TestSimulatorProtocol::aPlantBeyondTheDescriptorLimitIsRefused() {
         QSKIP("prlimit is missing (package util-linux)");
     QTemporaryDir root;
     const Finished run = runToEnd(prlimit,
-                                  {"--nofile=400:400", QStringLiteral(VELMARIX_SIM), "--fleet",
+                                  {"--nofile=700:700", QStringLiteral(VELMARIX_SIM), "--fleet",
                                    "127.0.13.1-127.0.14.44", "--dir", root.path()},
                                   10000);
     QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.output.contains("at most 40 converters") && run.output.contains("400"),
+    QVERIFY2(run.output.contains("at most 62 converters") && run.output.contains("700"),
              run.output.constData());
 }
 
