@@ -240,7 +240,9 @@ void TestSimulatorProtocol::aLogNobodyReadsHoldsUpNothing() {
     Server device;
     const QString fifo = device.folder.path() + "/../log-" + QString::number(::getpid());
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    // Not inherited: a simulator holding the read end itself could never see its reader go.
+    const int reader =
+        ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     QVERIFY(reader >= 0);
     // Full before the simulator writes its first line.
     const int filler = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
@@ -404,7 +406,9 @@ void TestSimulatorProtocol::aLogReaderThatGoesAwayCostsOnlyLines() {
     Server device;
     const QString fifo = device.folder.path() + "/../pipe-" + QString::number(::getpid());
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    // Not inherited: a simulator holding the read end itself could never see its reader go.
+    const int reader =
+        ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     QVERIFY(reader >= 0);
     device.process.setStandardOutputFile(fifo);
     device.process.start(QStringLiteral(VELMARIX_SIM),
