@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # velmarix.exe's window under Wine and Xvfb: the main window paints, and Update Device starts
-# TCP_40853_Update.exe beside it, which updates the Linux simulator at 127.0.0.123:2007.
+# TCP_40853_Update.exe beside it, which updates the Linux simulator at 127.0.0.123:2007; the
+# Plant window finds that converter; velmarix.exe itself starts from a portable copy and paints.
 # The screenshots are kept in SHOTS_DIR, to be looked at.
 #   desktop.sh LINUX_BIN WINDOWS_BUILD PREFIX_DIR SHOTS_DIR
 set -uo pipefail
@@ -33,9 +34,36 @@ xvfb-run -a -s "-screen 0 1024x768x24" \
     "$here/../support/run-qt-test.sh" timeout 120 "$wine" "$windows_build/tests/tst_windows_desktop.exe"
 code=$?
 [ "$code" -eq 77 ] && exit 77
+
+# velmarix.exe itself, from a portable copy of its own: its start-up makes its folders beside
+# it, and its window paints (the screen is no longer one colour).
+portable="$work/portable"
+cp -r "$winbin" "$portable"
+rm -rf "$portable/PROJECTS" "$portable/MASTER" "$portable/Velmarix.xml"
+cat >"$work/start-velmarix.sh" <<SCRIPT
+#!/usr/bin/env bash
+"$wine" "$portable/velmarix.exe" &
+for _ in \$(seq 60); do [ -d "$portable/PROJECTS" ] && break; sleep 0.5; done
+sleep 3
+import -window root "$shots/velmarix-exe.png"
+"$wine" "$portable/velmarix.exe" --version >"$work/version.txt" 2>&1
+wineserver -k
+SCRIPT
+chmod +x "$work/start-velmarix.sh"
+WINEPATH="Z:${portable//\//\\}" timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" \
+    "$work/start-velmarix.sh"
+[ -d "$portable/PROJECTS" ] && [ -d "$portable/MASTER" ] ||
+    { echo "FAIL: velmarix.exe made no folders beside it"; code=1; }
+spread=$(identify -colorspace Gray -format '%[fx:standard_deviation]' "$shots/velmarix-exe.png" \
+    2>/dev/null || echo 0)
+awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' ||
+    { echo "FAIL: velmarix.exe painted nothing (spread $spread)"; code=1; }
+grep -q '^velmarix ' "$work/version.txt" ||
+    { echo "FAIL: velmarix.exe --version said: $(cat "$work/version.txt")"; code=1; }
+
 echo "--- the simulator said:"
 cat "$work/sim.log"
-for shot in main-window desktop-main-window update-device updater plant-window; do
+for shot in main-window desktop-main-window update-device updater plant-window velmarix-exe; do
     [ -s "$shots/$shot.png" ] || { echo "FAIL: no screenshot $shot.png"; code=1; }
 done
 [ "$code" -eq 0 ] && echo "Screenshots: $shots"
