@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -283,10 +284,13 @@ void TestPlantWindow::updateReachesOnlyTheSelectedRows() {
     for (int i = 1; i <= 20; ++i)
         chosen << QStringLiteral("127.0.214.%1").arg(i);
     here.select(chosen);
-    here.plant().CB_Firmware->setChecked(false);
-    here.plant().CB_ReadFirmware->setChecked(false);
+    // The firmware boxes stay ticked, and MASTER/ holds no firmware: the window says it was
+    // skipped rather than let "updated" claim it.
+    QVERIFY(here.plant().CB_Firmware->isChecked());
     here.prompts.answers.push_back(true);
     QVERIFY(here.runs([&] { here.plant().updateSelected(); }, 240000));
+    QVERIFY2(here.plant().L_Progress->text().contains("Firmware skipped: there is no "),
+             qPrintable(here.plant().L_Progress->text()));
     QCOMPARE(here.prompts.questions.size(), 1);
     for (int i = 1; i <= 20; ++i) {
         const QString address = QStringLiteral("127.0.214.%1").arg(i);

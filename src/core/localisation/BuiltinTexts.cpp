@@ -224,6 +224,7 @@ constexpr BuiltinEntry kBuiltinTexts[] = {
     {451, "Configuration \"%1\" made from the converter at %2."},
     {452, "Select one converter to pull."},
     {453, "Wait until the running work has ended, or stop it."},
+    {454, "Firmware skipped: there is no %1."},
     {646, "Other Model Setting"},
     {647, "Other Model Setting"},
     {648, "Other Model Setting"},

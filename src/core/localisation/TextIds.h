@@ -152,6 +152,7 @@ enum Id : int {
     PlantPulled = 451,
     PlantOneToPull = 452,
     PlantBusy = 453,
+    PlantFirmwareSkipped = 454,
 };
 
 } // namespace velmarix::text

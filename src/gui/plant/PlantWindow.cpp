@@ -450,6 +450,10 @@ void PlantWindow::finishJob() {
     const Job ended = std::exchange(job_, Job::None);
     if (ended == Job::Update) {
         updateLock_.reset();
+        // Nothing is said to be done that was not: the rows say "updated", this says of what.
+        if (const QString skipped = std::exchange(firmwareSkipped_, {}); !skipped.isEmpty())
+            L_Progress->setText(L_Progress->text() + QStringLiteral("; ") +
+                                state_.Lang_Strings.text(text::PlantFirmwareSkipped).arg(skipped));
     }
     if (ended == Job::Pull) {
         const PlantWork::PullResult result = work_.takePullResult();
@@ -556,8 +560,10 @@ void PlantWindow::updateSelected() {
         if (!firmware.ok())
             return prompts_.error(this, messageOf(firmware.status(), t));
         settings.firmware = firmware.value();
-        if (!settings.firmware)
+        if (!settings.firmware) {
             settings.options.firmware = settings.options.readFirmware = false;
+            firmwareSkipped_ = QDir::toNativeSeparators(settings.firmwarePath);
+        }
     }
     // One rollout at a time for this workstation's folder, the window's or velmarix-cli's.
     state_.createWorkingFolders();

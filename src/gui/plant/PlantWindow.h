@@ -112,6 +112,7 @@ private:
     std::unique_ptr<QLockFile> updateLock_;
     QString pullName_;
     bool toldSettingsFailure_ = false;
+    QString firmwareSkipped_; // the firmware file the running update found missing
 };
 
 } // namespace velmarix::gui
