@@ -500,22 +500,26 @@ void PlantWindow::pullSelected() {
     work_.pull(row.address, joinPath(state_.Dir_Projects, *name));
 }
 
+QList<PlantJob> PlantWindow::jobsOfSelectedRows() {
+    QList<PlantJob> jobs;
+    QList<PlantRow> without;
+    for (const PlantRow* row : selectedRowsOrSay()) {
+        if (!row->configurationDir.isEmpty()) {
+            jobs.append({row->address, row->configurationDir});
+            continue;
+        }
+        PlantRow told = *row;
+        told.detail = state_.Lang_Strings.text(text::PlantNoConfiguration);
+        without << told;
+    }
+    model_->apply(without);
+    return jobs;
+}
+
 void PlantWindow::auditSelected() {
     if (work_.busy())
         return;
-    const std::vector<const PlantRow*> rows = selectedRowsOrSay();
-    QList<PlantJob> jobs;
-    QList<PlantRow> without;
-    for (const PlantRow* row : rows) {
-        if (row->configurationDir.isEmpty()) {
-            PlantRow r = *row;
-            r.detail = state_.Lang_Strings.text(text::PlantNoConfiguration);
-            without << r;
-            continue;
-        }
-        jobs.append({row->address, row->configurationDir});
-    }
-    model_->apply(without);
+    const QList<PlantJob> jobs = jobsOfSelectedRows();
     if (jobs.isEmpty())
         return;
     job_ = Job::Audit;
@@ -531,19 +535,7 @@ void PlantWindow::updateSelected() {
     if (work_.busy())
         return;
     const LangStrings& t = state_.Lang_Strings;
-    const std::vector<const PlantRow*> rows = selectedRowsOrSay();
-    QList<PlantJob> jobs;
-    QList<PlantRow> without;
-    for (const PlantRow* row : rows) {
-        if (row->configurationDir.isEmpty()) {
-            PlantRow r = *row;
-            r.detail = t.text(text::PlantNoConfiguration);
-            without << r;
-            continue;
-        }
-        jobs.append({row->address, row->configurationDir});
-    }
-    model_->apply(without);
+    const QList<PlantJob> jobs = jobsOfSelectedRows();
     if (jobs.isEmpty() ||
         !prompts_.question(this, t.text(text::PlantUpdateQuestion).arg(jobs.size())))
         return;

@@ -98,6 +98,9 @@ private:
     void remember(const PlantWindowSettings& settings);
     // The selected rows, with a message when there are none.
     std::vector<const PlantRow*> selectedRowsOrSay();
+    // A job for each selected row that has a configuration on this workstation; the others'
+    // detail says they have none.
+    QList<PlantJob> jobsOfSelectedRows();
 
     ProgramState& state_;
     Prompts& prompts_;
