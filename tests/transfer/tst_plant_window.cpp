@@ -183,6 +183,10 @@ void TestPlantWindow::pullFromARowMakesWhatPullMakes() {
     QCOMPARE(here.read("PROJECTS/Kt_Line_7/ParGen.xml"),
              other.read("PROJECTS/Kt_Line_7/ParGen.xml"));
     QCOMPARE(here.bankBin("Kt_Line_7"), readFile(plant.fileOf("127.0.212.1")));
+    // The row has its configuration at once, and an audit finds the two in step.
+    QCOMPARE(here.row("127.0.212.1")->configuration, QStringLiteral("Kt_Line_7"));
+    QVERIFY(here.runs([&] { here.plant().auditSelected(); }));
+    QCOMPARE(here.row("127.0.212.1")->state, PlantState::InStep);
 
     // A second pull into the same name is refused, as pull refuses it without --force.
     here.prompts.texts.push_back("Kt_Line_7");

@@ -458,6 +458,8 @@ void PlantWindow::finishJob() {
     if (ended == Job::Pull) {
         const PlantWork::PullResult result = work_.takePullResult();
         if (result.made)
+            refreshConfigurations(); // the row now has its configuration
+        if (result.made)
             prompts_.information(this, state_.Lang_Strings.text(text::PlantPulled)
                                            .arg(pullName_, dottedText(jobAddresses_.front())));
         else
@@ -500,7 +502,30 @@ void PlantWindow::pullSelected() {
     work_.pull(row.address, joinPath(state_.Dir_Projects, *name));
 }
 
+void PlantWindow::refreshConfigurations() {
+    configurations_ = workstationConfigurations(state_.Dir_Projects);
+    QList<PlantRow> changed;
+    for (const PlantRow& row : model_->rows()) {
+        if (row.state == PlantState::Silent)
+            continue;
+        const std::optional<std::uint32_t> configured =
+            row.report ? dottedDecimalAddress(dottedOctets(row.report->ipAddress)) : std::nullopt;
+        const std::optional<WorkstationConfiguration> match =
+            matchingConfiguration(configurations_, row.address, configured);
+        const QString name = match ? match->name : QString();
+        if (name == row.configuration)
+            continue;
+        PlantRow now = row;
+        now.configuration = name;
+        now.configurationDir = match ? match->projectDir : QString();
+        changed << now;
+    }
+    model_->apply(changed);
+}
+
 QList<PlantJob> PlantWindow::jobsOfSelectedRows() {
+    // Configurations made since the scan (a pull, the main window) count.
+    refreshConfigurations();
     QList<PlantJob> jobs;
     QList<PlantRow> without;
     for (const PlantRow* row : selectedRowsOrSay()) {

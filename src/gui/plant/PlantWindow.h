@@ -101,6 +101,8 @@ private:
     // A job for each selected row that has a configuration on this workstation; the others'
     // detail says they have none.
     QList<PlantJob> jobsOfSelectedRows();
+    // Reads the workstation's configurations again and gives each row the one at its address.
+    void refreshConfigurations();
 
     ProgramState& state_;
     Prompts& prompts_;
