@@ -390,13 +390,7 @@ void PlantWindow::applyChanges(const QList<RowChange>& changes) {
                 row.image = change.probe->image;
                 row.report = inspectImage(row.image);
             }
-            const std::optional<std::uint32_t> configured =
-                row.report ? dottedDecimalAddress(dottedOctets(row.report->ipAddress))
-                           : std::nullopt;
-            const std::optional<WorkstationConfiguration> match =
-                state == PlantState::Silent
-                    ? std::nullopt
-                    : matchingConfiguration(configurations_, row.address, configured);
+            const std::optional<WorkstationConfiguration> match = configurationOf(row);
             row.configuration = match ? match->name : QString();
             row.configurationDir = match ? match->projectDir : QString();
         }
@@ -502,16 +496,19 @@ void PlantWindow::pullSelected() {
     work_.pull(row.address, joinPath(state_.Dir_Projects, *name));
 }
 
+std::optional<WorkstationConfiguration> PlantWindow::configurationOf(const PlantRow& row) const {
+    if (row.state == PlantState::Silent)
+        return std::nullopt;
+    const std::optional<std::uint32_t> configured =
+        row.report ? dottedDecimalAddress(dottedOctets(row.report->ipAddress)) : std::nullopt;
+    return matchingConfiguration(configurations_, row.address, configured);
+}
+
 void PlantWindow::refreshConfigurations() {
     configurations_ = workstationConfigurations(state_.Dir_Projects);
     QList<PlantRow> changed;
     for (const PlantRow& row : model_->rows()) {
-        if (row.state == PlantState::Silent)
-            continue;
-        const std::optional<std::uint32_t> configured =
-            row.report ? dottedDecimalAddress(dottedOctets(row.report->ipAddress)) : std::nullopt;
-        const std::optional<WorkstationConfiguration> match =
-            matchingConfiguration(configurations_, row.address, configured);
+        const std::optional<WorkstationConfiguration> match = configurationOf(row);
         const QString name = match ? match->name : QString();
         if (name == row.configuration)
             continue;

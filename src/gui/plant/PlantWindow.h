@@ -103,6 +103,8 @@ private:
     QList<PlantJob> jobsOfSelectedRows();
     // Reads the workstation's configurations again and gives each row the one at its address.
     void refreshConfigurations();
+    // The configuration whose IP is the row's address, or else the IP its image holds.
+    std::optional<WorkstationConfiguration> configurationOf(const PlantRow& row) const;
 
     ProgramState& state_;
     Prompts& prompts_;
