@@ -30,6 +30,7 @@ ConverterAudit auditConverter(const QString& projectDir, std::uint32_t address,
         audit.reason = probe.reason;
         return audit;
     case Probe::Kind::Stopped:
+        audit.reason = probe.reason; // not looked at, and why when it was not a stop
         return audit;
     case Probe::Kind::Converter:
         break;

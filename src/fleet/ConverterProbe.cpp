@@ -13,9 +13,18 @@ Probe readConverter(std::uint32_t address, const ProbeLimits& limits, std::stop_
     tftpLimits.firstAnswer = limits.firstAnswer;
     tftpLimits.silence = limits.silence;
     const tftp::TftpClient client({address, limits.port}, tftpLimits);
+    // Without a socket of our own nothing was asked: the address was not looked at, whatever
+    // it holds.
+    Result<tftp::UdpSocket> socket = tftp::TftpClient::openSocket();
+    if (!socket.ok()) {
+        probe.kind = Probe::Kind::Stopped;
+        probe.reason = QStringLiteral("no socket for the read: %1").arg(socket.error());
+        return probe;
+    }
     // A little more than an image, so a longer file shows as what it is.
     const Result<QByteArray> read =
-        client.get(QString::fromLatin1(build::Device_Image_File), Image_Size + 1, {}, stop);
+        client.get(std::move(socket.value()), QString::fromLatin1(build::Device_Image_File),
+                   Image_Size + 1, {}, stop);
     if (stop.stop_requested()) {
         probe.kind = Probe::Kind::Stopped;
         return probe;
@@ -43,7 +52,13 @@ Probe probeConverter(std::uint32_t address, platform::Pinger& pinger, std::uint1
     if (echo != EchoOutcome::Answered) {
         Probe probe;
         probe.address = address;
-        probe.kind = stop.stop_requested() ? Probe::Kind::Stopped : Probe::Kind::Silent;
+        // Silent only when asked: an echo request that could not be sent says nothing of the
+        // address, which was then not looked at.
+        if (stop.stop_requested()) {
+            probe.kind = Probe::Kind::Stopped;
+            return probe;
+        }
+        probe.kind = echo == EchoOutcome::Failed ? Probe::Kind::Stopped : Probe::Kind::Silent;
         probe.reason = echo == EchoOutcome::Failed ? QStringLiteral("no echo request could be sent")
                                                    : QStringLiteral("no echo answer");
         return probe;

@@ -25,7 +25,8 @@ struct Probe {
         NoConverter, // answers the echo, but no TFTP server, no TFTP answer, a TFTP error or
                      // no valid image
         Silent,      // no echo answer
-        Stopped,
+        Stopped,     // not looked at: stopped, or no echo request or socket to ask with (the
+                     // reason says which)
     };
     std::uint32_t address = 0;
     Kind kind = Kind::Silent;

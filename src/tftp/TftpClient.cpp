@@ -126,18 +126,18 @@ private:
     TransferChannel channel_;
 };
 
-Result<UdpSocket> clientSocket() {
+} // namespace
+
+Result<UdpSocket> TftpClient::openSocket() {
     return UdpSocket::bound(Endpoint{0, 0});
 }
-
-} // namespace
 
 TftpClient::TftpClient(Endpoint server, ClientLimits limits) : server_(server), limits_(limits) {}
 
 Status TftpClient::put(const QString& remoteName, const QByteArray& bytes,
                        const TransferProgress& progress, std::stop_token stop) const {
     const QString what = QStringLiteral("Sending %1 failed: %2");
-    Result<UdpSocket> socket = clientSocket();
+    Result<UdpSocket> socket = openSocket();
     if (!socket.ok())
         return Status::failure(what.arg(remoteName, socket.error()));
     const Status sent = Transfer(std::move(socket.value()), server_, limits_, progress, stop)
@@ -147,12 +147,18 @@ Status TftpClient::put(const QString& remoteName, const QByteArray& bytes,
 
 Result<QByteArray> TftpClient::get(const QString& remoteName, qint64 maxBytes,
                                    const TransferProgress& progress, std::stop_token stop) const {
-    const QString what = QStringLiteral("Reading %1 failed: %2");
-    Result<UdpSocket> socket = clientSocket();
+    Result<UdpSocket> socket = openSocket();
     if (!socket.ok())
-        return Status::failure(what.arg(remoteName, socket.error()));
-    Result<QByteArray> read = Transfer(std::move(socket.value()), server_, limits_, progress, stop)
-                                  .get(remoteName, maxBytes);
+        return Status::failure(
+            QStringLiteral("Reading %1 failed: %2").arg(remoteName, socket.error()));
+    return get(std::move(socket.value()), remoteName, maxBytes, progress, std::move(stop));
+}
+
+Result<QByteArray> TftpClient::get(UdpSocket socket, const QString& remoteName, qint64 maxBytes,
+                                   const TransferProgress& progress, std::stop_token stop) const {
+    const QString what = QStringLiteral("Reading %1 failed: %2");
+    Result<QByteArray> read =
+        Transfer(std::move(socket), server_, limits_, progress, stop).get(remoteName, maxBytes);
     if (!read.ok())
         return Status::failure(what.arg(remoteName, read.error()));
     return read;

@@ -31,6 +31,12 @@ public:
     // Reads the file, refusing more than `maxBytes`.
     Result<QByteArray> get(const QString& remoteName, qint64 maxBytes,
                            const TransferProgress& progress, std::stop_token stop = {}) const;
+    // The same on a socket the caller opened, for a caller that must tell "no socket here" from
+    // what the server answered.
+    Result<QByteArray> get(UdpSocket socket, const QString& remoteName, qint64 maxBytes,
+                           const TransferProgress& progress, std::stop_token stop = {}) const;
+    // A socket for a transfer: any local port.
+    static Result<UdpSocket> openSocket();
 
     QString where() const { return server_.text(); }
 

@@ -10,6 +10,8 @@
 
 #include <arpa/inet.h>
 #include <numeric>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace velmarix;
 using namespace std::chrono_literals;
@@ -27,10 +29,18 @@ private slots:
 void TestFleet::probeOutcomes_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<int>("kind");
-    QTest::addColumn<bool>("asked"); // whether a TFTP request reached the address
-    QTest::newRow("silent") << "n" << int(fleet::Probe::Kind::Silent) << false;
-    QTest::newRow("no echo can be sent") << "x" << int(fleet::Probe::Kind::Silent) << false;
-    QTest::newRow("answers, no TFTP") << "y" << int(fleet::Probe::Kind::NoConverter) << true;
+    QTest::addColumn<bool>("asked");     // whether a TFTP request reached the address
+    QTest::addColumn<bool>("noSockets"); // this process may open no more files
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("silent") << "n" << int(fleet::Probe::Kind::Silent) << false << false
+                            << "no echo answer";
+    // Nothing was learnt of the address: not looked at, and why, never "silent".
+    QTest::newRow("no echo can be sent") << "x" << int(fleet::Probe::Kind::Stopped) << false
+                                         << false << "no echo request could be sent";
+    QTest::newRow("answers, no TFTP")
+        << "y" << int(fleet::Probe::Kind::NoConverter) << true << false << "";
+    QTest::newRow("answers, but no socket to ask with")
+        << "y" << int(fleet::Probe::Kind::Stopped) << false << true << "no socket for the read";
 }
 
 void TestFleet::probeOutcomes() {
@@ -46,8 +56,23 @@ void TestFleet::probeOutcomes() {
     fleet::ProbeLimits limits;
     limits.ping = 50ms;
     limits.firstAnswer = 300ms;
+    QFETCH(bool, noSockets);
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    if (noSockets) {
+        // Below the lowest free descriptor: the next socket is refused (EMFILE).
+        const int lowestFree = ::dup(0);
+        QVERIFY(lowestFree >= 0);
+        ::close(lowestFree);
+        rlimit tight = before;
+        tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    }
     const fleet::Probe probe = fleet::probeConverter(address, *pinger, 1, limits);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &before), 0);
     QTEST(int(probe.kind), "kind");
+    QFETCH(QString, reason);
+    QVERIFY2(probe.reason.startsWith(reason), qPrintable(probe.reason));
     QCOMPARE(device.requests(), 1);
     QCOMPARE(device.lastPayload(), QByteArray("127.0.0.90"));
     QTEST(listener.value().receive(0ms).datagram.has_value(), "asked");

@@ -225,6 +225,7 @@ constexpr BuiltinEntry kBuiltinTexts[] = {
     {452, "Select one converter to pull."},
     {453, "Wait until the running work has ended, or stop it."},
     {454, "Firmware skipped: there is no %1."},
+    {455, "not looked at"},
     {646, "Other Model Setting"},
     {647, "Other Model Setting"},
     {648, "Other Model Setting"},

@@ -153,6 +153,7 @@ enum Id : int {
     PlantOneToPull = 452,
     PlantBusy = 453,
     PlantFirmwareSkipped = 454,
+    PlantStateNotLookedAt = 455,
 };
 
 } // namespace velmarix::text

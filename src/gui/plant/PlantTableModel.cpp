@@ -34,6 +34,8 @@ QString plantStateWord(PlantState state, const LangStrings& texts) {
         return texts.text(text::PlantStateFailed);
     case PlantState::NotStarted:
         return texts.text(text::PlantStateNotStarted);
+    case PlantState::NotLookedAt:
+        return texts.text(text::PlantStateNotLookedAt);
     default:
         return stateWord(state);
     }

@@ -54,6 +54,7 @@ const PlantState kFilterStates[] = {
     PlantState::WrittenNotVerified,
     PlantState::Failed,
     PlantState::NotStarted,
+    PlantState::NotLookedAt,
 };
 
 PlantState stateOfProbe(fleet::Probe::Kind kind) {
@@ -380,8 +381,10 @@ void PlantWindow::applyChanges(const QList<RowChange>& changes) {
         row.address = change.address;
         if (change.probe) {
             const PlantState state = stateOfProbe(change.probe->kind);
-            if (state == PlantState::NotLookedAt)
-                continue; // stopped before it was looked at: no row
+            // Stopped before it was looked at: no row. Not looked at for a reason of this
+            // machine's (no socket, no echo request): a row that says so.
+            if (state == PlantState::NotLookedAt && change.probe->reason.isEmpty())
+                continue;
             row.state = state;
             row.detail = change.probe->reason;
             row.image.clear();
