@@ -1,6 +1,5 @@
 #pragma once
 
-#include "WorkerPinger.h"
 #include "common/Status.h"
 #include "pargen/ParGenFile.h"
 #include "platform/Pinger.h"
@@ -56,8 +55,6 @@ PlantPlan planFromNames(const QStringList& names, const QString& dirProjects,
 
 // Prints each refusal of the plan on standard error, with its line; true when there were any.
 bool printRefusals(CliContext& context, const PlantPlan& plan);
-
-using fleet::workerPinger;
 
 // The exit code to stop with, having said why, when the system gives this user no way to send
 // an echo request; nothing when it does.

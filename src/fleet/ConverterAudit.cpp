@@ -1,7 +1,6 @@
 #include "ConverterAudit.h"
 
 #include "ConverterProbe.h"
-#include "WorkerPinger.h"
 #include "image/DeviceImage.h"
 #include "projects/ProjectFolders.h"
 #include "steps/DeviceImageUnit.h"
@@ -17,10 +16,7 @@ ConverterAudit auditConverter(const QString& projectDir, std::uint32_t address,
         audit.reason = made.error();
         return audit;
     }
-    const std::unique_ptr<platform::Pinger> pinger = workerPinger(audit.reason);
-    if (!pinger)
-        return audit;
-    const Probe probe = probeConverter(address, *pinger, 1, ProbeLimits{}, std::move(stop));
+    const Probe probe = probeAddress(address, 1, ProbeLimits{}, std::move(stop));
     switch (probe.kind) {
     case Probe::Kind::Silent:
         audit.state = PlantState::Silent;

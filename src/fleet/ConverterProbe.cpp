@@ -1,6 +1,7 @@
 #include "ConverterProbe.h"
 
 #include "TftpClient.h"
+#include "WorkerPinger.h"
 #include "common/Ipv4Text.h"
 #include "image/DeviceImage.h"
 
@@ -64,6 +65,27 @@ Probe probeConverter(std::uint32_t address, platform::Pinger& pinger, std::uint1
         return probe;
     }
     return readConverter(address, limits, std::move(stop));
+}
+
+Probe probeAddress(std::uint32_t address, std::uint16_t sequence, const ProbeLimits& limits,
+                   std::stop_token stop) {
+    Probe probe{address, Probe::Kind::Stopped, {}, {}};
+    const std::unique_ptr<platform::Pinger> pinger = workerPinger(probe.reason);
+    return pinger ? probeConverter(address, *pinger, sequence, limits, std::move(stop)) : probe;
+}
+
+PlantState stateOf(Probe::Kind kind) {
+    switch (kind) {
+    case Probe::Kind::Converter:
+        return PlantState::Converter;
+    case Probe::Kind::NoConverter:
+        return PlantState::NoConverter;
+    case Probe::Kind::Silent:
+        return PlantState::Silent;
+    case Probe::Kind::Stopped:
+        break;
+    }
+    return PlantState::NotLookedAt;
 }
 
 } // namespace velmarix::fleet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/BuildSettings.h"
+#include "plant/PlantState.h"
 #include "platform/Pinger.h"
 
 #include <QByteArray>
@@ -41,5 +42,13 @@ Probe readConverter(std::uint32_t address, const ProbeLimits& limits, std::stop_
 // Pings `address` once with `pinger`; when it answers, reads its image.
 Probe probeConverter(std::uint32_t address, platform::Pinger& pinger, std::uint16_t sequence,
                      const ProbeLimits& limits, std::stop_token stop = {});
+
+// The same with a pinger of its own, for one worker of plant work: without one the address is
+// not looked at, and the reason says why.
+Probe probeAddress(std::uint32_t address, std::uint16_t sequence, const ProbeLimits& limits,
+                   std::stop_token stop = {});
+
+// The state a probe ends as in every report: not looked at when it was stopped or could not ask.
+PlantState stateOf(Probe::Kind kind);
 
 } // namespace velmarix::fleet

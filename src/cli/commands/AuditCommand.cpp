@@ -5,6 +5,7 @@
 #include "ImageReportText.h"
 #include "ParallelReport.h"
 #include "ParallelRun.h"
+#include "PlantPace.h"
 #include "PlantPlan.h"
 #include "PlantStates.h"
 #include "ProgressLine.h"
@@ -25,8 +26,6 @@
 namespace velmarix::cli {
 
 namespace {
-
-constexpr int kParallel = 16;
 
 const QCommandLineOption addressesFile(
     QStringLiteral("addresses"),
@@ -78,7 +77,7 @@ ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
     });
     const platform::StopSignals interrupt;
     const fleet::ParallelStart threads = fleet::runInParallel(
-        audits.size(), kParallel, std::chrono::microseconds(5000), interrupt.noNewWork(),
+        audits.size(), fleet::AuditParallel, fleet::NewAddressSpacing, interrupt.noNewWork(),
         [&](std::size_t i) {
             const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
             audits[i] =

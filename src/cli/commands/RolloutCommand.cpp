@@ -4,6 +4,7 @@
 #include "ConverterUpdate.h"
 #include "ParallelReport.h"
 #include "ParallelRun.h"
+#include "PlantPace.h"
 #include "PlantPlan.h"
 #include "PlantStates.h"
 #include "ProgressLine.h"
@@ -32,12 +33,11 @@ namespace velmarix::cli {
 
 namespace {
 
-constexpr int kDefaultParallel = 8;
 constexpr int kMaxParallel = 64;
 
 const QCommandLineOption parallel(QStringLiteral("parallel"),
                                   QStringLiteral("converters updated at once (1-64, default 8)"),
-                                  QStringLiteral("N"), QString::number(kDefaultParallel));
+                                  QStringLiteral("N"), QString::number(fleet::UpdateParallel));
 const QCommandLineOption changed(QStringLiteral("changed"),
                                  QStringLiteral("read each converter first; skip those in step"));
 const QCommandLineOption dryRun(
@@ -88,7 +88,7 @@ ExitCode dryRunOf(CliContext& context, const QCommandLineParser& parser, const P
     std::vector<Outcome> outcomes(static_cast<std::size_t>(plan.targets.size()));
     const platform::StopSignals interrupt;
     const fleet::ParallelStart threads = fleet::runInParallel(
-        outcomes.size(), kDefaultParallel, std::chrono::microseconds(5000), interrupt.noNewWork(),
+        outcomes.size(), fleet::UpdateParallel, fleet::NewAddressSpacing, interrupt.noNewWork(),
         [&](std::size_t i) {
             const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
             outcomes[i] = fleet::wouldUpdateConverter(target.projectDir, target.address, settings,

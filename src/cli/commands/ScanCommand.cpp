@@ -5,6 +5,7 @@
 #include "ImageReportText.h"
 #include "ParallelReport.h"
 #include "ParallelRun.h"
+#include "PlantPace.h"
 #include "PlantPlan.h"
 #include "PlantStates.h"
 #include "ProgressLine.h"
@@ -30,32 +31,17 @@ namespace {
 
 using fleet::Probe;
 
-constexpr int kDefaultParallel = 64;
 constexpr int kMaxParallel = 256;
-// At most this many new addresses a second: a scan is never a flood.
-constexpr auto kSpacing = std::chrono::microseconds(5000);
 
 const QCommandLineOption parallel(QStringLiteral("parallel"),
                                   QStringLiteral("addresses looked at once (1-256, default 64)"),
-                                  QStringLiteral("N"), QString::number(kDefaultParallel));
+                                  QStringLiteral("N"), QString::number(fleet::ScanParallel));
 const QCommandLineOption json(QStringLiteral("json"),
                               QStringLiteral("print one JSON object per address"));
 const QCommandLineOption csv(QStringLiteral("csv"),
                              QStringLiteral("print the converters as a batch file"));
 
-PlantState stateOf(Probe::Kind kind) {
-    switch (kind) {
-    case Probe::Kind::Converter:
-        return PlantState::Converter;
-    case Probe::Kind::NoConverter:
-        return PlantState::NoConverter;
-    case Probe::Kind::Silent:
-        return PlantState::Silent;
-    case Probe::Kind::Stopped:
-        break;
-    }
-    return PlantState::NotLookedAt;
-}
+using fleet::stateOf;
 
 // What a converter's image holds, for scripts: numbers as numbers, no gateway as null.
 QJsonObject converterJson(const ImageReport& r) {
@@ -110,17 +96,14 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
     });
     const platform::StopSignals interrupt;
     const fleet::ParallelStart threads = fleet::runInParallel(
-        addresses.size(), workers.value(), kSpacing, interrupt.noNewWork(), [&](std::size_t i) {
+        addresses.size(), workers.value(), fleet::NewAddressSpacing, interrupt.noNewWork(),
+        [&](std::size_t i) {
             const auto counted = qScopeGuard([&] {
                 ++looked;
                 found += probes[i].kind == Probe::Kind::Converter;
             });
-            const std::unique_ptr<platform::Pinger> pinger = workerPinger(probes[i].reason);
-            if (!pinger)
-                return;
-            probes[i] =
-                fleet::probeConverter(addresses[i], *pinger, static_cast<std::uint16_t>(i + 1),
-                                      fleet::ProbeLimits{}, interrupt.stopRunning());
+            probes[i] = fleet::probeAddress(addresses[i], static_cast<std::uint16_t>(i + 1),
+                                            fleet::ProbeLimits{}, interrupt.stopRunning());
         });
     progress.reset();
     reportThreads(context, threads);

@@ -57,20 +57,6 @@ const PlantState kFilterStates[] = {
     PlantState::NotLookedAt,
 };
 
-PlantState stateOfProbe(fleet::Probe::Kind kind) {
-    switch (kind) {
-    case fleet::Probe::Kind::Converter:
-        return PlantState::Converter;
-    case fleet::Probe::Kind::NoConverter:
-        return PlantState::NoConverter;
-    case fleet::Probe::Kind::Silent:
-        return PlantState::Silent;
-    case fleet::Probe::Kind::Stopped:
-        break;
-    }
-    return PlantState::NotLookedAt;
-}
-
 QString auditDetail(const fleet::ConverterAudit& audit, const LangStrings& texts) {
     QStringList parts;
     for (const UserFieldDifference& field : audit.fields)
@@ -380,7 +366,7 @@ void PlantWindow::applyChanges(const QList<RowChange>& changes) {
             row = *existing;
         row.address = change.address;
         if (change.probe) {
-            const PlantState state = stateOfProbe(change.probe->kind);
+            const PlantState state = fleet::stateOf(change.probe->kind);
             // Stopped before it was looked at: no row. Not looked at for a reason of this
             // machine's (no socket, no echo request): a row that says so.
             if (state == PlantState::NotLookedAt && change.probe->reason.isEmpty())

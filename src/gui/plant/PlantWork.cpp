@@ -1,7 +1,7 @@
 #include "gui/plant/PlantWork.h"
 
 #include "ParallelRun.h"
-#include "WorkerPinger.h"
+#include "PlantPace.h"
 
 #include "common/Ipv4Text.h"
 #include "pargen/StationName.h"
@@ -14,11 +14,6 @@ namespace velmarix::gui {
 
 namespace {
 
-// As the plant commands: at most 200 new addresses a second, so a scan is never a flood.
-constexpr auto kScanSpacing = std::chrono::microseconds(5000);
-constexpr int kScanParallel = 64;
-constexpr int kAuditParallel = 16;
-constexpr int kUpdateParallel = 8;
 constexpr int kDrainMs = 100;
 
 } // namespace
@@ -76,18 +71,12 @@ void PlantWork::drain() {
 void PlantWork::scan(std::vector<std::uint32_t> addresses) {
     const int total = static_cast<int>(addresses.size());
     start(total, [this, addresses = std::move(addresses)] {
-        fleet::runInParallel(addresses.size(), kScanParallel, kScanSpacing, noNewWork_.get_token(),
-                             [&](std::size_t i) {
+        fleet::runInParallel(addresses.size(), fleet::ScanParallel, fleet::NewAddressSpacing,
+                             noNewWork_.get_token(), [&](std::size_t i) {
                                  RowChange change(addresses[i]);
-                                 change.probe.emplace();
-                                 change.probe->address = addresses[i];
-                                 if (const std::unique_ptr<platform::Pinger> pinger =
-                                         fleet::workerPinger(change.probe->reason))
-                                     change.probe = fleet::probeConverter(
-                                         addresses[i], *pinger, static_cast<std::uint16_t>(i + 1),
-                                         fleet::ProbeLimits{}, stopRunning_.get_token());
-                                 else
-                                     change.probe->kind = fleet::Probe::Kind::Stopped;
+                                 change.probe = fleet::probeAddress(
+                                     addresses[i], static_cast<std::uint16_t>(i + 1),
+                                     fleet::ProbeLimits{}, stopRunning_.get_token());
                                  push(std::move(change));
                                  ++done_;
                              });
@@ -97,8 +86,8 @@ void PlantWork::scan(std::vector<std::uint32_t> addresses) {
 void PlantWork::audit(QList<PlantJob> jobs) {
     const int total = static_cast<int>(jobs.size());
     start(total, [this, jobs = std::move(jobs)] {
-        fleet::runInParallel(static_cast<std::size_t>(jobs.size()), kAuditParallel, kScanSpacing,
-                             noNewWork_.get_token(), [&](std::size_t i) {
+        fleet::runInParallel(static_cast<std::size_t>(jobs.size()), fleet::AuditParallel,
+                             fleet::NewAddressSpacing, noNewWork_.get_token(), [&](std::size_t i) {
                                  const PlantJob& job = jobs[static_cast<qsizetype>(i)];
                                  RowChange change(job.address);
                                  change.audit = fleet::auditConverter(job.projectDir, job.address,
@@ -118,8 +107,8 @@ void PlantWork::update(QList<PlantJob> jobs, fleet::RolloutSettings settings,
     const int total = static_cast<int>(jobs.size());
     start(total, [this, jobs = std::move(jobs), settings = std::move(settings)] {
         fleet::runInParallel(
-            static_cast<std::size_t>(jobs.size()), kUpdateParallel, std::chrono::microseconds(0),
-            noNewWork_.get_token(), [&](std::size_t i) {
+            static_cast<std::size_t>(jobs.size()), fleet::UpdateParallel,
+            std::chrono::microseconds(0), noNewWork_.get_token(), [&](std::size_t i) {
                 const PlantJob& job = jobs[static_cast<qsizetype>(i)];
                 RowChange started(job.address);
                 started.percent = 0;
