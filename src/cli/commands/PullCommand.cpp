@@ -1,15 +1,13 @@
 // pull: a configuration made from what a converter holds.
 
 #include "CliContext.h"
-#include "ConverterProbe.h"
+#include "ConverterPull.h"
 #include "PlantStates.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
 #include "localisation/LangStrings.h"
 #include "pargen/ParGenChecks.h"
-#include "pargen/StationName.h"
 #include "plant/ConverterImage.h"
-#include "plant/PulledConfigurationFiles.h"
 #include "platform/StopSignals.h"
 #include "projects/ProjectFolders.h"
 
@@ -39,37 +37,20 @@ ExitCode pullInto(CliContext& context, const QCommandLineParser& parser, bool& e
                               QStringLiteral(" (--force replaces it)"));
 
     const platform::StopSignals interrupt;
-    fleet::ProbeLimits limits;
-    limits.firstAnswer = std::chrono::seconds(5);
-    const fleet::Probe probe = fleet::readConverter(*address, limits, interrupt.noNewWork());
-    if (probe.kind != fleet::Probe::Kind::Converter)
-        return context.refuse(QStringLiteral("No converter at %1: %2")
-                                  .arg(dottedText(*address), probe.reason.isEmpty()
-                                                                 ? QStringLiteral("stopped")
-                                                                 : probe.reason));
-
-    const PulledConfiguration pulled = pullConfiguration(probe.image);
-    if (const Status clean = checkStationNameHasNoControls(pulled.fields.stationName); !clean.ok())
-        return context.refuse(QStringLiteral("Nothing was made: %1").arg(clean.error()));
-    if (!pulled.fieldsNotRebuilt.isEmpty()) {
-        const QString fields = pulled.fieldsNotRebuilt.join(QStringLiteral(", "));
-        if (!parser.isSet(force))
-            return context.refuse(
-                QStringLiteral("The converter's image holds fields a configuration cannot "
-                               "give back: %1. --force takes it anyway.")
-                    .arg(fields));
+    const fleet::ConverterPull pull =
+        fleet::pullConverter(*address, joinPath(context.state.Dir_Projects, name),
+                             parser.isSet(force), interrupt.noNewWork());
+    if (pull.refusedForFields)
+        return context.refuse(pull.made.error() + QStringLiteral(" --force takes it anyway."));
+    if (!pull.made.ok())
+        return context.refuse(pull.made);
+    if (!pull.pulled.fieldsNotRebuilt.isEmpty())
         context.warn(QStringLiteral("these fields of the converter's image are not in the "
                                     "configuration: %1")
-                         .arg(fields));
-    }
-    if (const Status checked = Controllo_Dati(pulled.fields); !checked.ok())
+                         .arg(pull.pulled.fieldsNotRebuilt.join(QStringLiteral(", "))));
+    if (const Status checked = Controllo_Dati(pull.pulled.fields); !checked.ok())
         context.warn(QStringLiteral("the Set Communication dialog would refuse these values: %1")
                          .arg(messageOf(checked, context.state.Lang_Strings)));
-
-    const Status staged =
-        writePulledConfiguration(joinPath(context.state.Dir_Projects, name), pulled, probe.image);
-    if (!staged.ok())
-        return context.refuse(staged);
     if (!parser.isSet(oneRowJsonOption()))
         context.out << name << Qt::endl;
     return ExitCode::Success;

@@ -439,14 +439,13 @@ void PlantWindow::finishJob() {
                                 state_.Lang_Strings.text(text::PlantFirmwareSkipped).arg(skipped));
     }
     if (ended == Job::Pull) {
-        const PlantWork::PullResult result = work_.takePullResult();
-        if (result.made)
+        if (const Status made = work_.takePullResult(); made.ok()) {
             refreshConfigurations(); // the row now has its configuration
-        if (result.made)
             prompts_.information(this, state_.Lang_Strings.text(text::PlantPulled)
                                            .arg(pullName_, dottedText(jobAddresses_.front())));
-        else
-            prompts_.error(this, result.message);
+        } else {
+            prompts_.error(this, messageOf(made, state_.Lang_Strings));
+        }
     }
     Grid_Plant->resizeColumnsToContents();
     setWorking(false);

@@ -1,12 +1,8 @@
 #include "gui/plant/PlantWork.h"
 
+#include "ConverterPull.h"
 #include "ParallelRun.h"
 #include "PlantPace.h"
-
-#include "common/Ipv4Text.h"
-#include "pargen/StationName.h"
-#include "plant/ConverterImage.h"
-#include "plant/PulledConfigurationFiles.h"
 
 #include <utility>
 
@@ -137,45 +133,22 @@ void PlantWork::update(QList<PlantJob> jobs, fleet::RolloutSettings settings,
 
 void PlantWork::pull(std::uint32_t address, QString projectDir) {
     start(1, [this, address, projectDir = std::move(projectDir)] {
-        PullResult result;
-        fleet::ProbeLimits limits;
-        limits.firstAnswer = std::chrono::seconds(5);
-        const fleet::Probe probe = fleet::readConverter(address, limits, stopRunning_.get_token());
-        if (probe.kind != fleet::Probe::Kind::Converter) {
-            result.message =
-                QStringLiteral("No converter at %1: %2")
-                    .arg(dottedText(address),
-                         probe.reason.isEmpty() ? QStringLiteral("stopped") : probe.reason);
-        } else {
-            const PulledConfiguration pulled = pullConfiguration(probe.image);
-            if (const Status clean = checkStationNameHasNoControls(pulled.fields.stationName);
-                !clean.ok())
-                result.message = QStringLiteral("Nothing was made: %1").arg(clean.error());
-            else if (!pulled.fieldsNotRebuilt.isEmpty())
-                result.message = QStringLiteral("The converter's image holds fields a "
-                                                "configuration cannot give back: %1.")
-                                     .arg(pulled.fieldsNotRebuilt.join(QStringLiteral(", ")));
-            else if (const Status written =
-                         writePulledConfiguration(projectDir, pulled, probe.image);
-                     !written.ok())
-                result.message = written.error();
-            else
-                result.made = true;
-        }
+        fleet::ConverterPull pull =
+            fleet::pullConverter(address, projectDir, false, stopRunning_.get_token());
         RowChange change(address);
-        change.probe = probe;
+        change.probe = std::move(pull.probe);
         push(std::move(change));
         {
             const std::lock_guard lock(mutex_);
-            pullResult_ = std::move(result);
+            pullResult_ = std::move(pull.made);
         }
         ++done_;
     });
 }
 
-PlantWork::PullResult PlantWork::takePullResult() {
+Status PlantWork::takePullResult() {
     const std::lock_guard lock(mutex_);
-    return std::exchange(pullResult_, {});
+    return std::exchange(pullResult_, Status::success());
 }
 
 void PlantWork::stop() {

@@ -3,6 +3,7 @@
 #include "ConverterAudit.h"
 #include "ConverterProbe.h"
 #include "ConverterUpdate.h"
+#include "common/Status.h"
 #include "localisation/LangStrings.h"
 
 #include <QList>
@@ -51,11 +52,8 @@ public:
     // Reads the converter at `address` and makes the configuration `projectDir` from it, as
     // velmarix-cli pull does without --force; takePullResult() then tells how it went.
     void pull(std::uint32_t address, QString projectDir);
-    struct PullResult {
-        bool made = false;
-        QString message; // why nothing was made
-    };
-    PullResult takePullResult();
+    // Success, or why nothing was made.
+    Status takePullResult();
     // The first call starts nothing new and lets what runs end within its limits (as the first
     // Ctrl-C does); a second stops what runs.
     void stop();
@@ -78,7 +76,7 @@ private:
     int total_ = 0;
     std::stop_source noNewWork_;
     std::stop_source stopRunning_;
-    PullResult pullResult_;
+    Status pullResult_ = Status::success();
     LangStrings texts_; // the worker's own copy: the window may switch language meanwhile
     QTimer drainTimer_;
     std::jthread thread_;
