@@ -2,6 +2,7 @@
 
 #include "ConverterProbe.h"
 #include "image/DeviceImage.h"
+#include "plant/DifferenceText.h"
 #include "projects/ProjectFolders.h"
 #include "steps/DeviceImageUnit.h"
 
@@ -39,6 +40,15 @@ ConverterAudit auditConverter(const QString& projectDir, std::uint32_t address,
     audit.fields = userFieldDifferences(inspectImage(built.image()), inspectImage(probe.image));
     audit.otherFields = differingImageFields(built.image(), probe.image, FieldsCompared::Fixed);
     return audit;
+}
+
+QStringList differenceLines(const ConverterAudit& audit, const LangStrings& texts) {
+    QStringList lines;
+    for (const UserFieldDifference& field : audit.fields)
+        lines << differenceText(field, texts);
+    for (const QString& field : audit.otherFields)
+        lines << QStringLiteral("%1 (a field outside the settings) differs").arg(field);
+    return lines;
 }
 
 } // namespace velmarix::fleet

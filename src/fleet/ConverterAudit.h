@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <stop_token>
 
+namespace velmarix {
+class LangStrings;
+}
+
 namespace velmarix::fleet {
 
 // Whether the converter at an address holds what its configuration builds now.
@@ -24,5 +28,9 @@ struct ConverterAudit {
 // pings `address` once and compares what it serves.
 ConverterAudit auditConverter(const QString& projectDir, std::uint32_t address,
                               std::stop_token stop = {});
+
+// What differs, a line each: the settings in the Set Communication dialog's words with both
+// values, then the image's other fields that differ.
+QStringList differenceLines(const ConverterAudit& audit, const LangStrings& texts);
 
 } // namespace velmarix::fleet

@@ -113,10 +113,8 @@ ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
             continue;
         }
         context.out << rowLine(target, audit.state, audit.reason) << "\n";
-        for (const UserFieldDifference& field : audit.fields)
-            context.out << "    " << differenceText(field, texts) << "\n";
-        for (const QString& field : audit.otherFields)
-            context.out << "    " << field << " (a field outside the settings) differs\n";
+        for (const QString& line : fleet::differenceLines(audit, texts))
+            context.out << "    " << line << "\n";
     }
     const WorkEnd end = workEnd(interrupt, counts[PlantState::NotLookedAt], whyNotLooked);
     if (parser.isSet(json))

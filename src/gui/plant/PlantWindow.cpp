@@ -14,7 +14,6 @@
 #include "plant/AddressRange.h"
 #include "plant/ConfigurationNames.h"
 #include "plant/ConverterImage.h"
-#include "plant/DifferenceText.h"
 #include "plant/ScanCsv.h"
 #include "projects/ProjectFolders.h"
 #include "session/ProgramState.h"
@@ -58,14 +57,8 @@ const PlantState kFilterStates[] = {
 };
 
 QString auditDetail(const fleet::ConverterAudit& audit, const LangStrings& texts) {
-    QStringList parts;
-    for (const UserFieldDifference& field : audit.fields)
-        parts << differenceText(field, texts);
-    for (const QString& field : audit.otherFields)
-        parts << QStringLiteral("%1 (a field outside the settings) differs").arg(field);
-    if (parts.isEmpty())
-        return audit.reason;
-    return parts.join(QStringLiteral("; "));
+    const QStringList lines = fleet::differenceLines(audit, texts);
+    return lines.isEmpty() ? audit.reason : lines.join(QStringLiteral("; "));
 }
 
 QPushButton* button(QWidget* parent, const char* name) {
