@@ -8,6 +8,7 @@
 #include "PlantPlan.h"
 #include "PlantStates.h"
 #include "ProgressLine.h"
+#include "RolloutLock.h"
 #include "UpdateChoices.h"
 #include "batch/CsvReader.h"
 #include "batch/CsvWriter.h"
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QLockFile>
 #include <QSet>
 
 #include <algorithm>
@@ -165,23 +165,10 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
 
     if (parser.isSet(dryRun))
         return dryRunOf(context, parser, plan, settings, firmwareSkipped);
-    // Two rollouts over the same configurations would leave a converter with one's image and
-    // the other's firmware: one at a time for a workstation's folder.
-    QLockFile oneAtATime(joinPath(context.state.Dir_Data, QStringLiteral("rollout.lock")));
-    oneAtATime.setStaleLockTime(0); // however long a rollout runs; a lock whose process is gone
-                                    // is stale all the same
-    if (!oneAtATime.tryLock(0)) {
-        qint64 pid = 0;
-        QString host;
-        QString program;
-        oneAtATime.getLockInfo(&pid, &host, &program);
-        context.err << (oneAtATime.error() == QLockFile::LockFailedError
-                            ? QStringLiteral("Another rollout (process %1) is updating these "
-                                             "configurations' converters; nothing was sent.")
-                                  .arg(pid)
-                            : QStringLiteral("Cannot make the lock file %1; nothing was sent.")
-                                  .arg(QDir::toNativeSeparators(oneAtATime.fileName())))
-                    << Qt::endl;
+    const Result<std::unique_ptr<QLockFile>> oneAtATime =
+        fleet::takeRolloutLock(context.state.Dir_Data);
+    if (!oneAtATime.ok()) {
+        context.err << oneAtATime.error() << Qt::endl;
         return ExitCode::Refused;
     }
 

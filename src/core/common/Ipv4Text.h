@@ -43,4 +43,10 @@ std::optional<std::uint32_t> dottedDecimalAddress(const QString& text);
 // The address in the usual dotted form ("10.0.0.7").
 QString dottedText(std::uint32_t address);
 
+// The address four octets stand for, as an image holds them (host order).
+inline std::uint32_t octetsValue(const std::array<std::uint8_t, 4>& octets) {
+    return std::uint32_t{octets[0]} << 24 | std::uint32_t{octets[1]} << 16 |
+           std::uint32_t{octets[2]} << 8 | octets[3];
+}
+
 } // namespace velmarix

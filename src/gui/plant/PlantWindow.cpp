@@ -1,5 +1,6 @@
 #include "gui/plant/PlantWindow.h"
 
+#include "RolloutLock.h"
 #include "appsettings/PlantWindowSettings.h"
 #include "common/AtomicFile.h"
 #include "common/BuildSettings.h"
@@ -79,15 +80,15 @@ QCheckBox* checkBox(QWidget* parent, const char* name, bool checked) {
 
 PlantWindow::PlantWindow(ProgramState& state, Prompts& prompts, QWidget* parent)
     : QWidget(parent, Qt::Window), state_(state), prompts_(prompts),
-      model_(std::make_unique<PlantTableModel>(state.Lang_Strings)) {
+      model_(std::make_unique<PlantTableModel>(state.Lang_Strings)),
+      remembered_(readPlantWindowSettings(state.Dir_Data)) {
     setObjectName(QStringLiteral("PlantWindow"));
     layOut();
     connect(&work_, &PlantWork::changes, this, &PlantWindow::applyChanges);
     connect(&work_, &PlantWork::progress, this, &PlantWindow::showProgress);
     connect(&work_, &PlantWork::finished, this, &PlantWindow::finishJob);
-    const PlantWindowSettings remembered = readPlantWindowSettings(state_.Dir_Data);
-    resize(remembered.width, remembered.height);
-    E_Range->setText(remembered.range);
+    resize(remembered_.width, remembered_.height);
+    E_Range->setText(remembered_.range);
     Set_Lang();
     setWorking(false);
     E_Range->setFocus(); // the window opens ready to take a range and Enter
@@ -274,23 +275,21 @@ void PlantWindow::scan() {
         prompts_.error(this, state_.Lang_Strings.text(text::PlantRangeRefused).arg(range.error()));
         return;
     }
-    range_ = range.value();
+    const std::vector<std::uint32_t>& addresses = range.value();
     configurations_ = workstationConfigurations(state_.Dir_Projects);
     model_->clear();
-    Map_Plant->setRange(range_);
+    Map_Plant->setRange(addresses);
     Map_Plant->setSelected({});
-    PlantWindowSettings remembered = readPlantWindowSettings(state_.Dir_Data);
-    remembered.range = E_Range->text().trimmed();
-    remember(remembered);
+    remembered_.range = E_Range->text().trimmed();
+    remember();
     job_ = Job::Scan;
-    jobAddresses_ = range_;
     jobStarted_ = QDateTime::currentMSecsSinceEpoch();
     setWorking(true);
-    work_.scan(range_);
+    work_.scan(addresses);
 }
 
-void PlantWindow::remember(const PlantWindowSettings& settings) {
-    const Status saved = savePlantWindowSettings(state_.Dir_Data, settings);
+void PlantWindow::remember() {
+    const Status saved = savePlantWindowSettings(state_.Dir_Data, remembered_);
     // Told once: a full disk need not interrupt every scan, but it is not kept quiet either.
     if (!saved.ok() && !toldSettingsFailure_) {
         toldSettingsFailure_ = true;
@@ -424,22 +423,23 @@ void PlantWindow::showProgress(int done, int total) {
 
 void PlantWindow::finishJob() {
     const Job ended = std::exchange(job_, Job::None);
+    const PlantWork::End end = work_.takeEnd();
     if (ended == Job::Update) {
         updateLock_.reset();
         // Nothing is said to be done that was not: the rows say "updated", this says of what.
-        if (const QString skipped = std::exchange(firmwareSkipped_, {}); !skipped.isEmpty())
-            L_Progress->setText(L_Progress->text() + QStringLiteral("; ") +
-                                state_.Lang_Strings.text(text::PlantFirmwareSkipped).arg(skipped));
+        if (!end.firmwareSkipped.isEmpty())
+            L_Progress->setText(
+                L_Progress->text() + QStringLiteral("; ") +
+                state_.Lang_Strings.text(text::PlantFirmwareSkipped).arg(end.firmwareSkipped));
     }
-    if (ended == Job::Pull) {
-        if (const Status made = work_.takePullResult(); made.ok()) {
-            refreshConfigurations(); // the row now has its configuration
-            prompts_.information(this, state_.Lang_Strings.text(text::PlantPulled)
-                                           .arg(pullName_, dottedText(jobAddresses_.front())));
-        } else {
-            prompts_.error(this, messageOf(made, state_.Lang_Strings));
-        }
+    if (ended == Job::Pull && end.status.ok()) {
+        refreshConfigurations(); // the row now has its configuration
+        prompts_.information(
+            this,
+            state_.Lang_Strings.text(text::PlantPulled).arg(pullName_, dottedText(pullAddress_)));
     }
+    if (!end.status.ok())
+        prompts_.error(this, messageOf(end.status, state_.Lang_Strings));
     Grid_Plant->resizeColumnsToContents();
     setWorking(false);
     emit workFinished();
@@ -471,7 +471,7 @@ void PlantWindow::pullSelected() {
         return prompts_.error(this, t.text(text::NameExists));
     pullName_ = *name;
     job_ = Job::Pull;
-    jobAddresses_ = {row.address};
+    pullAddress_ = row.address;
     jobStarted_ = QDateTime::currentMSecsSinceEpoch();
     setWorking(true);
     work_.pull(row.address, joinPath(state_.Dir_Projects, *name));
@@ -481,7 +481,7 @@ std::optional<WorkstationConfiguration> PlantWindow::configurationOf(const Plant
     if (row.state == PlantState::Silent)
         return std::nullopt;
     const std::optional<std::uint32_t> configured =
-        row.report ? dottedDecimalAddress(dottedOctets(row.report->ipAddress)) : std::nullopt;
+        row.report ? std::optional(octetsValue(row.report->ipAddress)) : std::nullopt;
     return matchingConfiguration(configurations_, row.address, configured);
 }
 
@@ -526,9 +526,6 @@ void PlantWindow::auditSelected() {
     if (jobs.isEmpty())
         return;
     job_ = Job::Audit;
-    jobAddresses_.clear();
-    for (const PlantJob& job : jobs)
-        jobAddresses_.push_back(job.address);
     jobStarted_ = QDateTime::currentMSecsSinceEpoch();
     setWorking(true);
     work_.audit(jobs);
@@ -549,38 +546,14 @@ void PlantWindow::updateSelected() {
     settings.options.readProject = CB_ReadProject->isChecked();
     settings.firmwarePath =
         joinPath(state_.Dir_Master, QString::fromLatin1(build::Updater_Sim_File));
-    if (settings.options.firmware || settings.options.readFirmware) {
-        const Result<std::optional<QByteArray>> firmware =
-            fleet::readFirmwareOnce(settings.firmwarePath);
-        if (!firmware.ok())
-            return prompts_.error(this, messageOf(firmware.status(), t));
-        settings.firmware = firmware.value();
-        if (!settings.firmware) {
-            settings.options.firmware = settings.options.readFirmware = false;
-            firmwareSkipped_ = QDir::toNativeSeparators(settings.firmwarePath);
-        }
-    }
-    // One rollout at a time for this workstation's folder, the window's or velmarix-cli's.
     state_.createWorkingFolders();
-    updateLock_ =
-        std::make_unique<QLockFile>(joinPath(state_.Dir_Data, QStringLiteral("rollout.lock")));
-    updateLock_->setStaleLockTime(0);
-    if (!updateLock_->tryLock(0)) {
-        qint64 pid = 0;
-        QString host;
-        QString program;
-        updateLock_->getLockInfo(&pid, &host, &program);
-        updateLock_.reset();
-        return prompts_.error(this, QStringLiteral("Another rollout (process %1) is updating "
-                                                   "these configurations' converters; nothing "
-                                                   "was sent.")
-                                        .arg(pid));
-    }
+    Result<std::unique_ptr<QLockFile>> lock = fleet::takeRolloutLock(state_.Dir_Data);
+    if (!lock.ok())
+        return prompts_.error(this, lock.error());
+    updateLock_ = std::move(lock.value());
     job_ = Job::Update;
-    jobAddresses_.clear();
     QList<PlantRow> waiting;
     for (const PlantJob& job : jobs) {
-        jobAddresses_.push_back(job.address);
         PlantRow r = *model_->rowOf(job.address);
         r.state = PlantState::NotStarted;
         r.detail.clear();
@@ -635,10 +608,9 @@ void PlantWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    PlantWindowSettings remembered = readPlantWindowSettings(state_.Dir_Data);
-    remembered.width = width();
-    remembered.height = height();
-    remember(remembered);
+    remembered_.width = width();
+    remembered_.height = height();
+    remember();
     event->accept();
 }
 

@@ -95,7 +95,7 @@ private:
     void followSelection();
     void setWorking(bool working);
     // Keeps the window's size and range in its file; the first failure is told.
-    void remember(const PlantWindowSettings& settings);
+    void remember();
     // The selected rows, with a message when there are none.
     std::vector<const PlantRow*> selectedRowsOrSay();
     // A job for each selected row that has a configuration on this workstation; the others'
@@ -112,14 +112,13 @@ private:
     PlantFilterModel* filter_;
     PlantWork work_;
     Job job_ = Job::None;
-    std::vector<std::uint32_t> range_;
     QList<WorkstationConfiguration> configurations_;
-    std::vector<std::uint32_t> jobAddresses_;
+    std::uint32_t pullAddress_ = 0;
     qint64 jobStarted_ = 0; // ms since the epoch
     std::unique_ptr<QLockFile> updateLock_;
     QString pullName_;
+    PlantWindowSettings remembered_; // read once, when the window is made
     bool toldSettingsFailure_ = false;
-    QString firmwareSkipped_; // the firmware file the running update found missing
 };
 
 } // namespace velmarix::gui

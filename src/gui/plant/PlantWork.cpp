@@ -4,6 +4,8 @@
 #include "ParallelRun.h"
 #include "PlantPace.h"
 
+#include <QDir>
+
 #include <utility>
 
 namespace velmarix::gui {
@@ -35,7 +37,8 @@ template <typename Body> void PlantWork::start(int total, Body body) {
     ended_ = false;
     total_ = total;
     emit progress(0, total_);
-    thread_ = std::jthread([this, body = std::move(body)] {
+    endWith({});
+    thread_ = std::jthread([this, body = std::move(body)]() mutable {
         body();
         ended_ = true;
     });
@@ -101,7 +104,18 @@ void PlantWork::update(QList<PlantJob> jobs, fleet::RolloutSettings settings,
     texts_ = texts;
     settings.texts = &texts_;
     const int total = static_cast<int>(jobs.size());
-    start(total, [this, jobs = std::move(jobs), settings = std::move(settings)] {
+    start(total, [this, jobs = std::move(jobs), settings = std::move(settings)]() mutable {
+        if (settings.options.firmware || settings.options.readFirmware) {
+            Result<std::optional<QByteArray>> firmware =
+                fleet::readFirmwareOnce(settings.firmwarePath);
+            if (!firmware.ok())
+                return endWith({firmware.status(), {}});
+            settings.firmware = std::move(firmware.value());
+            if (!settings.firmware) {
+                settings.options.firmware = settings.options.readFirmware = false;
+                endWith({Status::success(), QDir::toNativeSeparators(settings.firmwarePath)});
+            }
+        }
         fleet::runInParallel(
             static_cast<std::size_t>(jobs.size()), fleet::UpdateParallel,
             std::chrono::microseconds(0), noNewWork_.get_token(), [&](std::size_t i) {
@@ -138,17 +152,19 @@ void PlantWork::pull(std::uint32_t address, QString projectDir) {
         RowChange change(address);
         change.probe = std::move(pull.probe);
         push(std::move(change));
-        {
-            const std::lock_guard lock(mutex_);
-            pullResult_ = std::move(pull.made);
-        }
+        endWith({std::move(pull.made), {}});
         ++done_;
     });
 }
 
-Status PlantWork::takePullResult() {
+void PlantWork::endWith(End end) {
     const std::lock_guard lock(mutex_);
-    return std::exchange(pullResult_, Status::success());
+    end_ = std::move(end);
+}
+
+PlantWork::End PlantWork::takeEnd() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(end_, {});
 }
 
 void PlantWork::stop() {

@@ -48,12 +48,19 @@ public:
     bool busy() const { return thread_.joinable(); }
     void scan(std::vector<std::uint32_t> addresses);
     void audit(QList<PlantJob> jobs);
+    // Reads the firmware first, here, not on the window's thread (two reads of up to 16 MiB);
+    // when it changed while read, nothing is sent and takeEnd() says why.
     void update(QList<PlantJob> jobs, fleet::RolloutSettings settings, const LangStrings& texts);
     // Reads the converter at `address` and makes the configuration `projectDir` from it, as
-    // velmarix-cli pull does without --force; takePullResult() then tells how it went.
+    // velmarix-cli pull does without --force.
     void pull(std::uint32_t address, QString projectDir);
-    // Success, or why nothing was made.
-    Status takePullResult();
+    // How the last piece of work ended, once it has: success or why nothing (more) was done,
+    // and the firmware file an update found missing and so skipped.
+    struct End {
+        Status status = Status::success();
+        QString firmwareSkipped;
+    };
+    End takeEnd();
     // The first call starts nothing new and lets what runs end within its limits (as the first
     // Ctrl-C does); a second stops what runs.
     void stop();
@@ -67,6 +74,7 @@ signals:
 private:
     template <typename Body> void start(int total, Body body);
     void push(RowChange change);
+    void endWith(End end);
     void drain();
 
     std::mutex mutex_;
@@ -76,7 +84,7 @@ private:
     int total_ = 0;
     std::stop_source noNewWork_;
     std::stop_source stopRunning_;
-    Status pullResult_ = Status::success();
+    End end_;
     LangStrings texts_; // the worker's own copy: the window may switch language meanwhile
     QTimer drainTimer_;
     std::jthread thread_;
