@@ -271,6 +271,8 @@ void TftpServer::answer(Site& site, const Datagram& datagram) {
                           .run()));
             ticket->ended = true;
         });
+        // Ended ones go first, so a long demonstration keeps only the running transfers' tickets.
+        std::erase_if(tickets_, [](const auto& held) { return held->ended.load(); });
         tickets_.push_back(std::move(ticket));
     } catch (const std::system_error& failure) {
         site.holder = 0;
