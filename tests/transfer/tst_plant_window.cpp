@@ -326,15 +326,19 @@ void TestPlantWindow::theWholeWalkByKeys() {
     Workstation here;
     PlantWindow& w = here.plant();
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // On a display without a window manager the window has the keyboard only once activated.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     QSignalSpy finished(&w, &PlantWindow::workFinished);
     w.E_Range->setFocus();
     QTest::keyClicks(w.E_Range, "127.0.216.1-127.0.216.3");
     QTest::keyClick(w.E_Range, Qt::Key_Return);
     QVERIFY(finished.wait(60000));
     // Tab to the table, down to the converter, Space selects it.
-    for (int i = 0; i < 10 && QApplication::focusWidget() != w.Grid_Plant; ++i)
+    for (int i = 0; i < 10 && QApplication::focusWidget() != w.Grid_Plant; ++i) {
+        QVERIFY(QApplication::focusWidget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
     QCOMPARE(QApplication::focusWidget(), w.Grid_Plant);
     QTest::keyClick(w.Grid_Plant, Qt::Key_Home);
     QTest::keyClick(w.Grid_Plant, Qt::Key_Down);
@@ -346,8 +350,10 @@ void TestPlantWindow::theWholeWalkByKeys() {
     QCOMPARE(here.prompts.notes.size(), 1);
     QVERIFY(here.prompts.notes.front().contains("kt-keys"));
     // On to Pull, and Space presses it.
-    for (int i = 0; i < 10 && QApplication::focusWidget() != w.Btn_Pull; ++i)
+    for (int i = 0; i < 10 && QApplication::focusWidget() != w.Btn_Pull; ++i) {
+        QVERIFY(QApplication::focusWidget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
     QCOMPARE(QApplication::focusWidget(), w.Btn_Pull);
     here.prompts.texts.push_back("<proposed>");
     QTest::keyClick(w.Btn_Pull, Qt::Key_Space);
