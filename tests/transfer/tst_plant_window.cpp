@@ -296,6 +296,7 @@ void TestPlantWindow::stopLeavesEveryRowTrue() {
         std::any_of(here.plant().model().rows().begin(), here.plant().model().rows().end(),
                     [](const gui::PlantRow& r) { return r.state == PlantState::Updated; }),
         120000);
+    keepPicture(&here.plant(), "update-in-progress");
     here.plant().stop();
     QVERIFY(finished.wait(120000));
     int updated = 0;
