@@ -7,6 +7,7 @@
 #include "RequireEcho.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +17,7 @@
 #include <QXmlStreamReader>
 
 #include <signal.h>
+#include <unistd.h>
 
 using namespace velmarix;
 
@@ -64,6 +66,7 @@ private slots:
     void rolloutReportsRefusingConverters();
     void aLargePlantIsNeverTooBusyForARollout();
     void aBadRowSendsNothing();
+    void aRolloutShortOfThreadsStillDoesEveryRow();
     void anInterruptedRolloutTearsNoImage();
     void anInterruptedScanSaysSo_data();
     void anInterruptedScanSaysSo();
@@ -335,6 +338,48 @@ void TestPlant::aBadRowSendsNothing() {
     QVERIFY(rollout.output.contains("Nothing was sent."));
     QTest::qWait(300);
     QVERIFY2(!plant.log().contains(" put ") && !plant.log().contains(" get "), plant.log());
+}
+
+// A system that gives the rollout fewer threads than --parallel asks: the threads it got do
+// every row, the summary says how many could not start, and nothing is reported undone.
+// The limit on threads binds only an ordinary user, so the rollout runs as one, keeping the
+// right to send echo requests. The limit counts every thread of that user, so it is a user no
+// other test runs as (not nobody), whose three threads are the rollout's own.
+void TestPlant::aRolloutShortOfThreadsStillDoesEveryRow() {
+    REQUIRE_ECHO();
+    if (::geteuid() != 0)
+        QSKIP("only root can run the rollout as another user with a thread limit");
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    const QString prlimit = QStandardPaths::findExecutable("prlimit");
+    if (setpriv.isEmpty() || prlimit.isEmpty())
+        QSKIP("setpriv or prlimit is missing (package util-linux)");
+    constexpr int kCount = 12;
+    Plant plant(QStringLiteral("127.0.18.1-127.0.18.%1").arg(kCount));
+    QVERIFY(plant.started());
+    Workstation here;
+    const QString file = here.configuredPlant("T", 18, kCount);
+    QVERIFY(!file.isEmpty());
+    // That user may read the configurations and write the rollout's lock.
+    QDirIterator all(here.root.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                     QDirIterator::Subdirectories);
+    QFile::setPermissions(here.root.path(), QFileDevice::Permissions(0x7777));
+    while (all.hasNext())
+        QFile::setPermissions(all.next(), QFileDevice::Permissions(0x7777));
+    const Finished rollout = runToEnd(
+        setpriv,
+        {"--reuid=61818", "--regid=61818", "--clear-groups", "--inh-caps", "+net_raw",
+         "--ambient-caps", "+net_raw", prlimit, "--nproc=3:3", kCli, "--root", here.root.path(),
+         "rollout", file, "--parallel", "8", "--no-firmware", "--no-read-firmware"},
+        120000);
+    QVERIFY2(rollout.exitCode == 0, rollout.output.constData());
+    QVERIFY2(rollout.output.contains("of 8 threads could not be started (a system limit)"),
+             rollout.output.constData());
+    QVERIFY2(rollout.output.contains(
+                 QStringLiteral("%1 updated, 0 in step, 0 failed").arg(kCount).toUtf8()),
+             rollout.output.constData());
+    for (int i = 1; i <= kCount; ++i)
+        QCOMPARE(readFile(plant.fileOf(QStringLiteral("127.0.18.%1").arg(i))),
+                 here.bankBin(QStringLiteral("T%1").arg(i)));
 }
 
 // Ctrl-C: nothing new starts, what runs ends; every converter holds a whole image or none,
