@@ -3,11 +3,24 @@
 #include "common/Paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace velmarix::fleet {
 
 Result<std::unique_ptr<QLockFile>> takeRolloutLock(const QString& dirData) {
-    auto lock = std::make_unique<QLockFile>(joinPath(dirData, QStringLiteral("rollout.lock")));
+    const QString path = joinPath(dirData, QStringLiteral("rollout.lock"));
+    // QLockFile reads a lock it finds: a FIFO there would hold the rollout forever, a folder or
+    // a link would pass for another rollout's lock, and a lock is a few short lines.
+    constexpr qint64 kLargestLock = 4096;
+    if (const QFileInfo found(path); found.isSymLink() || (found.exists() && !found.isFile()))
+        return Status::failure(QStringLiteral("The lock file %1 is not a regular file; nothing "
+                                              "was sent.")
+                                   .arg(QDir::toNativeSeparators(path)));
+    else if (found.size() > kLargestLock)
+        return Status::failure(QStringLiteral("The lock file %1 is not one a rollout wrote; "
+                                              "nothing was sent.")
+                                   .arg(QDir::toNativeSeparators(path)));
+    auto lock = std::make_unique<QLockFile>(path);
     lock->setStaleLockTime(0); // however long a rollout runs; a lock whose process is gone is
                                // stale all the same
     if (lock->tryLock(0))
@@ -18,7 +31,9 @@ Result<std::unique_ptr<QLockFile>> takeRolloutLock(const QString& dirData) {
     qint64 pid = 0;
     QString host;
     QString program;
-    lock->getLockInfo(&pid, &host, &program);
+    if (!lock->getLockInfo(&pid, &host, &program) || pid <= 0)
+        return Status::failure(QStringLiteral("Another rollout is updating these configurations' "
+                                              "converters; nothing was sent."));
     return Status::failure(QStringLiteral("Another rollout (process %1) is updating these "
                                           "configurations' converters; nothing was sent.")
                                .arg(pid));

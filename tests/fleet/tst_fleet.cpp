@@ -1,16 +1,21 @@
 // A probe of an address that does not answer the ping sends it nothing more; many pieces of work
-// each run once, at most N at a time, and none starts once stopped.
+// each run once, at most N at a time, and none starts once stopped; the rollout's lock is taken
+// once and refuses, at once, whatever is not a lock.
 
 #include "ConverterProbe.h"
 #include "ParallelRun.h"
+#include "RolloutLock.h"
 #include "ScriptedPinger.h"
 #include "UdpSocket.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <arpa/inet.h>
 #include <numeric>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace velmarix;
@@ -24,6 +29,9 @@ private slots:
     void workRunsAtMostNAtATime_data();
     void workRunsAtMostNAtATime();
     void nothingStartsOnceStopped();
+    void theRolloutLockIsHeldOnce();
+    void whatIsNoLockIsRefusedAtOnce_data();
+    void whatIsNoLockIsRefusedAtOnce();
 };
 
 void TestFleet::probeOutcomes_data() {
@@ -120,6 +128,60 @@ void TestFleet::nothingStartsOnceStopped() {
     });
     QVERIFY(ran >= 5);
     QVERIFY(ran <= 6); // the other worker may have taken one more just before
+}
+
+void TestFleet::theRolloutLockIsHeldOnce() {
+    QTemporaryDir data;
+    Result<std::unique_ptr<QLockFile>> first = fleet::takeRolloutLock(data.path());
+    QVERIFY(first.ok());
+    const Result<std::unique_ptr<QLockFile>> second = fleet::takeRolloutLock(data.path());
+    QVERIFY(!second.ok());
+    QVERIFY2(
+        second.error().contains(
+            QStringLiteral("Another rollout (process %1)").arg(QCoreApplication::applicationPid())),
+        qPrintable(second.error()));
+    first.value().reset();
+    QVERIFY(fleet::takeRolloutLock(data.path()).ok());
+}
+
+void TestFleet::whatIsNoLockIsRefusedAtOnce_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a folder") << "folder"
+                              << "is not a regular file";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "is not a regular file"; // reading it would never end
+    QTest::newRow("a link to a file") << "link"
+                                      << "is not a regular file";
+    QTest::newRow("a large file") << "large"
+                                  << "is not one a rollout wrote";
+}
+
+void TestFleet::whatIsNoLockIsRefusedAtOnce() {
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    QTemporaryDir data;
+    const QString lock = data.filePath("rollout.lock");
+    const QString elsewhere = data.filePath("elsewhere");
+    QFile other(elsewhere);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+    if (kind == "folder") {
+        QVERIFY(QDir().mkdir(lock));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+    } else if (kind == "link") {
+        QVERIFY(QFile::link(elsewhere, lock));
+    } else {
+        QFile large(lock);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.write(QByteArray(1 << 20, 'x')) == 1 << 20);
+    }
+    const Result<std::unique_ptr<QLockFile>> taken = fleet::takeRolloutLock(data.path());
+    QVERIFY(!taken.ok());
+    QVERIFY2(taken.error().contains(said) && taken.error().contains("nothing was sent"),
+             qPrintable(taken.error()));
+    QCOMPARE(QFileInfo(elsewhere).size(), 0); // the link's target is left alone
 }
 
 QTEST_GUILESS_MAIN(TestFleet)
