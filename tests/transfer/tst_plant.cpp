@@ -353,6 +353,15 @@ void TestPlant::aRolloutShortOfThreadsStillDoesEveryRow() {
     const QString prlimit = QStandardPaths::findExecutable("prlimit");
     if (setpriv.isEmpty() || prlimit.isEmpty())
         QSKIP("setpriv or prlimit is missing (package util-linux)");
+    const QStringList asThatUser{"--reuid=61818", "--regid=61818", "--clear-groups",
+                                 "--inh-caps",    "+net_raw",      "--ambient-caps",
+                                 "+net_raw",      prlimit,         "--nproc=3:3"};
+    // A container may map no such user or keep the capability from it: that is the system's
+    // refusal, said as such, not the rollout's.
+    if (const Finished can = runToEnd(setpriv, asThatUser + QStringList{"/bin/true"});
+        can.exitCode != 0)
+        QSKIP(qPrintable("cannot run a program as another user with cap_net_raw here: " +
+                         QString::fromLocal8Bit(can.output).trimmed()));
     constexpr int kCount = 12;
     Plant plant(QStringLiteral("127.0.18.1-127.0.18.%1").arg(kCount));
     QVERIFY(plant.started());
@@ -365,12 +374,11 @@ void TestPlant::aRolloutShortOfThreadsStillDoesEveryRow() {
     QFile::setPermissions(here.root.path(), QFileDevice::Permissions(0x7777));
     while (all.hasNext())
         QFile::setPermissions(all.next(), QFileDevice::Permissions(0x7777));
-    const Finished rollout = runToEnd(
-        setpriv,
-        {"--reuid=61818", "--regid=61818", "--clear-groups", "--inh-caps", "+net_raw",
-         "--ambient-caps", "+net_raw", prlimit, "--nproc=3:3", kCli, "--root", here.root.path(),
-         "rollout", file, "--parallel", "8", "--no-firmware", "--no-read-firmware"},
-        120000);
+    const Finished rollout =
+        runToEnd(setpriv,
+                 asThatUser + QStringList{kCli, "--root", here.root.path(), "rollout", file,
+                                          "--parallel", "8", "--no-firmware", "--no-read-firmware"},
+                 120000);
     QVERIFY2(rollout.exitCode == 0, rollout.output.constData());
     QVERIFY2(rollout.output.contains("of 8 threads could not be started (a system limit)"),
              rollout.output.constData());
