@@ -119,7 +119,9 @@ void PlantWork::update(QList<PlantJob> jobs, fleet::RolloutSettings settings,
         fleet::runInParallel(
             static_cast<std::size_t>(jobs.size()), fleet::UpdateParallel,
             std::chrono::microseconds(0), noNewWork_.get_token(), [&](std::size_t i) {
-                const PlantJob& job = jobs[static_cast<qsizetype>(i)];
+                // Through const: a non-const QList access detaches (copies) the list the other
+                // workers are reading.
+                const PlantJob& job = std::as_const(jobs)[static_cast<qsizetype>(i)];
                 RowChange started(job.address);
                 started.percent = 0;
                 push(std::move(started));
