@@ -272,6 +272,12 @@ Status TFVelmarixFirmWare::Save_Setting() {
 }
 
 void TFVelmarixFirmWare::closeEvent(QCloseEvent* event) {
+    // The program ends with this window: an open Plant window closes first, and one that is
+    // still at work keeps both open, as it says.
+    if (plant_ && plant_->isVisible() && !plant_->close()) {
+        event->ignore();
+        return;
+    }
     const Status saved = Save_Setting();
     if (!saved.ok())
         services_.prompts.error(this, saved.error());

@@ -1,4 +1,5 @@
 #include "ConfiguratorFixture.h"
+#include "RequireEcho.h"
 
 #include "gui/ClickableLabel.h"
 #include "gui/TFAbout.h"
@@ -7,10 +8,10 @@
 #include "gui/TFOpenConf.h"
 #include "gui/TFParGen.h"
 #include "gui/TFSoftOptions.h"
-#include "gui/plant/PlantTableModel.h"
-#include "gui/plant/PlantWindow.h"
 #include "gui/TFVelmarixFirmWare.h"
 #include "gui/TLbButton.h"
+#include "gui/plant/PlantTableModel.h"
+#include "gui/plant/PlantWindow.h"
 #include "session/ProgramState.h"
 #include "session/Session.h"
 
@@ -21,9 +22,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +78,7 @@ private slots:
     void messageBoxesShowPlainText();
     void settingsFileThatCannotBeReadIsTold_data();
     void settingsFileThatCannotBeReadIsTold();
+    void aPlantWindowAtWorkKeepsTheProgramOpen();
 };
 
 void TestMainWindow::startupInEmptyFolder() {
@@ -636,6 +638,33 @@ void TestMainWindow::settingsFileThatCannotBeReadIsTold() {
     QVERIFY2(c.prompts.errors.front().contains("Velmarix.xml") &&
                  c.prompts.errors.front().contains(told),
              qPrintable(c.prompts.errors.front()));
+}
+
+// Closing the main window ends the program, and with it the Plant window: while that one is at
+// work both stay open and the user is told why, so no update is cut off behind their back and
+// the rollout lock is not let go while transfers still run. Once the work has ended both close.
+void TestMainWindow::aPlantWindowAtWorkKeepsTheProgramOpen() {
+    REQUIRE_ECHO();
+    Configurator c;
+    c.start();
+    TFVelmarixFirmWare& w = *c.window;
+    w.show();
+    QTest::mouseClick(w.Btn_Plant, Qt::LeftButton);
+    PlantWindow* plant = w.plantWindow();
+    QSignalSpy finished(plant, &PlantWindow::workFinished);
+    // No converter answers here, so looking at a /22 takes seconds.
+    plant->E_Range->setText("127.0.31.0/22");
+    plant->scan();
+    QVERIFY(plant->busy());
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QVERIFY(plant->isVisible());
+    QCOMPARE(c.prompts.notes.size(), 1);
+    plant->stop();
+    plant->stop();
+    QVERIFY(finished.wait(30000));
+    QVERIFY(w.close());
+    QVERIFY(!plant->isVisible());
 }
 
 #include "tst_main_window.moc"

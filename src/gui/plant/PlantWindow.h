@@ -110,12 +110,14 @@ private:
     Prompts& prompts_;
     std::unique_ptr<PlantTableModel> model_;
     PlantFilterModel* filter_;
+    // Before the work, so a window torn down mid-update lets go of the lock only once the
+    // work has stopped.
+    std::unique_ptr<QLockFile> updateLock_;
     PlantWork work_;
     Job job_ = Job::None;
     QList<WorkstationConfiguration> configurations_;
     std::uint32_t pullAddress_ = 0;
     qint64 jobStarted_ = 0; // ms since the epoch
-    std::unique_ptr<QLockFile> updateLock_;
     QString pullName_;
     PlantWindowSettings remembered_; // read once, when the window is made
     bool toldSettingsFailure_ = false;
