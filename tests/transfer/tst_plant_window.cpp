@@ -154,6 +154,18 @@ void TestPlantWindow::aScanShowsWhatScanSays() {
     here.plant().exportTable();
     QCOMPARE(here.prompts.errors, QStringList());
     QCOMPARE(here.read("found.csv"), csv.output);
+    QVERIFY(here.prompts.questions.isEmpty());
+    // An existing file is replaced only when the user says so.
+    here.write("found.csv", "the engineer's own list\n");
+    here.prompts.fileNames.push_back(here.path("found.csv"));
+    here.prompts.answers.push_back(false);
+    here.plant().exportTable();
+    QCOMPARE(here.prompts.questions.size(), 1);
+    QCOMPARE(here.read("found.csv"), QByteArray("the engineer's own list\n"));
+    here.prompts.fileNames.push_back(here.path("found.csv"));
+    here.prompts.answers.push_back(true);
+    here.plant().exportTable();
+    QCOMPARE(here.read("found.csv"), csv.output);
     here.plant().show();
     keepPicture(&here.plant(), "after-scan");
 }

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -573,6 +574,11 @@ void PlantWindow::exportTable() {
     const std::optional<QString> path =
         prompts_.saveFileName(this, state_.Dir_Data, QStringLiteral("CSV (*.csv)"));
     if (!path)
+        return;
+    // The dialog leaves the overwrite question to us: a plant file is not replaced unasked.
+    if (const QFileInfo existing(*path);
+        (existing.exists() || existing.isSymLink()) &&
+        !prompts_.question(this, state_.Lang_Strings.text(text::GsdOverwrite)))
         return;
     if (const Status written = writeFileAtomically(*path, scanCsvText(converters, false).toUtf8());
         !written.ok())
