@@ -8,6 +8,7 @@
 #include "common/RegularFile.h"
 #include "image/DeviceImage.h"
 #include "localisation/LangStrings.h"
+#include "localisation/TextIds.h"
 #include "plant/ConverterImage.h"
 #include "plant/DifferenceText.h"
 #include "platform/Pinger.h"
@@ -75,6 +76,11 @@ Result<std::optional<QByteArray>> readFirmwareOnce(const QString& path) {
                                               "nothing was sent.")
                                    .arg(QDir::toNativeSeparators(path)));
     return std::optional<QByteArray>(first);
+}
+
+Status somethingToSend(const UpdateOptions& options) {
+    return options.firmware || options.project ? Status::success()
+                                               : Status::refusal(text::PlantNothingToSend);
 }
 
 ConverterOutcome wouldUpdateConverter(const QString& projectDir, std::uint32_t address,

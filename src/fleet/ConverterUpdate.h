@@ -40,6 +40,11 @@ bool reachedGoal(const ConverterOutcome& outcome);
 // there is no firmware file (the firmware is then skipped, and the caller says so).
 Result<std::optional<QByteArray>> readFirmwareOnce(const QString& path);
 
+// Success when a rollout with these choices sends something: the configuration, or a firmware
+// that is there (the caller clears the firmware choices when MASTER/ holds none). A rollout that
+// would send nothing is refused, not reported as updating every converter.
+Status somethingToSend(const UpdateOptions& options);
+
 // What a rollout would do to the converter of the configuration in `projectDir`, reading it
 // only: the image built in memory and, with changedOnly, compared with what the converter holds.
 ConverterOutcome wouldUpdateConverter(const QString& projectDir, std::uint32_t address,

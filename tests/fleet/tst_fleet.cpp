@@ -7,6 +7,7 @@
 #include "RolloutLock.h"
 #include "ScriptedPinger.h"
 #include "UdpSocket.h"
+#include "localisation/LangStrings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -130,18 +131,29 @@ void TestFleet::nothingStartsOnceStopped() {
     QVERIFY(ran <= 6); // the other worker may have taken one more just before
 }
 
+namespace {
+
+LangStrings english() {
+    LangStrings texts;
+    texts.Load_Default_Lang();
+    return texts;
+}
+
+} // namespace
+
 void TestFleet::theRolloutLockIsHeldOnce() {
     QTemporaryDir data;
-    Result<std::unique_ptr<QLockFile>> first = fleet::takeRolloutLock(data.path());
+    const LangStrings texts = english();
+    Result<std::unique_ptr<QLockFile>> first = fleet::takeRolloutLock(data.path(), texts);
     QVERIFY(first.ok());
-    const Result<std::unique_ptr<QLockFile>> second = fleet::takeRolloutLock(data.path());
+    const Result<std::unique_ptr<QLockFile>> second = fleet::takeRolloutLock(data.path(), texts);
     QVERIFY(!second.ok());
     QVERIFY2(
         second.error().contains(
             QStringLiteral("Another rollout (process %1)").arg(QCoreApplication::applicationPid())),
         qPrintable(second.error()));
     first.value().reset();
-    QVERIFY(fleet::takeRolloutLock(data.path()).ok());
+    QVERIFY(fleet::takeRolloutLock(data.path(), texts).ok());
 }
 
 void TestFleet::whatIsNoLockIsRefusedAtOnce_data() {
@@ -159,7 +171,6 @@ void TestFleet::whatIsNoLockIsRefusedAtOnce_data() {
 
 void TestFleet::whatIsNoLockIsRefusedAtOnce() {
     QFETCH(QString, kind);
-    QFETCH(QString, said);
     QTemporaryDir data;
     const QString lock = data.filePath("rollout.lock");
     const QString elsewhere = data.filePath("elsewhere");
@@ -177,10 +188,11 @@ void TestFleet::whatIsNoLockIsRefusedAtOnce() {
         QVERIFY(large.open(QIODevice::WriteOnly));
         QVERIFY(large.write(QByteArray(1 << 20, 'x')) == 1 << 20);
     }
-    const Result<std::unique_ptr<QLockFile>> taken = fleet::takeRolloutLock(data.path());
+    const Result<std::unique_ptr<QLockFile>> taken = fleet::takeRolloutLock(data.path(), english());
     QVERIFY(!taken.ok());
-    QVERIFY2(taken.error().contains(said) && taken.error().contains("nothing was sent"),
-             qPrintable(taken.error()));
+    QCOMPARE(taken.error(), QStringLiteral("The lock file %1 is not one a rollout wrote; nothing "
+                                           "was sent.")
+                                .arg(lock));
     QCOMPARE(QFileInfo(elsewhere).size(), 0); // the link's target is left alone
 }
 

@@ -66,6 +66,8 @@ private slots:
     void rolloutReportsRefusingConverters();
     void aLargePlantIsNeverTooBusyForARollout();
     void aBadRowSendsNothing();
+    void aRolloutThatWouldSendNothingIsRefused_data();
+    void aRolloutThatWouldSendNothingIsRefused();
     void aRolloutShortOfThreadsStillDoesEveryRow();
     void anInterruptedRolloutTearsNoImage();
     void anInterruptedScanSaysSo_data();
@@ -336,6 +338,35 @@ void TestPlant::aBadRowSendsNothing() {
     QVERIFY2(rollout.output.contains("line 4: B2: the address 127.0.8.11 is given twice"),
              rollout.output.constData());
     QVERIFY(rollout.output.contains("Nothing was sent."));
+    QTest::qWait(300);
+    QVERIFY2(!plant.log().contains(" put ") && !plant.log().contains(" get "), plant.log());
+}
+
+void TestPlant::aRolloutThatWouldSendNothingIsRefused_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("every choice left out")
+        << QStringList{"--no-firmware", "--no-read-firmware", "--no-project", "--no-read-project"};
+    // MASTER/ holds no firmware, so the firmware is skipped and nothing is left to send.
+    QTest::newRow("no firmware, the configuration left out")
+        << QStringList{"--no-project", "--no-read-project"};
+    QTest::newRow("a dry run of the same") << QStringList{"--no-project", "--dry-run"};
+}
+
+// A rollout that would send nothing is refused before it starts, rather than reporting every
+// converter "updated".
+void TestPlant::aRolloutThatWouldSendNothingIsRefused() {
+    REQUIRE_ECHO();
+    QFETCH(QStringList, options);
+    Plant plant("127.0.19.1-127.0.19.2");
+    QVERIFY(plant.started());
+    Workstation here;
+    const QString file = here.configuredPlant("N", 19, 2);
+    QVERIFY(!file.isEmpty());
+    const Finished rollout = here.run(QStringList{"rollout", file} + options);
+    QCOMPARE(rollout.exitCode, 1);
+    QVERIFY2(rollout.output.startsWith("Nothing would be sent: choose to send the configuration"),
+             rollout.output.constData());
+    QVERIFY2(!rollout.output.contains("updated"), rollout.output.constData());
     QTest::qWait(300);
     QVERIFY2(!plant.log().contains(" put ") && !plant.log().contains(" get "), plant.log());
 }

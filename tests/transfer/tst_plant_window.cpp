@@ -86,6 +86,8 @@ private slots:
     void auditMarksExactlyTheRowsThatDiffer();
     void updateReachesOnlyTheSelectedRows();
     void stopLeavesEveryRowTrue();
+    void anUpdateThatWouldSendNothingIsRefused_data();
+    void anUpdateThatWouldSendNothingIsRefused();
     void theWholeWalkByKeys();
     void theWindowRemembersItsRangeAndSize();
 };
@@ -329,6 +331,50 @@ void TestPlantWindow::stopLeavesEveryRowTrue() {
     }
     QVERIFY(updated >= 1);
     QVERIFY2(notStarted >= 1, "the stop came after every converter had started");
+    // The line says what was left, in place of "Stopping".
+    QVERIFY2(here.plant().L_Progress->text().endsWith(
+                 QStringLiteral("Stopped: %1 of 40 were not done.").arg(notStarted)),
+             qPrintable(here.plant().L_Progress->text()));
+}
+
+void TestPlantWindow::anUpdateThatWouldSendNothingIsRefused_data() {
+    QTest::addColumn<bool>("firmware"); // Send the firmware ticked (MASTER/ holds none)
+    QTest::addColumn<bool>("asked");    // refused only once the firmware was looked for
+    QTest::newRow("nothing ticked") << false << false;
+    QTest::newRow("no firmware, the configuration left out") << true << true;
+}
+
+// Every box that sends left out, or only the firmware ticked and MASTER/ without one: nothing
+// is sent, no row says "updated", and the window says why.
+void TestPlantWindow::anUpdateThatWouldSendNothingIsRefused() {
+    REQUIRE_ECHO();
+    QFETCH(bool, firmware);
+    QFETCH(bool, asked);
+    Plant plant("127.0.218.1-127.0.218.2");
+    QVERIFY(plant.started());
+    Workstation here;
+    writeFile(here.path("plant.csv"), "name,ip\nN1,127.0.218.1\nN2,127.0.218.2\n");
+    QCOMPARE(here.cli({"batch", here.path("plant.csv")}).exitCode, 0);
+    QVERIFY(here.scanned("127.0.218.1-127.0.218.2"));
+    here.select({"127.0.218.1", "127.0.218.2"});
+    const qsizetype scanned = plant.log().size(); // the scan's own reads
+    here.plant().CB_Firmware->setChecked(firmware);
+    here.plant().CB_Project->setChecked(false);
+    here.prompts.answers.push_back(true);
+    if (asked)
+        QVERIFY(here.runs([&] { here.plant().updateSelected(); }));
+    else
+        here.plant().updateSelected();
+    QCOMPARE(here.prompts.errors,
+             QStringList{"Nothing would be sent: choose to send the configuration, or the "
+                         "firmware with a firmware file in MASTER."});
+    for (const QString address : {"127.0.218.1", "127.0.218.2"}) {
+        QVERIFY(here.row(address)->state != PlantState::Updated);
+        QVERIFY(!QFileInfo::exists(plant.fileOf(address)));
+    }
+    QTest::qWait(300);
+    const QByteArray afterwards = plant.log().mid(scanned);
+    QVERIFY2(!afterwards.contains(" put ") && !afterwards.contains(" get "), afterwards);
 }
 
 void TestPlantWindow::theWholeWalkByKeys() {

@@ -163,10 +163,18 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
         }
     }
 
+    if (const Status sends = fleet::somethingToSend(settings.options); !sends.ok()) {
+        context.err << messageOf(sends, texts)
+                    << (firmwareSkipped.isEmpty()
+                            ? QString()
+                            : QStringLiteral(" (") + firmwareSkipped + QStringLiteral(")"))
+                    << Qt::endl;
+        return ExitCode::Refused;
+    }
     if (parser.isSet(dryRun))
         return dryRunOf(context, parser, plan, settings, firmwareSkipped);
     const Result<std::unique_ptr<QLockFile>> oneAtATime =
-        fleet::takeRolloutLock(context.state.Dir_Data);
+        fleet::takeRolloutLock(context.state.Dir_Data, texts);
     if (!oneAtATime.ok()) {
         context.err << oneAtATime.error() << Qt::endl;
         return ExitCode::Refused;

@@ -226,6 +226,14 @@ constexpr BuiltinEntry kBuiltinTexts[] = {
     {453, "Wait until the running work has ended, or stop it."},
     {454, "Firmware skipped: there is no %1."},
     {455, "not looked at"},
+    {456, "Nothing would be sent: choose to send the configuration, or the firmware with a "
+          "firmware file in MASTER."},
+    {457, "Stopped: %1 of %2 were not done."},
+    {458, "Another rollout (process %1) is updating these configurations' converters; nothing was "
+          "sent."},
+    {459, "Another rollout is updating these configurations' converters; nothing was sent."},
+    {460, "Cannot make the lock file %1; nothing was sent."},
+    {461, "The lock file %1 is not one a rollout wrote; nothing was sent."},
     {646, "Other Model Setting"},
     {647, "Other Model Setting"},
     {648, "Other Model Setting"},

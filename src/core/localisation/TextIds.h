@@ -154,6 +154,12 @@ enum Id : int {
     PlantBusy = 453,
     PlantFirmwareSkipped = 454,
     PlantStateNotLookedAt = 455,
+    PlantNothingToSend = 456,
+    PlantStopped = 457,
+    RolloutLockHeld = 458,
+    RolloutLockHeldUnknown = 459,
+    RolloutLockCannotMake = 460,
+    RolloutLockNotALock = 461,
 };
 
 } // namespace velmarix::text

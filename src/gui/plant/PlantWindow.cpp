@@ -404,7 +404,17 @@ void PlantWindow::showProgress(int done, int total) {
     PB_Progress->setMaximum(std::max(total, 1));
     PB_Progress->setValue(done);
     if (work_.stopping())
-        return;
+        return; // "Stopping" stands until the work has ended
+    QString text = progressText(done, total);
+    const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - jobStarted_;
+    if (done > 0 && done < total)
+        text += QStringLiteral(", ") + state_.Lang_Strings.text(text::PlantTimeLeft)
+                                           .arg((elapsed * (total - done) / done + 999) / 1000);
+    L_Progress->setText(text);
+    PB_Progress->setAccessibleName(text);
+}
+
+QString PlantWindow::progressText(int done, int total) const {
     const LangStrings& t = state_.Lang_Strings;
     int found = 0;
     int failed = 0;
@@ -412,17 +422,21 @@ void PlantWindow::showProgress(int done, int total) {
         found += row.state == PlantState::Converter;
         failed += row.state == PlantState::Failed;
     }
-    QString text = job_ == Job::Scan ? t.text(text::PlantProgress).arg(done).arg(total).arg(found)
-                                     : t.text(text::PlantWorkDone).arg(done).arg(total).arg(failed);
-    const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - jobStarted_;
-    if (done > 0 && done < total)
-        text += QStringLiteral(", ") +
-                t.text(text::PlantTimeLeft).arg((elapsed * (total - done) / done + 999) / 1000);
-    L_Progress->setText(text);
-    PB_Progress->setAccessibleName(text);
+    return job_ == Job::Scan ? t.text(text::PlantProgress).arg(done).arg(total).arg(found)
+                             : t.text(text::PlantWorkDone).arg(done).arg(total).arg(failed);
 }
 
 void PlantWindow::finishJob() {
+    if (work_.stopping()) {
+        // What was done and what was not, in place of "Stopping".
+        const int done = PB_Progress->value();
+        const int total = PB_Progress->maximum();
+        const QString text =
+            progressText(done, total) + QStringLiteral("; ") +
+            state_.Lang_Strings.text(text::PlantStopped).arg(total - done).arg(total);
+        L_Progress->setText(text);
+        PB_Progress->setAccessibleName(text);
+    }
     const Job ended = std::exchange(job_, Job::None);
     const PlantWork::End end = work_.takeEnd();
     if (ended == Job::Update) {
@@ -536,6 +550,8 @@ void PlantWindow::updateSelected() {
     if (work_.busy())
         return;
     const LangStrings& t = state_.Lang_Strings;
+    if (!CB_Firmware->isChecked() && !CB_Project->isChecked())
+        return prompts_.error(this, t.text(text::PlantNothingToSend));
     const QList<PlantJob> jobs = jobsOfSelectedRows();
     if (jobs.isEmpty() ||
         !prompts_.question(this, t.text(text::PlantUpdateQuestion).arg(jobs.size())))
@@ -548,7 +564,7 @@ void PlantWindow::updateSelected() {
     settings.firmwarePath =
         joinPath(state_.Dir_Master, QString::fromLatin1(build::Updater_Sim_File));
     state_.createWorkingFolders();
-    Result<std::unique_ptr<QLockFile>> lock = fleet::takeRolloutLock(state_.Dir_Data);
+    Result<std::unique_ptr<QLockFile>> lock = fleet::takeRolloutLock(state_.Dir_Data, t);
     if (!lock.ok())
         return prompts_.error(this, lock.error());
     updateLock_ = std::move(lock.value());

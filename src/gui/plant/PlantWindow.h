@@ -91,6 +91,8 @@ private:
     void layOut();
     void applyChanges(const QList<RowChange>& changes);
     void showProgress(int done, int total);
+    // Done of all, and what was found or failed, in the words of the running job.
+    QString progressText(int done, int total) const;
     void finishJob();
     void followSelection();
     void setWorking(bool working);

@@ -116,6 +116,8 @@ void PlantWork::update(QList<PlantJob> jobs, fleet::RolloutSettings settings,
                 endWith({Status::success(), QDir::toNativeSeparators(settings.firmwarePath)});
             }
         }
+        if (Status sends = fleet::somethingToSend(settings.options); !sends.ok())
+            return endWith({std::move(sends), {}});
         fleet::runInParallel(
             static_cast<std::size_t>(jobs.size()), fleet::UpdateParallel,
             std::chrono::microseconds(0), noNewWork_.get_token(), [&](std::size_t i) {
