@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -88,6 +89,8 @@ private slots:
     void stopLeavesEveryRowTrue();
     void anUpdateThatWouldSendNothingIsRefused_data();
     void anUpdateThatWouldSendNothingIsRefused();
+    void anUpdateRolloutWouldRefuseSendsNothing_data();
+    void anUpdateRolloutWouldRefuseSendsNothing();
     void theWholeWalkByKeys();
     void theWindowRemembersItsRangeAndSize();
 };
@@ -375,6 +378,57 @@ void TestPlantWindow::anUpdateThatWouldSendNothingIsRefused() {
     QTest::qWait(300);
     const QByteArray afterwards = plant.log().mid(scanned);
     QVERIFY2(!afterwards.contains(" put ") && !afterwards.contains(" get "), afterwards);
+}
+
+void TestPlantWindow::anUpdateRolloutWouldRefuseSendsNothing_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+    // .1's image names .2's IP, so both rows find the configuration of .2.
+    QTest::newRow("one configuration for two converters")
+        << "twice"
+        << "The configuration \"D2\" matches two selected converters, 127.0.219.1 and "
+           "127.0.219.2; nothing was sent.";
+    QTest::newRow("a configuration the dialog refuses")
+        << "refused"
+        << "D2: Error PROFIBUS Slave!! ID Device must be between 1 and 125";
+}
+
+// As rollout refuses a plan: nothing is sent when one configuration would go to two converters
+// (both would end with one IP) or one would not pass the dialog's checks.
+void TestPlantWindow::anUpdateRolloutWouldRefuseSendsNothing() {
+    REQUIRE_ECHO();
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    Plant plant("127.0.219.1-127.0.219.2");
+    QVERIFY(plant.started());
+    plant.holds("127.0.219.1", imageOf(7, "kt-one", {127, 0, 219, 2}));
+    plant.holds("127.0.219.2", imageOf(8, "kt-two", {127, 0, 219, 2}));
+    Workstation here;
+    writeFile(here.path("plant.csv"), kind == "twice"
+                                          ? "name,ip\nD2,127.0.219.2\n"
+                                          : "name,ip\nD1,127.0.219.1\nD2,127.0.219.2\n");
+    QCOMPARE(here.cli({"batch", here.path("plant.csv")}).exitCode, 0);
+    if (kind == "refused") {
+        QString parGen = QString::fromUtf8(here.read("PROJECTS/D2/ParGen.xml"));
+        QVERIFY(parGen.contains("<PROFIBUS_SLAVE_ID_DEV>"));
+        parGen.replace(QRegularExpression("<PROFIBUS_SLAVE_ID_DEV>\\d+"),
+                       "<PROFIBUS_SLAVE_ID_DEV>200");
+        here.write("PROJECTS/D2/ParGen.xml", parGen.toUtf8());
+    }
+    QVERIFY(here.scanned("127.0.219.1-127.0.219.2"));
+    const QByteArray before1 = readFile(plant.fileOf("127.0.219.1"));
+    const QByteArray before2 = readFile(plant.fileOf("127.0.219.2"));
+    here.select({"127.0.219.1", "127.0.219.2"});
+    const qsizetype scanned = plant.log().size();
+    here.prompts.answers.push_back(true);
+    here.plant().updateSelected();
+    QCOMPARE(here.prompts.errors, QStringList{said});
+    QVERIFY(here.prompts.questions.isEmpty()); // refused before the question
+    QVERIFY(!here.plant().busy());
+    QTest::qWait(300);
+    QVERIFY2(!plant.log().mid(scanned).contains(" put "), plant.log().mid(scanned));
+    QCOMPARE(readFile(plant.fileOf("127.0.219.1")), before1);
+    QCOMPARE(readFile(plant.fileOf("127.0.219.2")), before2);
 }
 
 void TestPlantWindow::theWholeWalkByKeys() {

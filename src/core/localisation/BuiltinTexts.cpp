@@ -234,6 +234,7 @@ constexpr BuiltinEntry kBuiltinTexts[] = {
     {459, "Another rollout is updating these configurations' converters; nothing was sent."},
     {460, "Cannot make the lock file %1; nothing was sent."},
     {461, "The lock file %1 is not one a rollout wrote; nothing was sent."},
+    {462, "The configuration \"%1\" matches two selected converters, %2 and %3; nothing was sent."},
     {646, "Other Model Setting"},
     {647, "Other Model Setting"},
     {648, "Other Model Setting"},

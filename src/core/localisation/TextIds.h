@@ -160,6 +160,7 @@ enum Id : int {
     RolloutLockHeldUnknown = 459,
     RolloutLockCannotMake = 460,
     RolloutLockNotALock = 461,
+    PlantConfigurationTwice = 462,
 };
 
 } // namespace velmarix::text

@@ -12,6 +12,8 @@
 #include "gui/plant/PlantMapView.h"
 #include "gui/plant/PlantTableModel.h"
 #include "localisation/TextIds.h"
+#include "pargen/ParGenChecks.h"
+#include "pargen/ParGenFile.h"
 #include "plant/AddressRange.h"
 #include "plant/ConfigurationNames.h"
 #include "plant/ConverterImage.h"
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -534,6 +537,25 @@ QList<PlantJob> PlantWindow::jobsOfSelectedRows() {
     return jobs;
 }
 
+std::optional<QString> PlantWindow::refusalOfUpdate(const QList<PlantJob>& jobs) const {
+    // As rollout refuses its plan: one configuration for two converters would give both one IP,
+    // and one the dialog would refuse is not sent either.
+    const LangStrings& t = state_.Lang_Strings;
+    QHash<QString, std::uint32_t> firstFor;
+    for (const PlantJob& job : jobs) {
+        const QString name = QFileInfo(job.projectDir).fileName();
+        if (const auto first = firstFor.constFind(job.projectDir); first != firstFor.constEnd())
+            return t.text(text::PlantConfigurationTwice)
+                .arg(name, dottedText(*first), dottedText(job.address));
+        firstFor.insert(job.projectDir, job.address);
+        const Result<ParGenReading> reading = readParGenForDialog(parGenPath(job.projectDir));
+        const Status checked = reading.ok() ? Controllo_Dati(reading->fields) : reading.status();
+        if (!checked.ok())
+            return QStringLiteral("%1: %2").arg(name, messageOf(checked, t));
+    }
+    return std::nullopt;
+}
+
 void PlantWindow::auditSelected() {
     if (work_.busy())
         return;
@@ -553,8 +575,11 @@ void PlantWindow::updateSelected() {
     if (!CB_Firmware->isChecked() && !CB_Project->isChecked())
         return prompts_.error(this, t.text(text::PlantNothingToSend));
     const QList<PlantJob> jobs = jobsOfSelectedRows();
-    if (jobs.isEmpty() ||
-        !prompts_.question(this, t.text(text::PlantUpdateQuestion).arg(jobs.size())))
+    if (jobs.isEmpty())
+        return;
+    if (const std::optional<QString> refused = refusalOfUpdate(jobs))
+        return prompts_.error(this, *refused);
+    if (!prompts_.question(this, t.text(text::PlantUpdateQuestion).arg(jobs.size())))
         return;
     fleet::RolloutSettings settings;
     settings.options.firmware = CB_Firmware->isChecked();
