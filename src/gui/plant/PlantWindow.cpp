@@ -54,6 +54,7 @@ const PlantState kFilterStates[] = {
     PlantState::Silent,
     PlantState::InStep,
     PlantState::Differs,
+    PlantState::NotBuilt,
     PlantState::Updated,
     PlantState::WrittenNotVerified,
     PlantState::Failed,
