@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <mutex>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,8 +60,17 @@ void TestStopSignals::stages() {
     QFETCH(QList<int>, sent);
     QFETCH(bool, noNewWork);
     QFETCH(bool, stopRunning);
+    // Told on the object's own thread, read here.
+    std::mutex toldLock;
     QList<StopSignals::Stage> told;
-    StopSignals stopSignals([&](StopSignals::Stage stage) { told.append(stage); });
+    const auto lastTold = [&] {
+        const std::lock_guard lock(toldLock);
+        return told.isEmpty() ? std::optional<StopSignals::Stage>() : told.last();
+    };
+    StopSignals stopSignals([&](StopSignals::Stage stage) {
+        const std::lock_guard lock(toldLock);
+        told.append(stage);
+    });
     for (const int number : sent)
         ::raise(number);
     QTRY_COMPARE(stopSignals.noNewWork().stop_requested(), noNewWork);
@@ -67,9 +78,8 @@ void TestStopSignals::stages() {
     QTest::qWait(100); // a further, wrong stage would show now
     QCOMPARE(stopSignals.stopRunning().stop_requested(), stopRunning);
     QCOMPARE(stopSignals.signal(), sent.first());
-    QVERIFY(!told.isEmpty());
-    QCOMPARE(told.last(),
-             stopRunning ? StopSignals::Stage::StopRunning : StopSignals::Stage::NoNewWork);
+    QCOMPARE(lastTold(), std::optional(stopRunning ? StopSignals::Stage::StopRunning
+                                                   : StopSignals::Stage::NoNewWork));
 }
 
 // The work ended soon after the first Ctrl-C; a second one, pressed while the program prints what
