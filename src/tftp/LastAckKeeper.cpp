@@ -11,6 +11,9 @@ namespace {
 
 // How soon a socket given to the keeper is first looked at, and a stop seen.
 constexpr int kPollMs = 20;
+// Datagrams read from one socket in one round: a flood at one kept port must not hold the lock
+// (and every finishing upload waiting on it) or keep sockets from their end, or a stop unseen.
+constexpr int kReadsPerRound = 16;
 
 } // namespace
 
@@ -56,7 +59,7 @@ void LastAckKeeper::run(const std::stop_token& stop) {
         for (Kept& kept : kept_) {
             if (!ready.contains(kept.socket.descriptor()))
                 continue;
-            for (;;) {
+            for (int read = 0; read < kReadsPerRound; ++read) {
                 const Received received = kept.socket.receive(std::chrono::milliseconds(0));
                 if (!received.datagram && !received.unreachable)
                     break;

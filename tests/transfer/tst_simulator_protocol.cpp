@@ -12,6 +12,10 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -69,6 +73,7 @@ private slots:
     void aLinkWhereAConvertersFolderGoesIsRefused();
     void aPlantBeyondTheDescriptorLimitIsRefused();
     void blockNumbersWrapPast65535();
+    void aFloodAtAKeptPortHoldsUpNothing();
 };
 
 void TestSimulatorProtocol::optionsAreTakenOnceAndOnlyWellFormed_data() {
@@ -547,6 +552,43 @@ void TestSimulatorProtocol::blockNumbersWrapPast65535() {
     const Result<QByteArray> back = client.get("sim40853.sim", firmware.size() + 1, {});
     QVERIFY2(back.ok(), qPrintable(back.error()));
     QCOMPARE(back.value(), firmware);
+}
+
+// Strangers flood the port of an upload that has just finished, which the simulator keeps for
+// a repeated last block: the next upload still finishes, and SIGTERM still ends the simulator
+// while the flood goes on.
+void TestSimulatorProtocol::aFloodAtAKeptPortHoldsUpNothing() {
+    Server device;
+    QVERIFY(startSimulator(device, "127.0.0.47"));
+    const auto upload = [](RawTftpPeer& peer, const QByteArray& bytes) {
+        if (!peer.send(requestOf(2, QByteArray("sim40853.sim\0octet\0", 19))) ||
+            peer.receive(3000) != ackOf(0) || !peer.send(QByteArray("\0\3\0\1", 4) + bytes))
+            return false;
+        return peer.receive(3000) == ackOf(1);
+    };
+    RawTftpPeer first("127.0.0.47");
+    QVERIFY(upload(first, "first"));
+    std::atomic<bool> flooding = true;
+    std::vector<std::jthread> flood;
+    for (const char* from : {"127.0.0.48", "127.0.0.49", "127.0.0.50", "127.0.0.51", "127.0.0.52",
+                             "127.0.0.53", "127.0.0.54", "127.0.0.55"})
+        flood.emplace_back([&first, &flooding, from] {
+            RawTftpPeer stranger("127.0.0.47", from);
+            const QByteArray junk("\0\3\0\7junk", 8);
+            while (flooding)
+                stranger.sendInto(first, junk);
+        });
+    QTest::qWait(300);
+    RawTftpPeer second("127.0.0.47");
+    QVERIFY(upload(second, "second"));
+    QTest::qWait(300); // the second transfer hands its socket to the keeper meanwhile
+    // The flood goes on until the wait is over: a simulator that waited for it never ends here.
+    device.process.terminate();
+    const bool ended = device.process.waitForFinished(5000);
+    flooding = false;
+    flood.clear();
+    QVERIFY2(ended, "the simulator did not end while the flood went on");
+    QCOMPARE(readFile(device.folder.path() + "/sim40853.sim"), QByteArray("second"));
 }
 
 QTEST_GUILESS_MAIN(TestSimulatorProtocol)
