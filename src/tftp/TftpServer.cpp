@@ -43,14 +43,14 @@ class Transfer {
 public:
     Transfer(UdpSocket socket, Endpoint client, Request request, FileStore& store,
              std::atomic<std::uint64_t>& siteHolder, LastAckKeeper& lastAcks, ChannelLimits limits,
-             std::atomic<bool>& answered, const std::atomic<bool>& givenUp, std::stop_token stop)
+             std::atomic<Standing>& standing, std::stop_token stop)
         : request_(std::move(request)), store_(store), hold_(siteHolder), lastAcks_(lastAcks),
-          givenUp_(givenUp), stop_(std::move(stop)),
+          standing_(standing), stop_(std::move(stop)),
           channel_(std::move(socket), client, true, limits,
-                   [this] { return !stop_.stop_requested() && !givenUp_; }) {
+                   [this] { return !stop_.stop_requested() && standing_ != Standing::GivenUp; }) {
         // Refused or failed: the site is free before the client hears so.
         channel_.beforeEnding([this] { hold_.release(); });
-        channel_.tellAnswered(&answered);
+        channel_.tellAnswered(&standing);
     }
 
     // What happened, for the log.
@@ -67,7 +67,7 @@ private:
     }
 
     QString failed(const TransferFailure& failure) const {
-        if (givenUp_)
+        if (standing_ == Standing::GivenUp)
             return QStringLiteral("failed: the client never answered; its place went to a new "
                                   "request");
         if (failure.refusal)
@@ -156,7 +156,7 @@ private:
     FileStore& store_;
     SiteHold hold_;
     LastAckKeeper& lastAcks_;
-    const std::atomic<bool>& givenUp_;
+    const std::atomic<Standing>& standing_;
     std::stop_token stop_;
     int blockSize_ = DefaultBlockSize;
     TransferChannel channel_;
@@ -266,8 +266,7 @@ void TftpServer::answer(Site& site, const Datagram& datagram) {
                           ticket](std::stop_token stop) {
             log_(QStringLiteral("%1: %2").arg(
                 what, Transfer(std::move(*socket), from, request, *site->served.store, site->holder,
-                               lastAcks_, limits_.channel, ticket->answered, ticket->givenUp,
-                               std::move(stop))
+                               lastAcks_, limits_.channel, ticket->standing, std::move(stop))
                           .run()));
             ticket->ended = true;
         });
@@ -287,15 +286,14 @@ bool TftpServer::makeRoom() {
     // never runs more than twice its transfers.
     if (transfers_.running() >= 2 * limits_.transfers)
         return false;
-    Ticket* longest = nullptr;
-    for (const auto& ticket : tickets_)
-        if (!ticket->answered && !ticket->givenUp &&
-            (!longest || ticket->started < longest->started))
-            longest = ticket.get();
-    if (!longest)
-        return false;
-    longest->givenUp = true;
-    return true;
+    // Oldest first, as they started. A client that answers while this looks keeps its transfer:
+    // the step from waiting is taken once, by the channel or by this.
+    for (const auto& ticket : tickets_) {
+        Standing waiting = Standing::Waiting;
+        if (ticket->standing.compare_exchange_strong(waiting, Standing::GivenUp))
+            return true;
+    }
+    return false;
 }
 
 } // namespace velmarix::tftp

@@ -73,9 +73,7 @@ private:
     // A transfer as the listener sees it: whether its client has answered yet, and a way to
     // give it up.
     struct Ticket {
-        std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-        std::atomic<bool> answered{false};
-        std::atomic<bool> givenUp{false};
+        std::atomic<Standing> standing{Standing::Waiting};
         std::atomic<bool> ended{false};
     };
     void answer(Site& site, const Datagram& datagram);

@@ -101,8 +101,11 @@ Awaited TransferChannel::exchange(const QByteArray& packet,
             if (error)
                 return {Awaited::Kind::PeerError, {}, parseError(bytes).value_or(ErrorPacket{})};
             if (accepted) {
-                if (answered_)
-                    answered_->store(true);
+                if (standing_) {
+                    // Given up a moment ago: that stands, and the keep-going test ends it.
+                    Standing waiting = Standing::Waiting;
+                    standing_->compare_exchange_strong(waiting, Standing::Answered);
+                }
                 if (sends == 1)
                     timer_.answeredAfter(std::chrono::duration_cast<RetransmitTimer::Duration>(
                         Clock::now() - sentAt));

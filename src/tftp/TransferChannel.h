@@ -36,6 +36,9 @@ struct Awaited {
     ErrorPacket error; // PeerError
 };
 
+// How a transfer stands for a listener that gives up requests nobody follows up.
+enum class Standing { Waiting, Answered, GivenUp };
+
 // One end of a transfer: its socket, the peer's transfer ID and the retransmissions. Every
 // packet from another address or port than the peer's is discarded; a TFTP packet among them
 // is answered with error 5 (RFC 1350, section 4), at a bounded rate. The transfer goes on, and
@@ -60,9 +63,10 @@ public:
     void dally(const std::function<bool(const QByteArray&)>& isRepeat, const QByteArray& answer);
 
     Endpoint peer() const { return peer_; }
-    // Set once the peer has answered anything the transfer took: from then on it is a transfer
-    // under way, not a request nobody may ever follow up. Read from other threads.
-    void tellAnswered(std::atomic<bool>* answered) { answered_ = answered; }
+    // Moved from Waiting to Answered once the peer has answered anything the transfer took:
+    // from then on it is a transfer under way, not a request nobody may ever follow up. Another
+    // thread may move it from Waiting to GivenUp instead; whichever comes first holds.
+    void tellAnswered(std::atomic<Standing>* standing) { standing_ = standing; }
     // The socket, for whoever waits on after the transfer; the channel is of no use after.
     UdpSocket takeSocket() { return std::move(socket_); }
 
@@ -82,7 +86,7 @@ private:
     ChannelLimits limits_;
     std::function<bool()> keepGoing_;
     std::function<void()> giveUp_;
-    std::atomic<bool>* answered_ = nullptr;
+    std::atomic<Standing>* standing_ = nullptr;
     RetransmitTimer timer_;
     ReplyRateLimit strangerReplies_;
     Clock::time_point started_ = Clock::now();
