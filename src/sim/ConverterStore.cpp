@@ -46,7 +46,9 @@ public:
     OwnFileSink(QString folder, QString name, qint64 limit, qint64 reserved,
                 std::shared_ptr<UploadBudget> budget)
         : folder_(std::move(folder)), name_(std::move(name)), limit_(limit), reserved_(reserved),
-          budget_(std::move(budget)) {}
+          budget_(std::move(budget)) {
+        received_.reserve(reserved_); // an announced size is held whole from the start
+    }
     ~OwnFileSink() override { budget_->giveBack(reserved_); }
 
     std::optional<Refusal> append(const char* bytes, qsizetype size) override {
@@ -54,12 +56,16 @@ public:
         if (needed > limit_)
             return Refusal{tftp::DiskFull, QStringLiteral("the file is too large")};
         if (needed > reserved_) {
-            const qint64 more =
-                std::min(std::max(needed - reserved_, kBudgetStep), limit_ - reserved_);
+            // Doubling, as a growing buffer does, so the few copies stay cheap and the budget
+            // counts what is held.
+            const qint64 more = std::min(std::max({needed - reserved_, kBudgetStep, reserved_}),
+                                         limit_ - reserved_);
             if (!budget_->take(more))
                 return Refusal{tftp::DiskFull,
                                QStringLiteral("the simulator holds too many uploads at once")};
             reserved_ += more;
+            // Held as the budget counts it, not the doubling QByteArray would grow to.
+            received_.reserve(reserved_);
         }
         received_.append(bytes, size);
         return std::nullopt;
