@@ -56,12 +56,7 @@ std::optional<QString> whyNotInStep(std::uint32_t address, const QByteArray& ima
     return std::nullopt;
 }
 
-} // namespace
-
-bool reachedGoal(const ConverterOutcome& outcome) {
-    return outcome.state == PlantState::Updated || outcome.state == PlantState::InStep;
-}
-
+// Two reads that agree; nothing when there is no firmware file.
 Result<std::optional<QByteArray>> readFirmwareOnce(const QString& path) {
     if (!QFileInfo::exists(path))
         return std::optional<QByteArray>();
@@ -76,6 +71,25 @@ Result<std::optional<QByteArray>> readFirmwareOnce(const QString& path) {
                                               "nothing was sent.")
                                    .arg(QDir::toNativeSeparators(path)));
     return std::optional<QByteArray>(first);
+}
+
+} // namespace
+
+bool reachedGoal(const ConverterOutcome& outcome) {
+    return outcome.state == PlantState::Updated || outcome.state == PlantState::InStep;
+}
+
+Result<QString> takeRolloutFirmware(RolloutSettings& settings) {
+    if (!settings.options.firmware && !settings.options.readFirmware)
+        return QString();
+    Result<std::optional<QByteArray>> firmware = readFirmwareOnce(settings.firmwarePath);
+    if (!firmware.ok())
+        return firmware.status();
+    settings.firmware = std::move(firmware.value());
+    if (settings.firmware)
+        return QString();
+    settings.options.firmware = settings.options.readFirmware = false;
+    return QDir::toNativeSeparators(settings.firmwarePath);
 }
 
 Status somethingToSend(const UpdateOptions& options) {

@@ -35,14 +35,15 @@ struct ConverterOutcome {
 // Whether the converter ended holding what the rollout sends.
 bool reachedGoal(const ConverterOutcome& outcome);
 
-// The firmware every converter of a rollout gets, read once: two reads that agree, so a file
-// being written over while the rollout starts is refused rather than sent torn. Nothing when
-// there is no firmware file (the firmware is then skipped, and the caller says so).
-Result<std::optional<QByteArray>> readFirmwareOnce(const QString& path);
+// Reads into `settings` the firmware every converter of a rollout gets, when its choices ask for
+// it: once, as two reads that agree, so a file being written over while the rollout starts is
+// refused rather than sent torn. Without a firmware file the firmware choices are cleared and
+// the result names the missing file (the caller says it was skipped); empty otherwise.
+Result<QString> takeRolloutFirmware(RolloutSettings& settings);
 
 // Success when a rollout with these choices sends something: the configuration, or a firmware
-// that is there (the caller clears the firmware choices when MASTER/ holds none). A rollout that
-// would send nothing is refused, not reported as updating every converter.
+// that is there (takeRolloutFirmware clears the firmware choices when MASTER/ holds none). A
+// rollout that would send nothing is refused, not reported as updating every converter.
 Status somethingToSend(const UpdateOptions& options);
 
 // What a rollout would do to the converter of the configuration in `projectDir`, reading it

@@ -19,7 +19,6 @@
 #include "localisation/LangStrings.h"
 #include "platform/StopSignals.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -67,7 +66,6 @@ Status writeRemaining(const QString& planPath, const QString& target, const QSet
 using Outcome = fleet::ConverterOutcome;
 using Settings = fleet::RolloutSettings;
 using fleet::reachedGoal;
-using fleet::readFirmwareOnce;
 
 QJsonObject outcomeJson(const PlantTarget& target, const Outcome& outcome) {
     return rowJson(target, outcome.state, outcome.reason);
@@ -148,20 +146,15 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     settings.firmwarePath =
         joinPath(context.state.Dir_Master, QString::fromLatin1(build::Updater_Sim_File));
     settings.texts = &texts;
-    QString firmwareSkipped;
-    if (settings.options.firmware || settings.options.readFirmware) {
-        Result<std::optional<QByteArray>> firmware = readFirmwareOnce(settings.firmwarePath);
-        if (!firmware.ok()) {
-            context.err << firmware.error() << Qt::endl;
-            return ExitCode::Refused;
-        }
-        settings.firmware = firmware.value();
-        if (!settings.firmware) {
-            firmwareSkipped = QStringLiteral("firmware skipped: there is no %1")
-                                  .arg(QDir::toNativeSeparators(settings.firmwarePath));
-            settings.options.firmware = settings.options.readFirmware = false;
-        }
+    const Result<QString> missing = fleet::takeRolloutFirmware(settings);
+    if (!missing.ok()) {
+        context.err << missing.error() << Qt::endl;
+        return ExitCode::Refused;
     }
+    const QString firmwareSkipped =
+        missing->isEmpty()
+            ? QString()
+            : QStringLiteral("firmware skipped: there is no %1").arg(missing.value());
 
     if (const Status sends = fleet::somethingToSend(settings.options); !sends.ok()) {
         context.err << messageOf(sends, texts)

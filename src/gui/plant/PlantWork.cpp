@@ -4,8 +4,6 @@
 #include "ParallelRun.h"
 #include "PlantPace.h"
 
-#include <QDir>
-
 #include <utility>
 
 namespace velmarix::gui {
@@ -105,19 +103,12 @@ void PlantWork::update(QList<PlantJob> jobs, fleet::RolloutSettings settings,
     settings.texts = &texts_;
     const int total = static_cast<int>(jobs.size());
     start(total, [this, jobs = std::move(jobs), settings = std::move(settings)]() mutable {
-        if (settings.options.firmware || settings.options.readFirmware) {
-            Result<std::optional<QByteArray>> firmware =
-                fleet::readFirmwareOnce(settings.firmwarePath);
-            if (!firmware.ok())
-                return endWith({firmware.status(), {}});
-            settings.firmware = std::move(firmware.value());
-            if (!settings.firmware) {
-                settings.options.firmware = settings.options.readFirmware = false;
-                endWith({Status::success(), QDir::toNativeSeparators(settings.firmwarePath)});
-            }
-        }
+        const Result<QString> missing = fleet::takeRolloutFirmware(settings);
+        if (!missing.ok())
+            return endWith({missing.status(), {}});
         if (Status sends = fleet::somethingToSend(settings.options); !sends.ok())
             return endWith({std::move(sends), {}});
+        endWith({Status::success(), missing.value()});
         fleet::runInParallel(
             static_cast<std::size_t>(jobs.size()), fleet::UpdateParallel,
             std::chrono::microseconds(0), noNewWork_.get_token(), [&](std::size_t i) {
