@@ -49,16 +49,11 @@ namespace {
 
 // The states the filter offers, in its order after "All states".
 const PlantState kFilterStates[] = {
-    PlantState::Converter,
-    PlantState::NoConverter,
-    PlantState::Silent,
-    PlantState::InStep,
-    PlantState::Differs,
-    PlantState::NotBuilt,
-    PlantState::Updated,
-    PlantState::WrittenNotVerified,
-    PlantState::Failed,
-    PlantState::NotStarted,
+    PlantState::Converter,   PlantState::NoConverter,
+    PlantState::Silent,      PlantState::InStep,
+    PlantState::Differs,     PlantState::NotBuilt,
+    PlantState::Updated,     PlantState::WrittenNotVerified,
+    PlantState::Failed,      PlantState::NotStarted,
     PlantState::NotLookedAt,
 };
 
@@ -573,8 +568,15 @@ void PlantWindow::updateSelected() {
     if (work_.busy())
         return;
     const LangStrings& t = state_.Lang_Strings;
-    if (!CB_Firmware->isChecked() && !CB_Project->isChecked())
-        return prompts_.error(this, t.text(text::PlantNothingToSend));
+    fleet::RolloutSettings settings;
+    settings.options.firmware = CB_Firmware->isChecked();
+    settings.options.readFirmware = CB_ReadFirmware->isChecked();
+    settings.options.project = CB_Project->isChecked();
+    settings.options.readProject = CB_ReadProject->isChecked();
+    // Asked before anything else; the worker asks again once it knows whether MASTER/ holds a
+    // firmware.
+    if (const Status sends = fleet::somethingToSend(settings.options); !sends.ok())
+        return prompts_.error(this, messageOf(sends, t));
     const QList<PlantJob> jobs = jobsOfSelectedRows();
     if (jobs.isEmpty())
         return;
@@ -582,11 +584,6 @@ void PlantWindow::updateSelected() {
         return prompts_.error(this, *refused);
     if (!prompts_.question(this, t.text(text::PlantUpdateQuestion).arg(jobs.size())))
         return;
-    fleet::RolloutSettings settings;
-    settings.options.firmware = CB_Firmware->isChecked();
-    settings.options.readFirmware = CB_ReadFirmware->isChecked();
-    settings.options.project = CB_Project->isChecked();
-    settings.options.readProject = CB_ReadProject->isChecked();
     settings.firmwarePath =
         joinPath(state_.Dir_Master, QString::fromLatin1(build::Updater_Sim_File));
     state_.createWorkingFolders();
