@@ -25,8 +25,8 @@ Result<std::unique_ptr<QLockFile>> takeRolloutLock(const QString& dirData,
     if (lock->tryLock(0))
         return lock;
     if (lock->error() != QLockFile::LockFailedError)
-        return Status::failure(texts.text(text::RolloutLockCannotMake)
-                                   .arg(QDir::toNativeSeparators(lock->fileName())));
+        return Status::failure(
+            texts.text(text::RolloutLockCannotMake).arg(QDir::toNativeSeparators(path)));
     qint64 pid = 0;
     QString host;
     QString program;
