@@ -243,6 +243,9 @@ void TftpServer::answer(Site& site, const Datagram& datagram) {
             return; // a repeat of the request its transfer is answering
         return turnAway(site, datagram, what, QStringLiteral("another transfer is running here"));
     }
+    // Ended tickets go first: a long demonstration keeps only the running transfers', and none
+    // is given up for room that is already free.
+    std::erase_if(tickets_, [](const auto& ticket) { return ticket->ended.load(); });
     if (transfers_.running() >= limits_.transfers && !makeRoom()) {
         site.holder = 0;
         return turnAway(site, datagram, what,
@@ -270,8 +273,6 @@ void TftpServer::answer(Site& site, const Datagram& datagram) {
                           .run()));
             ticket->ended = true;
         });
-        // Ended ones go first, so a long demonstration keeps only the running transfers' tickets.
-        std::erase_if(tickets_, [](const auto& held) { return held->ended.load(); });
         tickets_.push_back(std::move(ticket));
     } catch (const std::system_error& failure) {
         site.holder = 0;
@@ -281,7 +282,6 @@ void TftpServer::answer(Site& site, const Datagram& datagram) {
 }
 
 bool TftpServer::makeRoom() {
-    std::erase_if(tickets_, [](const auto& ticket) { return ticket->ended.load(); });
     // Those given up end within a wait's slice; until they have, they count, and the process
     // never runs more than twice its transfers.
     if (transfers_.running() >= 2 * limits_.transfers)
