@@ -57,12 +57,11 @@ public:
                               .arg(whereGiven(first->line, first->name)));
         names_.insert(folded, {row.line, row.name});
         const QString projectDir = joinPath(dirProjects_, row.name);
-        const Result<ParGenReading> reading = readParGenForDialog(parGenPath(projectDir));
+        const QString parGen = parGenPath(projectDir);
+        const Result<ParGenReading> reading =
+            dialogChecks_ ? readParGenChecked(parGen) : readParGenForDialog(parGen);
         if (!reading.ok())
             return refuse(messageOf(reading.status(), texts_));
-        if (dialogChecks_)
-            if (const Status checked = Controllo_Dati(reading->fields); !checked.ok())
-                return refuse(messageOf(checked, texts_));
         const auto& ip = reading->fields.ip;
         const QString addressText =
             row.address.value_or(QStringList{ip[0], ip[1], ip[2], ip[3]}.join(u'.'));

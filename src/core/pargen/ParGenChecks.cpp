@@ -16,4 +16,13 @@ Status Controllo_Dati(const ParGenFields& fields) {
     return Status::success();
 }
 
+Result<ParGenReading> readParGenChecked(const QString& path) {
+    Result<ParGenReading> reading = readParGenForDialog(path);
+    if (!reading.ok())
+        return reading;
+    if (Status checked = Controllo_Dati(reading->fields); !checked.ok())
+        return checked;
+    return reading;
+}
+
 } // namespace velmarix

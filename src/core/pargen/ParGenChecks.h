@@ -8,4 +8,8 @@ namespace velmarix {
 // check (worded by its text), or success when every value is valid.
 Status Controllo_Dati(const ParGenFields& fields);
 
+// A configuration's file read as the dialog reads it, refused when the dialog would refuse its
+// values: what may be sent to a converter.
+Result<ParGenReading> readParGenChecked(const QString& path);
+
 } // namespace velmarix

@@ -13,7 +13,6 @@
 #include "gui/plant/PlantTableModel.h"
 #include "localisation/TextIds.h"
 #include "pargen/ParGenChecks.h"
-#include "pargen/ParGenFile.h"
 #include "plant/AddressRange.h"
 #include "plant/ConfigurationNames.h"
 #include "plant/ConverterImage.h"
@@ -544,10 +543,9 @@ std::optional<QString> PlantWindow::refusalOfUpdate(const QList<PlantJob>& jobs)
             return t.text(text::PlantConfigurationTwice)
                 .arg(name, dottedText(*first), dottedText(job.address));
         firstFor.insert(job.projectDir, job.address);
-        const Result<ParGenReading> reading = readParGenForDialog(parGenPath(job.projectDir));
-        const Status checked = reading.ok() ? Controllo_Dati(reading->fields) : reading.status();
-        if (!checked.ok())
-            return QStringLiteral("%1: %2").arg(name, messageOf(checked, t));
+        if (const Result<ParGenReading> checked = readParGenChecked(parGenPath(job.projectDir));
+            !checked.ok())
+            return QStringLiteral("%1: %2").arg(name, messageOf(checked.status(), t));
     }
     return std::nullopt;
 }
