@@ -56,15 +56,14 @@ public:
         if (needed > limit_)
             return Refusal{tftp::DiskFull, QStringLiteral("the file is too large")};
         if (needed > reserved_) {
-            // Doubling, as a growing buffer does, so the few copies stay cheap and the budget
-            // counts what is held.
+            // Doubling, so the buffer reserved to it is copied only a few times and the budget
+            // counts what it holds.
             const qint64 more = std::min(std::max({needed - reserved_, kBudgetStep, reserved_}),
                                          limit_ - reserved_);
             if (!budget_->take(more))
                 return Refusal{tftp::DiskFull,
                                QStringLiteral("the simulator holds too many uploads at once")};
             reserved_ += more;
-            // Held as the budget counts it, not the doubling QByteArray would grow to.
             received_.reserve(reserved_);
         }
         received_.append(bytes, size);
