@@ -41,6 +41,11 @@ public:
     Finished cli(const QStringList& arguments, Channels channels = Channels::Merged) const {
         return runToEnd(kCli, QStringList{"--root", folder.path()} + arguments, 120000, channels);
     }
+    // Makes the configurations `rows` of a plant file name, as batch does; batch's exit code.
+    int batch(const QByteArray& rows) const {
+        writeFile(path("plant.csv"), rows);
+        return cli({"batch", path("plant.csv")}).exitCode;
+    }
     // Runs one action of the window and waits for its work to end.
     bool runs(const std::function<void()>& action, int limitMs = 120000) {
         QSignalSpy finished(&plant(), &PlantWindow::workFinished);
@@ -252,8 +257,7 @@ void TestPlantWindow::updateReachesOnlyTheSelectedRows() {
     QString rows = "name,ip,station_name,id\n";
     for (int i = 1; i <= 22; ++i)
         rows += QStringLiteral("U%1,127.0.214.%1,kt-u%1,%1\n").arg(i);
-    writeFile(here.path("plant.csv"), rows.toUtf8());
-    QCOMPARE(here.cli({"batch", here.path("plant.csv")}).exitCode, 0);
+    QCOMPARE(here.batch(rows.toUtf8()), 0);
 
     QVERIFY(here.scanned("127.0.214.1-127.0.214.22"));
     QStringList chosen;
@@ -295,8 +299,7 @@ void TestPlantWindow::stopLeavesEveryRowTrue() {
     QString rows = "name,ip\n";
     for (int i = 1; i <= 40; ++i)
         rows += QStringLiteral("S%1,127.0.215.%1\n").arg(i);
-    writeFile(here.path("plant.csv"), rows.toUtf8());
-    QCOMPARE(here.cli({"batch", here.path("plant.csv")}).exitCode, 0);
+    QCOMPARE(here.batch(rows.toUtf8()), 0);
     const QByteArray firmware = firmwareBytes(4 << 20);
     here.write("MASTER/sim40853.sim", firmware);
 
@@ -356,8 +359,7 @@ void TestPlantWindow::anUpdateThatWouldSendNothingIsRefused() {
     Plant plant("127.0.218.1-127.0.218.2");
     QVERIFY(plant.started());
     Workstation here;
-    writeFile(here.path("plant.csv"), "name,ip\nN1,127.0.218.1\nN2,127.0.218.2\n");
-    QCOMPARE(here.cli({"batch", here.path("plant.csv")}).exitCode, 0);
+    QCOMPARE(here.batch("name,ip\nN1,127.0.218.1\nN2,127.0.218.2\n"), 0);
     QVERIFY(here.scanned("127.0.218.1-127.0.218.2"));
     here.select({"127.0.218.1", "127.0.218.2"});
     const qsizetype scanned = plant.log().size(); // the scan's own reads
@@ -404,10 +406,9 @@ void TestPlantWindow::anUpdateRolloutWouldRefuseSendsNothing() {
     plant.holds("127.0.219.1", imageOf(7, "kt-one", {127, 0, 219, 2}));
     plant.holds("127.0.219.2", imageOf(8, "kt-two", {127, 0, 219, 2}));
     Workstation here;
-    writeFile(here.path("plant.csv"), kind == "twice"
-                                          ? "name,ip\nD2,127.0.219.2\n"
-                                          : "name,ip\nD1,127.0.219.1\nD2,127.0.219.2\n");
-    QCOMPARE(here.cli({"batch", here.path("plant.csv")}).exitCode, 0);
+    QCOMPARE(here.batch(kind == "twice" ? "name,ip\nD2,127.0.219.2\n"
+                                        : "name,ip\nD1,127.0.219.1\nD2,127.0.219.2\n"),
+             0);
     if (kind == "refused") {
         QString parGen = QString::fromUtf8(here.read("PROJECTS/D2/ParGen.xml"));
         QVERIFY(parGen.contains("<PROFIBUS_SLAVE_ID_DEV>"));
