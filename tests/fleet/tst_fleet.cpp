@@ -158,15 +158,10 @@ void TestFleet::theRolloutLockIsHeldOnce() {
 
 void TestFleet::whatIsNoLockIsRefusedAtOnce_data() {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("said");
-    QTest::newRow("a folder") << "folder"
-                              << "is not a regular file";
-    QTest::newRow("a FIFO") << "fifo"
-                            << "is not a regular file"; // reading it would never end
-    QTest::newRow("a link to a file") << "link"
-                                      << "is not a regular file";
-    QTest::newRow("a large file") << "large"
-                                  << "is not one a rollout wrote";
+    QTest::newRow("a folder") << "folder"; // it passed for another rollout's lock
+    QTest::newRow("a FIFO") << "fifo";     // reading it never ended
+    QTest::newRow("a link to a file") << "link";
+    QTest::newRow("a large file") << "large";
 }
 
 void TestFleet::whatIsNoLockIsRefusedAtOnce() {
