@@ -18,8 +18,9 @@ const QString kImageName = QString::fromLatin1(build::Device_Image_File);
 class Run {
 public:
     Run(const UpdateRequest& request, const QString& address, const UpdateReport& report,
-        std::stop_token stop, const QByteArray* firmware)
+        std::stop_token stop, const QByteArray* firmware, const QByteArray* image)
         : request_(request), report_(report), stop_(std::move(stop)), firmware_(firmware),
+          image_(image),
           tftp_(tftp::Endpoint{dottedDecimalAddress(address).value_or(0), request.port}) {}
 
     UpdateOutcome operator()() {
@@ -33,8 +34,11 @@ public:
             report_.step(QStringLiteral("Checking the configuration image %1")
                              .arg(QDir::toNativeSeparators(request_.imagePath)));
             QByteArray image;
-            if (!ok(readRegularFile(request_.imagePath, Image_Size + 1, image)) ||
-                !ok(checkImageBytes(image)))
+            if (image_)
+                image = *image_;
+            else if (!ok(readRegularFile(request_.imagePath, Image_Size + 1, image)))
+                return UpdateOutcome::Failed;
+            if (!ok(checkImageBytes(image)))
                 return UpdateOutcome::Failed;
             if (options.project && !send(kImageName, image))
                 return UpdateOutcome::Failed;
@@ -122,6 +126,7 @@ private:
     const UpdateReport& report_;
     std::stop_token stop_;
     const QByteArray* firmware_;
+    const QByteArray* image_;
     tftp::TftpClient tftp_;
 };
 
@@ -129,8 +134,8 @@ private:
 
 UpdateOutcome runUpdate(const UpdateRequest& request, const QString& address,
                         const UpdateReport& report, std::stop_token stop,
-                        const QByteArray* firmware) {
-    return Run(request, address, report, std::move(stop), firmware)();
+                        const QByteArray* firmware, const QByteArray* image) {
+    return Run(request, address, report, std::move(stop), firmware, image)();
 }
 
 } // namespace velmarix::updater

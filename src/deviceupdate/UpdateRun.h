@@ -21,9 +21,10 @@ enum class UpdateOutcome { Done = 0, Failed = 1 };
 // Sends and reads back what `request` asks for, in the order image, image read-back, firmware,
 // firmware read-back. `address` is the converter's resolved dotted address. `firmware`, when
 // given, is the firmware already read (a rollout reads it once for every converter); otherwise
-// the request's firmware file is read here.
+// the request's firmware file is read here. `image`, when given, is the image a plan checked and
+// the one sent, whatever the image file holds meanwhile.
 UpdateOutcome runUpdate(const UpdateRequest& request, const QString& address,
                         const UpdateReport& report, std::stop_token stop = {},
-                        const QByteArray* firmware = nullptr);
+                        const QByteArray* firmware = nullptr, const QByteArray* image = nullptr);
 
 } // namespace velmarix::updater

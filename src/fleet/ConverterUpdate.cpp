@@ -3,6 +3,7 @@
 #include "ConverterProbe.h"
 #include "TftpClient.h"
 #include "UpdateRun.h"
+#include "common/AtomicFile.h"
 #include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
 #include "common/RegularFile.h"
@@ -13,7 +14,6 @@
 #include "plant/DifferenceText.h"
 #include "platform/Pinger.h"
 #include "projects/ProjectFolders.h"
-#include "steps/DeviceImageUnit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,15 +26,16 @@ ConverterOutcome failed(const QString& reason) {
     return {PlantState::Failed, reason};
 }
 
-// Why the converter does not hold everything the rollout would send (its image, and the
-// firmware when the firmware is sent, read back whole: the price of telling a converter an
-// interrupted rollout never reached from one it did); nothing when it holds it all.
+// Why the converter does not hold everything the rollout would send (its image when the image
+// is sent, and the firmware when the firmware is sent, read back whole: the price of telling a
+// converter an interrupted rollout never reached from one it did); nothing when it holds it
+// all. What the rollout does not send does not count.
 std::optional<QString> whyNotInStep(std::uint32_t address, const QByteArray& image,
                                     const RolloutSettings& settings, const std::stop_token& stop) {
     const Probe probe = readConverter(address, ProbeLimits{}, stop);
     if (probe.kind != Probe::Kind::Converter)
         return probe.reason.isEmpty() ? QStringLiteral("not read") : probe.reason;
-    if (probe.image != image) {
+    if (settings.options.project && probe.image != image) {
         QStringList differing;
         for (const UserFieldDifference& field :
              userFieldDifferences(inspectImage(image), inspectImage(probe.image)))
@@ -97,30 +98,26 @@ Status somethingToSend(const UpdateOptions& options) {
                                                : Status::refusal(text::PlantNothingToSend);
 }
 
-ConverterOutcome wouldUpdateConverter(const QString& projectDir, std::uint32_t address,
+ConverterOutcome wouldUpdateConverter(const QByteArray& image, std::uint32_t address,
                                       const RolloutSettings& settings, std::stop_token stop) {
-    DeviceImage image;
-    if (const Status made = image.Make_Bin(parGenPath(projectDir)); !made.ok())
-        return failed(messageOf(made, *settings.texts));
     if (!settings.changedOnly)
         return {PlantState::WouldUpdate, {}};
-    const std::optional<QString> why = whyNotInStep(address, image.image(), settings, stop);
+    const std::optional<QString> why = whyNotInStep(address, image, settings, stop);
     if (stop.stop_requested())
         return {PlantState::NotStarted, {}};
     return why ? ConverterOutcome{PlantState::WouldUpdate, *why}
                : ConverterOutcome{PlantState::InStep, {}};
 }
 
-ConverterOutcome updateConverter(const QString& projectDir, std::uint32_t address,
-                                 const RolloutSettings& settings, std::stop_token stop,
-                                 const StepReport& step) {
-    DeviceImage image;
-    if (const Status made = image.Make_Bin(parGenPath(projectDir)); !made.ok())
-        return failed(messageOf(made, *settings.texts));
-    if (const Status saved = image.Save_Bin(projectDir); !saved.ok())
+ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& image,
+                                 std::uint32_t address, const RolloutSettings& settings,
+                                 std::stop_token stop, const StepReport& step) {
+    if (const Status checked = checkImageBytes(image); !checked.ok())
+        return failed(messageOf(checked, *settings.texts));
+    if (const Status saved = writeFileAtomically(bankBinPath(projectDir), image); !saved.ok())
         return failed(messageOf(saved, *settings.texts));
     const QString dotted = dottedText(address);
-    if (settings.changedOnly && !whyNotInStep(address, image.image(), settings, stop))
+    if (settings.changedOnly && !whyNotInStep(address, image, settings, stop))
         return {PlantState::InStep, {}};
     const PingResult ping =
         platform::pingAddress(dotted, platform::openSystemPinger, PingLimits{}, stop);
@@ -148,8 +145,8 @@ ConverterOutcome updateConverter(const QString& projectDir, std::uint32_t addres
     };
     report.sent = [&sent](const QString& name) { sent << name; };
     if (updater::runUpdate(request, dotted, report, stop,
-                           settings.firmware ? &*settings.firmware : nullptr) ==
-        updater::UpdateOutcome::Done)
+                           settings.firmware ? &*settings.firmware : nullptr,
+                           &image) == updater::UpdateOutcome::Done)
         return {PlantState::Updated, {}};
     // Stopped after a file went whole: the converter may well hold it, but nobody read it back.
     if (stop.stop_requested() && !sent.isEmpty())

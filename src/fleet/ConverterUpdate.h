@@ -46,16 +46,18 @@ Result<QString> takeRolloutFirmware(RolloutSettings& settings);
 // rollout that would send nothing is refused, not reported as updating every converter.
 Status somethingToSend(const UpdateOptions& options);
 
-// What a rollout would do to the converter of the configuration in `projectDir`, reading it
-// only: the image built in memory and, with changedOnly, compared with what the converter holds.
-ConverterOutcome wouldUpdateConverter(const QString& projectDir, std::uint32_t address,
+// What a rollout would do to the converter at `address`, reading it only: with changedOnly,
+// what the rollout would send (`image`, the firmware) compared with what the converter holds.
+ConverterOutcome wouldUpdateConverter(const QByteArray& image, std::uint32_t address,
                                       const RolloutSettings& settings, std::stop_token stop);
 
-// As update does: the image built and saved, a ping, then the updater's transfers and
-// read-back compares, here on the caller's thread. `step` hears each step and its percentage.
+// As update does, with `image`, the image the plan checked (readSendableConfiguration): saved
+// as the configuration's bank.bin, a ping, then the updater's transfers and read-back
+// compares, here on the caller's thread. The image sent is `image`, never one built again.
+// `step` hears each step and its percentage.
 using StepReport = std::function<void(const QString& step, int percent)>;
-ConverterOutcome updateConverter(const QString& projectDir, std::uint32_t address,
-                                 const RolloutSettings& settings, std::stop_token stop,
-                                 const StepReport& step = {});
+ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& image,
+                                 std::uint32_t address, const RolloutSettings& settings,
+                                 std::stop_token stop, const StepReport& step = {});
 
 } // namespace velmarix::fleet

@@ -89,7 +89,7 @@ ExitCode dryRunOf(CliContext& context, const QCommandLineParser& parser, const P
         outcomes.size(), fleet::UpdateParallel, fleet::NewAddressSpacing, interrupt.noNewWork(),
         [&](std::size_t i) {
             const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
-            outcomes[i] = fleet::wouldUpdateConverter(target.projectDir, target.address, settings,
+            outcomes[i] = fleet::wouldUpdateConverter(target.image, target.address, settings,
                                                       interrupt.stopRunning());
         });
     reportThreads(context, threads);
@@ -197,8 +197,9 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
             ++running;
             const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
             // Each row is this thread's alone; its line goes out with the live line aside.
-            const Outcome outcome = fleet::updateConverter(target.projectDir, target.address,
-                                                           settings, interrupt.stopRunning());
+            const Outcome outcome =
+                fleet::updateConverter(target.projectDir, target.image, target.address, settings,
+                                       interrupt.stopRunning());
             outcomes[i] = outcome;
             --running;
             ++done;

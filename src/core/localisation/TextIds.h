@@ -161,6 +161,8 @@ enum Id : int {
     RolloutLockCannotMake = 460,
     RolloutLockNotALock = 461,
     PlantConfigurationTwice = 462,
+    ParGenMissing = 470,
+    SendDefaultsQuestion = 471,
 };
 
 } // namespace velmarix::text

@@ -12,7 +12,7 @@
 #include "gui/plant/PlantMapView.h"
 #include "gui/plant/PlantTableModel.h"
 #include "localisation/TextIds.h"
-#include "pargen/ParGenChecks.h"
+#include "pargen/SendableConfiguration.h"
 #include "plant/AddressRange.h"
 #include "plant/ConfigurationNames.h"
 #include "plant/ConverterImage.h"
@@ -532,20 +532,23 @@ QList<PlantJob> PlantWindow::jobsOfSelectedRows() {
     return jobs;
 }
 
-std::optional<QString> PlantWindow::refusalOfUpdate(const QList<PlantJob>& jobs) const {
+std::optional<QString> PlantWindow::refusalOfUpdate(QList<PlantJob>& jobs) const {
     // As rollout refuses its plan: one configuration for two converters would give both one IP,
-    // and one the dialog would refuse is not sent either.
+    // and one not fit to be sent (no ParGen.xml, values that read as defaults, values the
+    // dialog refuses) is not sent either.
     const LangStrings& t = state_.Lang_Strings;
     QHash<QString, std::uint32_t> firstFor;
-    for (const PlantJob& job : jobs) {
+    for (PlantJob& job : jobs) {
         const QString name = QFileInfo(job.projectDir).fileName();
         if (const auto first = firstFor.constFind(job.projectDir); first != firstFor.constEnd())
             return t.text(text::PlantConfigurationTwice)
                 .arg(name, dottedText(*first), dottedText(job.address));
         firstFor.insert(job.projectDir, job.address);
-        if (const Result<ParGenReading> checked = readParGenChecked(parGenPath(job.projectDir));
-            !checked.ok())
-            return QStringLiteral("%1: %2").arg(name, messageOf(checked.status(), t));
+        const Result<SendableConfiguration> sendable =
+            readSendableConfiguration(parGenPath(job.projectDir));
+        if (!sendable.ok())
+            return QStringLiteral("%1: %2").arg(name, messageOf(sendable.status(), t));
+        job.image = sendable->image;
     }
     return std::nullopt;
 }
@@ -575,7 +578,7 @@ void PlantWindow::updateSelected() {
     // firmware.
     if (const Status sends = fleet::somethingToSend(settings.options); !sends.ok())
         return prompts_.error(this, messageOf(sends, t));
-    const QList<PlantJob> jobs = jobsOfSelectedRows();
+    QList<PlantJob> jobs = jobsOfSelectedRows();
     if (jobs.isEmpty())
         return;
     if (const std::optional<QString> refused = refusalOfUpdate(jobs))

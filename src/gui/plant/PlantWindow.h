@@ -107,8 +107,9 @@ private:
     void refreshConfigurations();
     // The configuration whose IP is the row's address, or else the IP its image holds.
     std::optional<WorkstationConfiguration> configurationOf(const PlantRow& row) const;
-    // Why an update of these jobs would send nothing at all, as rollout refuses a plan.
-    std::optional<QString> refusalOfUpdate(const QList<PlantJob>& jobs) const;
+    // Why an update of these jobs would send nothing at all, as rollout refuses a plan; when
+    // none, each job holds the image its configuration's check passed.
+    std::optional<QString> refusalOfUpdate(QList<PlantJob>& jobs) const;
 
     ProgramState& state_;
     Prompts& prompts_;
