@@ -66,6 +66,9 @@ private slots:
     void rolloutReportsRefusingConverters();
     void aLargePlantIsNeverTooBusyForARollout();
     void aBadRowSendsNothing();
+    void aConfigurationNotFitToBeSentIsNotSent_data();
+    void aConfigurationNotFitToBeSentIsNotSent();
+    void updateForcedSendsWhatTheFileHolds();
     void aRolloutThatWouldSendNothingIsRefused_data();
     void aRolloutThatWouldSendNothingIsRefused();
     void aRolloutShortOfThreadsStillDoesEveryRow();
@@ -340,6 +343,96 @@ void TestPlant::aBadRowSendsNothing() {
     QVERIFY(rollout.output.contains("Nothing was sent."));
     QTest::qWait(300);
     QVERIFY2(!plant.log().contains(" put ") && !plant.log().contains(" get "), plant.log());
+}
+
+void TestPlant::aConfigurationNotFitToBeSentIsNotSent_data() {
+    QTest::addColumn<QByteArray>("before"); // put before the file's own text
+    QTest::addColumn<QByteArray>("drop");   // taken out of it
+    QTest::addColumn<bool>("removed");      // no ParGen.xml at all
+    QTest::addColumn<QByteArray>("told");
+    QTest::newRow("a declaration first")
+        << QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                      "\n")
+        << QByteArray() << false
+        << QByteArray("could not be read: something other than its root element comes first");
+    QTest::newRow("a comment first") << QByteArray("<!-- edited by hand -->") << QByteArray()
+                                     << false << QByteArray("could not be read");
+    QTest::newRow("another element first")
+        << QByteArray("<Backup/>") << QByteArray() << false
+        << QByteArray("could not all be read: it lacks PROFINET_IP1, PROFINET_IP2");
+    QTest::newRow("a value missing")
+        << QByteArray() << QByteArray("<PROFIBUS_SLAVE_ID_DEV>10</PROFIBUS_SLAVE_ID_DEV>") << false
+        << QByteArray("could not all be read: it lacks PROFIBUS_SLAVE_ID_DEV,");
+    QTest::newRow("a value the dialog refuses")
+        << QByteArray() << QByteArray("<PROFIBUS_SLAVE_ID_DEV>10<") << false
+        << QByteArray("ID Device must be between 1 and 125");
+    QTest::newRow("never set") << QByteArray() << QByteArray() << true
+                               << QByteArray("There is no ParGen.xml");
+    QTest::newRow("left by a killed batch")
+        << QByteArray(".tmp") << QByteArray() << true << QByteArray("There is no ParGen.xml");
+}
+
+// A configuration whose values would not all reach its image as they stand is refused before
+// anything is sent, by rollout (a dry run too) and update alike: never an image of defaults
+// reported "updated".
+void TestPlant::aConfigurationNotFitToBeSentIsNotSent() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, drop);
+    QFETCH(bool, removed);
+    QFETCH(QByteArray, told);
+    Plant plant("127.0.233.1-127.0.233.2");
+    QVERIFY(plant.started());
+    Workstation here;
+    const QString made = here.configuredPlant("F", 233, 2);
+    QVERIFY(!made.isEmpty());
+    const QString parGen = here.root.path() + "/PROJECTS/F1/ParGen.xml";
+    QByteArray text = readFile(parGen);
+    if (drop == "<PROFIBUS_SLAVE_ID_DEV>10<")
+        text.replace(drop, "<PROFIBUS_SLAVE_ID_DEV>0<");
+    else if (!drop.isEmpty())
+        text.replace(drop, "");
+    QVERIFY(QFile::remove(parGen));
+    if (removed && !before.isEmpty()) // what a writer killed before its rename leaves
+        writeFile(here.root.path() + "/PROJECTS/F1/.ParGen.xml.tmp-99999-x", text.left(40));
+    else if (!removed)
+        writeFile(parGen, before + text);
+    const QByteArray heldBefore = readFile(plant.fileOf("127.0.233.1"));
+    const QByteArray bankBinBefore = here.bankBin("F1");
+    // An address column always: without one the plan would take the file's own address.
+    const QString file = here.csv("plan.csv", "name,address\nF1,127.0.233.1\nF2,127.0.233.2\n");
+
+    for (const QStringList& extra : {QStringList{}, QStringList{"--dry-run"}}) {
+        const Finished rollout = here.run(QStringList{"rollout", file} + extra);
+        QCOMPARE(rollout.exitCode, 1);
+        QVERIFY2(rollout.output.contains("line 2: F1: ") && rollout.output.contains(told) &&
+                     rollout.output.contains("Nothing was sent."),
+                 rollout.output.constData());
+        QVERIFY2(!rollout.output.contains("updated"), rollout.output.constData());
+    }
+    const Finished update = here.run({"update", "F1", "127.0.233.1"});
+    QCOMPARE(update.exitCode, 1);
+    QVERIFY2(update.output.contains(told) && update.output.contains("--force"),
+             update.output.constData());
+    QCOMPARE(here.bankBin("F1"), bankBinBefore);
+    QTest::qWait(300);
+    QVERIFY2(!plant.log().contains(" put ") && !plant.log().contains(" get "), plant.log());
+    QCOMPARE(readFile(plant.fileOf("127.0.233.1")), heldBefore);
+}
+
+// The engineer may insist: update --force sends what the file holds, and says what it is.
+void TestPlant::updateForcedSendsWhatTheFileHolds() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.233.11-127.0.233.11");
+    QVERIFY(plant.started());
+    Workstation here;
+    QCOMPARE(here.run({"new", "G"}).exitCode, 0);
+    const Finished forced =
+        here.run({"update", "G", "127.0.233.11", "--force", "--no-firmware", "--no-read-firmware"});
+    QCOMPARE(forced.exitCode, 0);
+    QVERIFY2(forced.output.contains("warning: There is no ParGen.xml"), forced.output.constData());
+    velmarix::ConfigRecord reset;
+    velmarix::Reset_Config(reset);
+    QCOMPARE(readFile(plant.fileOf("127.0.233.11")), velmarix::imageOf(reset));
 }
 
 void TestPlant::aRolloutThatWouldSendNothingIsRefused_data() {
