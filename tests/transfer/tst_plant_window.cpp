@@ -393,6 +393,17 @@ void TestPlantWindow::anUpdateRolloutWouldRefuseSendsNothing_data() {
     QTest::newRow("a configuration the dialog refuses")
         << "refused"
         << "D2: Error PROFIBUS Slave!! ID Device must be between 1 and 125";
+    QTest::newRow("a declaration first")
+        << "declaration"
+        << "D2: The values in \"%1\" could not be read: something other than "
+           "its root element comes first";
+    QTest::newRow("another element first")
+        << "element"
+        << "D2: The values in \"%1\" could not all be read: it lacks PROFINET_IP1";
+    QTest::newRow("no ParGen.xml")
+        << "missing"
+        << "D2: There is no ParGen.xml: the communication settings of this configuration were "
+           "never saved.";
 }
 
 // As rollout refuses a plan: nothing is sent when one configuration would go to two converters
@@ -404,26 +415,41 @@ void TestPlantWindow::anUpdateRolloutWouldRefuseSendsNothing() {
     Plant plant("127.0.219.1-127.0.219.2");
     QVERIFY(plant.started());
     plant.holds("127.0.219.1", imageOf(7, "kt-one", {127, 0, 219, 2}));
-    plant.holds("127.0.219.2", imageOf(8, "kt-two", {127, 0, 219, 2}));
+    // A file read as defaults names the factory's IP, so .2 holds a converter fresh from the
+    // factory to be matched with it (its IP is only read, never reached).
+    const bool defaults = kind != "twice" && kind != "refused";
+    plant.holds("127.0.219.2", defaults ? imageOf(8, "kt-two", {192, 168, 0, 5})
+                                        : imageOf(8, "kt-two", {127, 0, 219, 2}));
     Workstation here;
     QCOMPARE(here.batch(kind == "twice" ? "name,ip\nD2,127.0.219.2\n"
                                         : "name,ip\nD1,127.0.219.1\nD2,127.0.219.2\n"),
              0);
+    QVERIFY(here.scanned("127.0.219.1-127.0.219.2"));
+    // Changed after the scan, which matched each row with its configuration.
+    QString parGen = QString::fromUtf8(here.read("PROJECTS/D2/ParGen.xml"));
     if (kind == "refused") {
-        QString parGen = QString::fromUtf8(here.read("PROJECTS/D2/ParGen.xml"));
         QVERIFY(parGen.contains("<PROFIBUS_SLAVE_ID_DEV>"));
         parGen.replace(QRegularExpression("<PROFIBUS_SLAVE_ID_DEV>\\d+"),
                        "<PROFIBUS_SLAVE_ID_DEV>200");
-        here.write("PROJECTS/D2/ParGen.xml", parGen.toUtf8());
+    } else if (kind == "declaration") {
+        parGen.prepend("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    } else if (kind == "element") {
+        parGen.prepend("<Backup/>");
     }
-    QVERIFY(here.scanned("127.0.219.1-127.0.219.2"));
+    if (kind == "missing")
+        QVERIFY(QFile::remove(here.path("PROJECTS/D2/ParGen.xml")));
+    else if (kind != "twice")
+        here.write("PROJECTS/D2/ParGen.xml", parGen.toUtf8());
     const QByteArray before1 = readFile(plant.fileOf("127.0.219.1"));
     const QByteArray before2 = readFile(plant.fileOf("127.0.219.2"));
     here.select({"127.0.219.1", "127.0.219.2"});
     const qsizetype scanned = plant.log().size();
     here.prompts.answers.push_back(true);
     here.plant().updateSelected();
-    QCOMPARE(here.prompts.errors, QStringList{said});
+    if (said.contains("%1"))
+        said = said.arg(QDir::toNativeSeparators(here.path("PROJECTS/D2/ParGen.xml")));
+    QCOMPARE(here.prompts.errors.size(), 1);
+    QVERIFY2(here.prompts.errors.front().startsWith(said), qPrintable(here.prompts.errors.front()));
     QVERIFY(here.prompts.questions.isEmpty()); // refused before the question
     QVERIFY(!here.plant().busy());
     QTest::qWait(300);
