@@ -83,6 +83,7 @@ private slots:
     void hostileStationNames_data();
     void hostileStationNames();
     void aDryRunReadsOnlyAndSaysWhy();
+    void changedComparesOnlyWhatIsSent();
     void aLiveLineOnlyOnATerminal();
 };
 
@@ -953,6 +954,36 @@ void TestPlant::aDryRunReadsOnlyAndSaysWhy() {
     QCOMPARE(json.output.count("\"state\":\"would_update\""), 2);
     QTest::qWait(300);
     QCOMPARE(plant.log().count(" put "), 4);
+}
+
+// A rollout that leaves the configuration out is in step once the converter holds its firmware,
+// whatever image the converter holds: --changed compares only what would be sent.
+void TestPlant::changedComparesOnlyWhatIsSent() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.235.1-127.0.235.2");
+    QVERIFY(plant.started());
+    Workstation here;
+    const QString file = here.configuredPlant("W", 235, 2);
+    QVERIFY(!file.isEmpty());
+    writeFile(here.root.path() + "/MASTER/sim40853.sim", firmwareBytes(5000, 3));
+    QCOMPARE(here.run({"rollout", file}).exitCode, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(plant.log().count(" put "), 4, 10000);
+    // .1 now holds an older image than its configuration's.
+    plant.holds("127.0.235.1", imageOf(9, "kt-old", {127, 0, 235, 1}));
+    const QStringList firmwareOnly{"--changed", "--no-project", "--no-read-project"};
+    for (int run = 0; run < 2; ++run) {
+        const Finished again = here.run(QStringList{"rollout", file} + firmwareOnly);
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY2(again.output.contains("0 updated, 2 in step, 0 failed"), again.output.constData());
+    }
+    QTest::qWait(300);
+    QCOMPARE(plant.log().count(" put "), 4);
+    QCOMPARE(readFile(plant.fileOf("127.0.235.1")), imageOf(9, "kt-old", {127, 0, 235, 1}));
+    // Sending the configuration again, the image counts.
+    const Finished withImage = here.run({"rollout", file, "--changed", "--dry-run"});
+    QVERIFY2(withImage.output.contains("W1  127.0.235.1  would be updated") &&
+                 withImage.output.contains("1 would be updated, 1 in step"),
+             withImage.output.constData());
 }
 
 // On a terminal a scan shows how far it is on one line of stderr, written over itself and
