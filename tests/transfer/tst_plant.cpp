@@ -649,11 +649,17 @@ void TestPlant::anInterruptedRolloutSaysSo_data() {
     QTest::addColumn<bool>("firmware"); // a firmware in MASTER/
     QTest::addColumn<QList<int>>("sent");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("remainingUnwritable"); // --remaining names a file that cannot be
     QTest::newRow("JSON, firmware, Ctrl-C twice")
-        << 25 << true << true << QList<int>{SIGINT, SIGINT} << 130;
-    QTest::newRow("text, firmware, SIGTERM") << 26 << false << true << QList<int>{SIGTERM} << 143;
-    QTest::newRow("text, no firmware, SIGHUP") << 27 << false << false << QList<int>{SIGHUP} << 129;
-    QTest::newRow("JSON, no firmware, Ctrl-C") << 28 << true << false << QList<int>{SIGINT} << 130;
+        << 25 << true << true << QList<int>{SIGINT, SIGINT} << 130 << false;
+    QTest::newRow("text, firmware, SIGTERM")
+        << 26 << false << true << QList<int>{SIGTERM} << 143 << false;
+    QTest::newRow("text, no firmware, SIGHUP")
+        << 27 << false << false << QList<int>{SIGHUP} << 129 << false;
+    QTest::newRow("JSON, no firmware, Ctrl-C")
+        << 28 << true << false << QList<int>{SIGINT} << 130 << false;
+    QTest::newRow("text, SIGTERM, the remaining rows cannot be written")
+        << 236 << false << false << QList<int>{SIGTERM} << 143 << true;
 }
 
 // A rollout stopped part-way, by any stop signal, with or without a firmware to send: it exits
@@ -667,6 +673,7 @@ void TestPlant::anInterruptedRolloutSaysSo() {
     QFETCH(bool, firmware);
     QFETCH(QList<int>, sent);
     QFETCH(int, exitCode);
+    QFETCH(bool, remainingUnwritable);
     constexpr int kCount = 24;
     Plant plant(QStringLiteral("127.0.%1.1-127.0.%1.%2").arg(net).arg(kCount));
     QVERIFY(plant.started());
@@ -682,6 +689,9 @@ void TestPlant::anInterruptedRolloutSaysSo() {
     QStringList arguments{"--root", here.root.path(), "rollout", file, "--parallel", "2"};
     if (json)
         arguments << "--json";
+    const QString unwritable = here.root.path() + "/no such folder/left.csv";
+    if (remainingUnwritable)
+        arguments << "--remaining" << unwritable;
     rollout.start(kCli, arguments);
     QVERIFY(rollout.waitForStarted());
     // Stopped once the first converters are done, whatever the machine's pace.
@@ -700,6 +710,11 @@ void TestPlant::anInterruptedRolloutSaysSo() {
     const QByteArray err = rollout.readAllStandardError();
     QVERIFY2(err.contains("Interrupted (") && err.contains("converters were not started."),
              err.constData());
+    if (remainingUnwritable)
+        QVERIFY2(err.contains(QStringLiteral("converters were not started.\nCannot write %1: ")
+                                  .arg(unwritable)
+                                  .toUtf8()),
+                 err.constData());
 
     // What each converter's row says.
     QMap<int, QString> states;

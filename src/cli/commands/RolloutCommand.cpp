@@ -197,9 +197,8 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
             ++running;
             const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
             // Each row is this thread's alone; its line goes out with the live line aside.
-            const Outcome outcome =
-                fleet::updateConverter(target.projectDir, target.image, target.address, settings,
-                                       interrupt.stopRunning());
+            const Outcome outcome = fleet::updateConverter(
+                target.projectDir, target.image, target.address, settings, interrupt.stopRunning());
             outcomes[i] = outcome;
             --running;
             ++done;
@@ -246,6 +245,8 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                 context.out << "  " << plan.targets[static_cast<qsizetype>(i)].name << "  "
                             << stateText(outcomes[i].state, outcomes[i].reason) << "\n";
     }
+    // Told after the line on how the rollout ended, which a failed write must not hide.
+    std::optional<QString> remainingNotWritten;
     if (parser.isSet(remaining)) {
         QSet<int> left;
         for (std::size_t i = 0; i < outcomes.size(); ++i)
@@ -253,23 +254,26 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                 left.insert(plan.targets[static_cast<qsizetype>(i)].line);
         const Status written =
             writeRemaining(parser.positionalArguments().front(), parser.value(remaining), left);
-        if (!written.ok()) {
-            context.err << QStringLiteral("Cannot write %1: %2")
-                               .arg(parser.value(remaining), messageOf(written, texts))
+        if (written.ok())
+            context.err << QStringLiteral("%1 rows left in %2.")
+                               .arg(left.size())
+                               .arg(parser.value(remaining))
                         << Qt::endl;
-            return ExitCode::Refused;
-        }
-        context.err
-            << QStringLiteral("%1 rows left in %2.").arg(left.size()).arg(parser.value(remaining))
-            << Qt::endl;
+        else
+            remainingNotWritten = QStringLiteral("Cannot write %1: %2")
+                                      .arg(parser.value(remaining), messageOf(written, texts));
     }
-    return finishPlantWork(context, end,
-                           QStringLiteral("%1 of %2 converters were not started")
-                               .arg(end.notDone)
-                               .arg(outcomes.size()),
-                           std::all_of(outcomes.begin(), outcomes.end(), reachedGoal)
-                               ? ExitCode::Success
-                               : ExitCode::Refused);
+    const ExitCode code = finishPlantWork(
+        context, end,
+        QStringLiteral("%1 of %2 converters were not started")
+            .arg(end.notDone)
+            .arg(outcomes.size()),
+        !remainingNotWritten && std::all_of(outcomes.begin(), outcomes.end(), reachedGoal)
+            ? ExitCode::Success
+            : ExitCode::Refused);
+    if (remainingNotWritten)
+        context.err << *remainingNotWritten << Qt::endl;
+    return code;
 }
 
 } // namespace
