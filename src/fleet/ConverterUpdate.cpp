@@ -117,8 +117,15 @@ ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& im
     if (const Status saved = writeFileAtomically(bankBinPath(projectDir), image); !saved.ok())
         return failed(messageOf(saved, *settings.texts));
     const QString dotted = dottedText(address);
+    const bool imageSent = settings.options.project;
+    const auto knownToHold = [&](ConverterOutcome outcome) {
+        outcome.image = ConverterOutcome::Image::Known;
+        outcome.imageHeld = image;
+        return outcome;
+    };
     if (settings.changedOnly && !whyNotInStep(address, image, settings, stop))
-        return {PlantState::InStep, {}};
+        return imageSent ? knownToHold({PlantState::InStep, {}})
+                         : ConverterOutcome{PlantState::InStep, {}};
     const PingResult ping =
         platform::pingAddress(dotted, platform::openSystemPinger, PingLimits{}, stop);
     if (ping != PingResult::DeviceFound)
@@ -144,15 +151,21 @@ ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& im
             step(lastStep, percent);
     };
     report.sent = [&sent](const QString& name) { sent << name; };
-    if (updater::runUpdate(request, dotted, report, stop,
-                           settings.firmware ? &*settings.firmware : nullptr,
-                           &image) == updater::UpdateOutcome::Done)
-        return {PlantState::Updated, {}};
+    const bool done = updater::runUpdate(request, dotted, report, stop,
+                                         settings.firmware ? &*settings.firmware : nullptr,
+                                         &image) == updater::UpdateOutcome::Done;
+    ConverterOutcome outcome = failed(lastStep);
+    if (done)
+        outcome = {PlantState::Updated, {}};
     // Stopped after a file went whole: the converter may well hold it, but nobody read it back.
-    if (stop.stop_requested() && !sent.isEmpty())
-        return {PlantState::WrittenNotVerified,
-                QStringLiteral("%1 sent, stopped before its read-back").arg(sent.join(", "))};
-    return failed(lastStep);
+    else if (stop.stop_requested() && !sent.isEmpty())
+        outcome = {PlantState::WrittenNotVerified,
+                   QStringLiteral("%1 sent, stopped before its read-back").arg(sent.join(", "))};
+    if (done && settings.options.readProject)
+        return knownToHold(outcome);
+    if (imageSent)
+        outcome.image = ConverterOutcome::Image::Unknown;
+    return outcome;
 }
 
 } // namespace velmarix::fleet

@@ -30,6 +30,12 @@ struct RolloutSettings {
 struct ConverterOutcome {
     PlantState state = PlantState::NotStarted;
     QString reason;
+    // What the update learnt of the image the converter holds: nothing new (nothing was sent
+    // to it), the image it was read back (or found) holding, or that an image went to it
+    // without a read-back, so what was read of it before may be stale.
+    enum class Image { AsBefore, Known, Unknown };
+    Image image = Image::AsBefore;
+    QByteArray imageHeld; // with Known
 };
 
 // Whether the converter ended holding what the rollout sends.

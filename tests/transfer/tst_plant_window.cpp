@@ -92,6 +92,8 @@ private slots:
     void auditMarksExactlyTheRowsThatDiffer();
     void updateReachesOnlyTheSelectedRows();
     void stopLeavesEveryRowTrue();
+    void aRowShowsWhatTheConverterHoldsAfterAnUpdate_data();
+    void aRowShowsWhatTheConverterHoldsAfterAnUpdate();
     void anUpdateThatWouldSendNothingIsRefused_data();
     void anUpdateThatWouldSendNothingIsRefused();
     void anUpdateRolloutWouldRefuseSendsNothing_data();
@@ -289,6 +291,57 @@ void TestPlantWindow::updateReachesOnlyTheSelectedRows() {
     QCOMPARE(here.row("127.0.214.21")->state, PlantState::NoConverter);
     here.plant().show();
     keepPicture(&here.plant(), "after-update");
+}
+
+void TestPlantWindow::aRowShowsWhatTheConverterHoldsAfterAnUpdate_data() {
+    QTest::addColumn<bool>("readBack");
+    QTest::newRow("read back") << true;
+    QTest::newRow("not read back") << false;
+}
+
+// After an update a row shows what its converter was read back holding, and Export writes it;
+// an image sent without a read-back leaves the row's values unknown, and Export leaves it out,
+// so a file fed back to batch never undoes the update.
+void TestPlantWindow::aRowShowsWhatTheConverterHoldsAfterAnUpdate() {
+    REQUIRE_ECHO();
+    QFETCH(bool, readBack);
+    Plant plant("127.0.239.1-127.0.239.2");
+    QVERIFY(plant.started());
+    plant.holds("127.0.239.1", imageOf(2, "kt-old1", {127, 0, 239, 1}));
+    plant.holds("127.0.239.2", imageOf(3, "kt-old2", {127, 0, 239, 2}));
+    Workstation here;
+    QCOMPARE(here.batch("name,ip,mask,station_name,id,bytes_in,bytes_out\n"
+                        "V1,127.0.239.1,255.255.255.0,kt-new1,12,32,16\n"),
+             0);
+    QVERIFY(here.scanned("127.0.239.1-127.0.239.2"));
+    QCOMPARE(here.row("127.0.239.1")->report->slaveId, 2);
+    here.select({"127.0.239.1"});
+    here.plant().CB_Firmware->setChecked(false);
+    here.plant().CB_ReadFirmware->setChecked(false);
+    here.plant().CB_ReadProject->setChecked(readBack);
+    here.prompts.answers.push_back(true);
+    QVERIFY(here.runs([&] { here.plant().updateSelected(); }));
+    const gui::PlantRow* row = here.row("127.0.239.1");
+    QVERIFY2(row->state == PlantState::Updated, qPrintable(row->detail));
+    QCOMPARE(readFile(plant.fileOf("127.0.239.1")), here.bankBin("V1"));
+
+    here.prompts.fileNames.push_back(here.path("after.csv"));
+    here.plant().exportTable();
+    QCOMPARE(here.prompts.errors, QStringList());
+    const QByteArray exported = here.read("after.csv");
+    QVERIFY2(exported.contains("kt-old2,3,"), exported.constData()); // the row left alone
+    QVERIFY2(!exported.contains("kt-old1"), exported.constData());
+    if (readBack) {
+        QVERIFY(row->report);
+        QCOMPARE(row->report->slaveId, 12);
+        QCOMPARE(row->report->stationName, QByteArray("kt-new1"));
+        QCOMPARE(row->image, here.bankBin("V1"));
+        QVERIFY2(exported.contains("kt-new1,12,32,16,127.0.239.1"), exported.constData());
+    } else {
+        QVERIFY(!row->report);
+        QVERIFY(row->image.isEmpty());
+        QVERIFY2(!exported.contains("127.0.239.1"), exported.constData());
+    }
 }
 
 void TestPlantWindow::stopLeavesEveryRowTrue() {

@@ -387,6 +387,15 @@ void PlantWindow::applyChanges(const QList<RowChange>& changes) {
             row.percent.reset();
             row.state = change.outcome->state;
             row.detail = change.outcome->reason;
+            // The row shows what the converter holds now, and nothing it may no longer hold.
+            using Image = fleet::ConverterOutcome::Image;
+            if (change.outcome->image == Image::Known) {
+                row.image = change.outcome->imageHeld;
+                row.report = inspectImage(row.image);
+            } else if (change.outcome->image == Image::Unknown) {
+                row.image.clear();
+                row.report.reset();
+            }
         }
         if (const auto found = at.constFind(change.address); found != at.constEnd()) {
             rows[*found] = row;
