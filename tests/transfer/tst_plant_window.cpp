@@ -88,6 +88,8 @@ class TestPlantWindow : public QObject {
     Q_OBJECT
 private slots:
     void aScanShowsWhatScanSays();
+    void actionsFollowTheSelection_data();
+    void actionsFollowTheSelection();
     void pullFromARowMakesWhatPullMakes();
     void auditMarksExactlyTheRowsThatDiffer();
     void updateReachesOnlyTheSelectedRows();
@@ -180,6 +182,35 @@ void TestPlantWindow::aScanShowsWhatScanSays() {
     QCOMPARE(here.read("found.csv"), csv.output);
     here.plant().show();
     keepPicture(&here.plant(), "after-scan");
+}
+
+void TestPlantWindow::actionsFollowTheSelection_data() {
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<bool>("pull");
+    QTest::addColumn<bool>("auditAndUpdate");
+    QTest::newRow("nothing") << QStringList{} << false << false;
+    QTest::newRow("one converter") << QStringList{"127.0.240.1"} << true << true;
+    QTest::newRow("two converters") << QStringList{"127.0.240.1", "127.0.240.2"} << false << true;
+    QTest::newRow("an address without a converter") << QStringList{"127.0.240.3"} << false << true;
+}
+
+// An action is enabled only when it can act on the selection: Pull on one converter.
+void TestPlantWindow::actionsFollowTheSelection() {
+    REQUIRE_ECHO();
+    QFETCH(QStringList, selected);
+    QFETCH(bool, pull);
+    QFETCH(bool, auditAndUpdate);
+    Plant plant("127.0.240.1-127.0.240.3");
+    QVERIFY(plant.started());
+    plant.holds("127.0.240.1", imageOf(1, "kt-a", {127, 0, 240, 1}));
+    plant.holds("127.0.240.2", imageOf(2, "kt-b", {127, 0, 240, 2}));
+    Workstation here;
+    QVERIFY(here.scanned("127.0.240.1-127.0.240.3"));
+    here.select(selected);
+    QCOMPARE(here.plant().Btn_Pull->isEnabled(), pull);
+    QCOMPARE(here.plant().Btn_Audit->isEnabled(), auditAndUpdate);
+    QCOMPARE(here.plant().Btn_Update->isEnabled(), auditAndUpdate);
+    QVERIFY(here.plant().Btn_Scan->isEnabled());
 }
 
 void TestPlantWindow::pullFromARowMakesWhatPullMakes() {

@@ -258,12 +258,19 @@ void PlantWindow::Set_Lang() {
 }
 
 void PlantWindow::setWorking(bool working) {
+    working_ = working;
     Btn_Scan->setEnabled(!working);
     E_Range->setEnabled(!working);
     Btn_Stop->setEnabled(working);
-    Btn_Pull->setEnabled(!working);
-    Btn_Audit->setEnabled(!working);
-    Btn_Update->setEnabled(!working);
+    enableActions();
+}
+
+void PlantWindow::enableActions() {
+    const std::vector<std::uint32_t> selected = selectedAddresses();
+    const PlantRow* only = selected.size() == 1 ? model_->rowOf(selected.front()) : nullptr;
+    Btn_Pull->setEnabled(!working_ && only && !only->image.isEmpty());
+    Btn_Audit->setEnabled(!working_ && !selected.empty());
+    Btn_Update->setEnabled(!working_ && !selected.empty());
 }
 
 void PlantWindow::scan() {
@@ -334,6 +341,7 @@ void PlantWindow::selectAddress(std::uint32_t address, bool add) {
 void PlantWindow::followSelection() {
     const std::vector<std::uint32_t> addresses = selectedAddresses();
     Map_Plant->setSelected(QSet<std::uint32_t>(addresses.begin(), addresses.end()));
+    enableActions();
 }
 
 std::vector<const PlantRow*> PlantWindow::selectedRowsOrSay() {
@@ -405,6 +413,7 @@ void PlantWindow::applyChanges(const QList<RowChange>& changes) {
         }
     }
     model_->apply(rows);
+    enableActions(); // a selected row may have become a converter, or stopped being one
 }
 
 void PlantWindow::showProgress(int done, int total) {
