@@ -17,7 +17,13 @@ namespace {
 constexpr std::size_t kMaxQueuedLines = 1000;
 // A line no longer than this is written whole once the pipe has room at all.
 constexpr qsizetype kMaxLineBytes = 4000;
-constexpr auto kLastWords = std::chrono::seconds(1);
+// At the end, the lines still waiting get this long: a reader that keeps up has them, and one
+// that reads nothing costs them, never more of the ending.
+constexpr auto kLastWords = std::chrono::milliseconds(100);
+#ifndef _WIN32
+// How long one wait for room in the pipe lasts, so the end of the last words is seen soon.
+constexpr int kRoomWaitMs = 20;
+#endif
 
 } // namespace
 
@@ -38,7 +44,8 @@ LogWriter::~LogWriter() {
 void LogWriter::cancelStuckWrite() {
     while (!finished_ && std::chrono::steady_clock::now() < giveUpAt_.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // Still writing after its second: the write waits for a reader that is not coming.
+    // Still writing after its last words' time: the write waits for a reader that is not
+    // coming.
     while (!finished_) {
         if (void* thread = writerThread_.load())
             CancelSynchronousIo(thread);
@@ -68,7 +75,8 @@ void LogWriter::line(const QString& text) {
 bool LogWriter::writeOut(const QByteArray& bytes, const std::stop_token& stop) {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        // Stopping, the rest gets a second; until then the wait is as long as it takes.
+        // Stopping, the rest gets the last words' time; until then the wait is as long as it
+        // takes.
         if (stop.stop_requested() && std::chrono::steady_clock::now() > giveUpAt_.load())
             return false;
 #ifdef _WIN32
@@ -77,7 +85,7 @@ bool LogWriter::writeOut(const QByteArray& bytes, const std::stop_token& stop) {
             ::_write(fd_, bytes.constData() + done, static_cast<unsigned>(bytes.size() - done));
 #else
         pollfd ready{fd_, POLLOUT, 0};
-        if (::poll(&ready, 1, 100) <= 0)
+        if (::poll(&ready, 1, kRoomWaitMs) <= 0)
             continue;
         const ssize_t n =
             ::write(fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));

@@ -14,7 +14,8 @@ namespace velmarix::sim {
 // The simulator's log on a file descriptor (its standard output) that nobody may be reading:
 // lines queue here and a thread of its own writes them, so a full pipe holds up no transfer.
 // When the queue is full, lines are dropped and counted; at the end it writes what it can
-// within a second and then gives up the rest.
+// within a tenth of a second and then gives up the rest, so a reader that reads nothing costs
+// lines, never the ending.
 class LogWriter {
 public:
     explicit LogWriter(int fd);
