@@ -169,6 +169,10 @@ void TestPlantWindow::aScanShowsWhatScanSays() {
     QCOMPARE(here.prompts.errors, QStringList());
     QCOMPARE(here.read("found.csv"), csv.output);
     QVERIFY(here.prompts.questions.isEmpty());
+    // The dialog proposes a name that says what the file holds.
+    QCOMPARE(QFileInfo(here.prompts.saveDialogs.front().section(" | ", 0, 0)).fileName(),
+             QStringLiteral("plant-127.0.211.1-127.0.211.8-%1.csv")
+                 .arg(QDate::currentDate().toString(Qt::ISODate)));
     // An existing file is replaced only when the user says so.
     here.write("found.csv", "the engineer's own list\n");
     here.prompts.fileNames.push_back(here.path("found.csv"));
@@ -304,7 +308,7 @@ void TestPlantWindow::updateReachesOnlyTheSelectedRows() {
     QVERIFY(here.runs([&] { here.plant().updateSelected(); }, 240000));
     QVERIFY2(here.plant().L_Progress->text().contains("Firmware skipped: there is no "),
              qPrintable(here.plant().L_Progress->text()));
-    QCOMPARE(here.prompts.questions.size(), 1);
+    QCOMPARE(here.prompts.questions, QStringList{"Update 20 converters?"});
     for (int i = 1; i <= 20; ++i) {
         const QString address = QStringLiteral("127.0.214.%1").arg(i);
         const gui::PlantRow* row = here.row(address);
@@ -352,6 +356,7 @@ void TestPlantWindow::aRowShowsWhatTheConverterHoldsAfterAnUpdate() {
     here.plant().CB_ReadProject->setChecked(readBack);
     here.prompts.answers.push_back(true);
     QVERIFY(here.runs([&] { here.plant().updateSelected(); }));
+    QCOMPARE(here.prompts.questions, QStringList{"Update the selected converter?"});
     const gui::PlantRow* row = here.row("127.0.239.1");
     QVERIFY2(row->state == PlantState::Updated, qPrintable(row->detail));
     QCOMPARE(readFile(plant.fileOf("127.0.239.1")), here.bankBin("V1"));

@@ -238,6 +238,7 @@ constexpr BuiltinEntry kBuiltinTexts[] = {
     {470, "There is no ParGen.xml: the communication settings of this configuration were never "
           "saved."},
     {471, "%1 The converter would get an image of default values. Build it and go on anyway?"},
+    {472, "Update the selected converter?"},
     {646, "Other Model Setting"},
     {647, "Other Model Setting"},
     {648, "Other Model Setting"},

@@ -163,6 +163,7 @@ enum Id : int {
     PlantConfigurationTwice = 462,
     ParGenMissing = 470,
     SendDefaultsQuestion = 471,
+    PlantUpdateOneQuestion = 472,
 };
 
 } // namespace velmarix::text

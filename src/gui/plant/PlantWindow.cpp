@@ -601,7 +601,9 @@ void PlantWindow::updateSelected() {
         return;
     if (const std::optional<QString> refused = refusalOfUpdate(jobs))
         return prompts_.error(this, *refused);
-    if (!prompts_.question(this, t.text(text::PlantUpdateQuestion).arg(jobs.size())))
+    const QString question = jobs.size() == 1 ? t.text(text::PlantUpdateOneQuestion)
+                                              : t.text(text::PlantUpdateQuestion).arg(jobs.size());
+    if (!prompts_.question(this, question))
         return;
     settings.firmwarePath =
         joinPath(state_.Dir_Master, QString::fromLatin1(build::Updater_Sim_File));
@@ -629,8 +631,10 @@ void PlantWindow::exportTable() {
     for (const PlantRow& row : model_->rows())
         if (!row.image.isEmpty())
             converters << ScannedConverter{row.address, row.image};
+    const QString proposed =
+        joinPath(state_.Dir_Data, scanCsvFileName(remembered_.range, QDate::currentDate()));
     const std::optional<QString> path =
-        prompts_.saveFileName(this, state_.Dir_Data, QStringLiteral("CSV (*.csv)"));
+        prompts_.saveFileName(this, proposed, QStringLiteral("CSV (*.csv)"));
     if (!path)
         return;
     // The dialog leaves the overwrite question to us: a plant file is not replaced unasked.
