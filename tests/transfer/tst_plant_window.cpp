@@ -11,6 +11,7 @@
 #include "gui/plant/PlantWindow.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -88,6 +89,7 @@ class TestPlantWindow : public QObject {
     Q_OBJECT
 private slots:
     void aScanShowsWhatScanSays();
+    void headersFitFromTheStart();
     void actionsFollowTheSelection_data();
     void actionsFollowTheSelection();
     void pullFromARowMakesWhatPullMakes();
@@ -186,6 +188,18 @@ void TestPlantWindow::aScanShowsWhatScanSays() {
     QCOMPARE(here.read("found.csv"), csv.output);
     here.plant().show();
     keepPicture(&here.plant(), "after-scan");
+}
+
+// Every column's header is whole from the window's first showing, before any scan.
+void TestPlantWindow::headersFitFromTheStart() {
+    Workstation here;
+    QHeaderView* header = here.plant().Grid_Plant->horizontalHeader();
+    QAbstractItemModel* model = here.plant().Grid_Plant->model();
+    for (int column = 0; column + 1 < model->columnCount(); ++column) {
+        const QString text = model->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(header->sectionSize(column) > header->fontMetrics().horizontalAdvance(text),
+                 qPrintable(text));
+    }
 }
 
 void TestPlantWindow::actionsFollowTheSelection_data() {

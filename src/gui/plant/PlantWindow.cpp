@@ -255,6 +255,8 @@ void PlantWindow::Set_Lang() {
     Map_Plant->setAccessibleName(t.text(text::PlantMap));
     PB_Progress->setAccessibleName(L_Progress->text());
     model_->languageChanged();
+    // Headers whole in every language, from the first showing on.
+    Grid_Plant->resizeColumnsToContents();
 }
 
 void PlantWindow::setWorking(bool working) {
