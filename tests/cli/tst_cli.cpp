@@ -96,6 +96,8 @@ private slots:
     void imageKeepsAnExistingFile();
     void batchMakesTheGsdFolder_data();
     void batchMakesTheGsdFolder();
+    void batchReadsWhatASpreadsheetSaves_data();
+    void batchReadsWhatASpreadsheetSaves();
     void commandTable();
     void pingAsAnOrdinaryUser_data();
     void pingAsAnOrdinaryUser();
@@ -185,8 +187,8 @@ void TestCli::exitCodes_data() {
     QTest::newRow("path in name") << QStringList{"new", "../outside"} << 1
                                   << QByteArray("Error! Name project is not valid");
     // Windows would make "Line 9" of it, or no folder at all of a device name.
-    QTest::newRow("trailing dot in name") << QStringList{"new", "Line 9."} << 1
-                                          << QByteArray("Error! Name project is not valid");
+    QTest::newRow("trailing dot in name")
+        << QStringList{"new", "Line 9."} << 1 << QByteArray("Error! Name project is not valid");
     QTest::newRow("device name as name")
         << QStringList{"new", "aux"} << 1 << QByteArray("Error! Name project is not valid");
     QTest::newRow("no such configuration")
@@ -892,6 +894,37 @@ void TestCli::batchMakesTheGsdFolder() {
     QCOMPARE(QFileInfo(cli.path(gsdDir + "/Line 4.gsd")).isFile(), made);
     if (gsdDir != "file")
         QCOMPARE(QFileInfo::exists(cli.path(gsdDir.section('/', 0, 0))), made);
+}
+
+void TestCli::batchReadsWhatASpreadsheetSaves_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("CSV UTF-8, semicolons, as a German spreadsheet saves it")
+        << QByteArray("\xEF\xBB\xBFname;ip;station_name\r\nKessel S\xC3\xBC"
+                      "d;10.0.0.7;kt-s\r\n")
+        << 0
+        << QByteArray("Kessel S\xC3\xBC"
+                      "d: would be created");
+    QTest::newRow("CSV UTF-8, commas") << QByteArray("\xEF\xBB\xBFname,ip\r\nLine 4,10.0.0.7\r\n")
+                                       << 0 << QByteArray("Line 4: would be created");
+    QTest::newRow("plain CSV, semicolons, Windows-1252")
+        << QByteArray("name;ip\r\nKessel S\xFC"
+                      "d;10.0.0.7\r\n")
+        << 1 << QByteArray("not UTF-8 text (a spreadsheet saves what this reads as \"CSV UTF-8\")");
+}
+
+// What a spreadsheet saves in a German or French locale is read as it is meant, and a file in
+// a code page is refused with the format to save instead.
+void TestCli::batchReadsWhatASpreadsheetSaves() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, said);
+    CliFixture cli;
+    cli.write("plant.csv", file);
+    const Run r = cli({"batch", cli.path("plant.csv"), "--dry-run"});
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2((r.out + r.err).contains(said), (r.out + r.err).constData());
 }
 
 // The table the shell completion and the manual page are made from lists every command of the

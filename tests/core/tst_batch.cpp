@@ -108,6 +108,8 @@ private slots:
     void csvRecords();
     void csvFaults_data();
     void csvFaults();
+    void csvSeparators_data();
+    void csvSeparators();
     void csvEncoding();
     void csvBounds_data();
     void csvBounds();
@@ -182,15 +184,46 @@ void TestBatch::csvFaults() {
     QVERIFY2(read.error().startsWith(said), qPrintable(read.error()));
 }
 
+void TestBatch::csvSeparators_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<QStringList>>("records");
+    using Records = QList<QStringList>;
+    QTest::newRow("commas") << "name,ip\nA;1,10.0.0.1\n"
+                            << Records{{"name", "ip"}, {"A;1", "10.0.0.1"}};
+    // As a spreadsheet in a German locale saves it, line ends and all.
+    QTest::newRow("semicolons") << "name;ip;station_name\r\n\"Kessel, Süd\";10.0.0.1;kt\r\n"
+                                << Records{{"name", "ip", "station_name"},
+                                           {"Kessel, Süd", "10.0.0.1", "kt"}};
+    QTest::newRow("the header tells, not a row") << "name\nA;B\n" << Records{{"name"}, {"A;B"}};
+    QTest::newRow("a quoted semicolon in a comma header") << "\"a;b;c\",d\nx,y\n"
+                                                          << Records{{"a;b;c", "d"}, {"x", "y"}};
+    QTest::newRow("blank lines before the header") << "\n\r\nname;ip\nA;1\n"
+                                                   << Records{{"name", "ip"}, {"A", "1"}};
+}
+
+void TestBatch::csvSeparators() {
+    QFETCH(QString, text);
+    QFETCH(QList<QStringList>, records);
+    const Result<QList<CsvRecord>> read = readCsv(text);
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+    QList<QStringList> fields;
+    for (const CsvRecord& record : read.value())
+        fields << record.fields;
+    QCOMPARE(fields, records);
+}
+
 void TestBatch::csvEncoding() {
     QCOMPARE(decodeCsvBytes("\xEF\xBB\xBFname\n").value(), QStringLiteral("name\n"));
     QCOMPARE(decodeCsvBytes("Stra\xC3\x9F"
                             "e")
                  .value(),
              QStringLiteral("Straße"));
-    QVERIFY(!decodeCsvBytes("Stra\xDF"
-                            "e")
-                 .ok()); // Latin-1 is not guessed at
+    // Windows-1252, as a spreadsheet's plain "CSV" saves it, is not guessed at: the message names
+    // the format that saves what is read.
+    const Result<QString> ansi = decodeCsvBytes("Stra\xDF"
+                                                "e");
+    QVERIFY(!ansi.ok());
+    QVERIFY2(ansi.error().contains("\"CSV UTF-8\""), qPrintable(ansi.error()));
 }
 
 void TestBatch::csvBounds_data() {

@@ -190,12 +190,31 @@ void TestPlantRules::userFieldDifferencesInTheDialogsWords() {
 }
 
 void TestPlantRules::scanCsvReadsBackAsWritten() {
-    const QStringList awkward{"Boiler, north", "say \"hi\"", " padded ",
-                              "line\nbreak",   "",           "plain"};
-    const Result<QList<CsvRecord>> read = readCsv(csvRecordText(awkward) + csvRecordText({"x"}));
-    QVERIFY(read.ok());
-    QCOMPARE(read->size(), 2);
-    QCOMPARE(read->front().fields, awkward);
+    const QStringList awkward{"Boiler, north", "say \"hi\"", " padded ", "line\nbreak", "",
+                              "plain",         "a;b"};
+    for (const QChar separator : {u',', u';'}) {
+        const Result<QList<CsvRecord>> read =
+            readCsv(csvRecordText(awkward, separator) + csvRecordText({"x"}, separator));
+        QVERIFY(read.ok());
+        QCOMPARE(read->size(), 2);
+        QCOMPARE(read->front().fields, awkward);
+    }
+    // The spreadsheet's form of a scan reads back as the scan's own, field for field.
+    const QList<ScannedConverter> found{{0x0A000007, imageOf([] {
+                                             ConfigRecord r;
+                                             Reset_Config(r);
+                                             r.Slave_ID = 7;
+                                             return r;
+                                         }())}};
+    const Result<QString> spreadsheet = decodeCsvBytes(scanCsvForSpreadsheet(found, u';'));
+    QVERIFY(spreadsheet.ok());
+    const Result<QList<CsvRecord>> fromSpreadsheet = readCsv(spreadsheet.value());
+    const Result<QList<CsvRecord>> fromScan = readCsv(scanCsvText(found, false));
+    QVERIFY(fromSpreadsheet.ok() && fromScan.ok());
+    QCOMPARE(fromSpreadsheet->size(), 2);
+    for (qsizetype i = 0; i < fromScan->size(); ++i)
+        QCOMPARE(fromSpreadsheet->at(i).fields, fromScan->at(i).fields);
+    QVERIFY(scanCsvForSpreadsheet(found, u';').startsWith("\xEF\xBB\xBFname;ip;mask;"));
 }
 
 void TestPlantRules::scanCsvFileNames_data() {

@@ -163,13 +163,14 @@ void TestPlantWindow::aScanShowsWhatScanSays() {
     here.select({"127.0.211.2"});
     QCOMPARE(map.selected(), QSet<std::uint32_t>{second});
 
-    // Export writes what scan --csv prints.
+    // Export writes what scan --csv prints, for a spreadsheet: marked as UTF-8, apart by the
+    // separator the user's spreadsheet expects (a comma here).
     const Finished csv = here.cli({"scan", "127.0.211.1-127.0.211.8", "--csv"}, Channels::Apart);
     QCOMPARE(csv.exitCode, 0);
     here.prompts.fileNames.push_back(here.path("found.csv"));
     here.plant().exportTable();
     QCOMPARE(here.prompts.errors, QStringList());
-    QCOMPARE(here.read("found.csv"), csv.output);
+    QCOMPARE(here.read("found.csv"), "\xEF\xBB\xBF" + csv.output);
     QVERIFY(here.prompts.questions.isEmpty());
     // The dialog proposes a name that says what the file holds.
     QCOMPARE(QFileInfo(here.prompts.saveDialogs.front().section(" | ", 0, 0)).fileName(),
@@ -185,7 +186,7 @@ void TestPlantWindow::aScanShowsWhatScanSays() {
     here.prompts.fileNames.push_back(here.path("found.csv"));
     here.prompts.answers.push_back(true);
     here.plant().exportTable();
-    QCOMPARE(here.read("found.csv"), csv.output);
+    QCOMPARE(here.read("found.csv"), "\xEF\xBB\xBF" + csv.output);
     here.plant().show();
     keepPicture(&here.plant(), "after-scan");
 }

@@ -8,7 +8,28 @@
 
 namespace velmarix {
 
+QChar csvSeparatorOf(QStringView text) {
+    qsizetype commas = 0;
+    qsizetype semicolons = 0;
+    bool quoted = false;
+    bool started = false; // blank lines before the header are passed over
+    for (const QChar c : text) {
+        const bool lineBreak = c == u'\n' || c == u'\r';
+        if (lineBreak && !quoted && started)
+            break;
+        started = started || !lineBreak;
+        if (c == u'"')
+            quoted = !quoted; // a doubled quote toggles twice
+        else if (!quoted && c == u',')
+            ++commas;
+        else if (!quoted && c == u';')
+            ++semicolons;
+    }
+    return semicolons > commas ? u';' : u',';
+}
+
 Result<QList<CsvRecord>> readCsv(QStringView text) {
+    const QChar separator = csvSeparatorOf(text);
     QList<CsvRecord> records;
     CsvRecord record;
     QString field;
@@ -82,7 +103,7 @@ Result<QList<CsvRecord>> readCsv(QStringView text) {
         if (!fieldStarted)
             record.line = line;
         fieldStarted = true;
-        if (c == u',') {
+        if (c == separator) {
             endField();
             if (bound)
                 return *bound;
@@ -113,7 +134,8 @@ Result<QString> decodeCsvBytes(const QByteArray& bytes) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(view);
     if (decoder.hasError())
-        return Status::failure(QStringLiteral("the file is not UTF-8 text"));
+        return Status::failure(QStringLiteral(
+            "the file is not UTF-8 text (a spreadsheet saves what this reads as \"CSV UTF-8\")"));
     return text;
 }
 

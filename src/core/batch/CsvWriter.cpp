@@ -19,19 +19,19 @@ QString fromSpreadsheetSafe(const QString& field) {
                                                                                     : field;
 }
 
-QString csvRecordText(const QStringList& fields) {
+QString csvRecordText(const QStringList& fields, QChar separator) {
     QStringList written;
     for (const QString& field : fields) {
         const bool quoted =
-            field.contains(u',') || field.contains(u'"') || field.contains(u'\n') ||
-            field.contains(u'\r') ||
+            field.contains(u',') || field.contains(separator) || field.contains(u'"') ||
+            field.contains(u'\n') || field.contains(u'\r') ||
             (!field.isEmpty() && (field.front().isSpace() || field.back().isSpace()));
         written << (quoted
                         ? QLatin1Char('"') + QString(field).replace(u'"', QStringLiteral("\"\"")) +
                               QLatin1Char('"')
                         : field);
     }
-    return written.join(u',') + QLatin1Char('\n');
+    return written.join(separator) + QLatin1Char('\n');
 }
 
 } // namespace velmarix

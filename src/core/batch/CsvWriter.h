@@ -5,9 +5,11 @@
 
 namespace velmarix {
 
-// One CSV record as readCsv reads it back: a field holding a comma, a quote, a line break or
-// blanks at its ends is quoted, its quotes doubled. Ends with a line feed.
-QString csvRecordText(const QStringList& fields);
+// One CSV record as readCsv reads it back: fields apart by `separator` (a comma, or the
+// semicolon a spreadsheet in many locales expects); a field holding a comma, the separator, a
+// quote, a line break or blanks at its ends is quoted, its quotes doubled. Ends with a line
+// feed.
+QString csvRecordText(const QStringList& fields, QChar separator = u',');
 
 // A text field a spreadsheet will not take for a formula: one that starts with "=", "+", "-",
 // "@", a tab or a carriage return gets a leading apostrophe (the usual guard against CSV

@@ -20,7 +20,7 @@ QString stationText(const QByteArray& name, bool toTerminal) {
 
 } // namespace
 
-QString scanCsvText(const QList<ScannedConverter>& converters, bool toTerminal) {
+QString scanCsvText(const QList<ScannedConverter>& converters, bool toTerminal, QChar separator) {
     QList<FoundConverter> found;
     QList<ImageReport> reports;
     for (const ScannedConverter& converter : converters) {
@@ -28,18 +28,23 @@ QString scanCsvText(const QList<ScannedConverter>& converters, bool toTerminal) 
         found << FoundConverter{reports.back().stationName, converter.address};
     }
     const QStringList names = configurationNamesFor(found);
-    QString text = csvRecordText({"name", "ip", "mask", "gateway", "station_name", "id", "bytes_in",
-                                  "bytes_out", "address"});
+    QString text = csvRecordText(
+        {"name", "ip", "mask", "gateway", "station_name", "id", "bytes_in", "bytes_out", "address"},
+        separator);
     for (qsizetype i = 0; i < reports.size(); ++i) {
         const ImageReport& r = reports[i];
-        text += csvRecordText({spreadsheetSafe(names[i]), dottedOctets(r.ipAddress),
-                               dottedOctets(r.subnetMask),
-                               hasGateway(r) ? dottedOctets(r.gateway) : QString(),
-                               spreadsheetSafe(stationText(r.stationName, toTerminal)),
-                               QString::number(r.slaveId), QString::number(r.bytesIn),
-                               QString::number(r.bytesOut), dottedText(found[i].address)});
+        text += csvRecordText(
+            {spreadsheetSafe(names[i]), dottedOctets(r.ipAddress), dottedOctets(r.subnetMask),
+             hasGateway(r) ? dottedOctets(r.gateway) : QString(),
+             spreadsheetSafe(stationText(r.stationName, toTerminal)), QString::number(r.slaveId),
+             QString::number(r.bytesIn), QString::number(r.bytesOut), dottedText(found[i].address)},
+            separator);
     }
     return text;
+}
+
+QByteArray scanCsvForSpreadsheet(const QList<ScannedConverter>& converters, QChar separator) {
+    return QByteArray("\xEF\xBB\xBF") + scanCsvText(converters, false, separator).toUtf8();
 }
 
 QString scanCsvFileName(const QString& range, const QDate& date) {

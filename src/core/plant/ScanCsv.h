@@ -16,8 +16,14 @@ struct ScannedConverter {
 
 // The converters as a batch file that batch takes as it is: the batch columns plus `address`,
 // names from the station names (see configurationNamesFor), what a spreadsheet would run made
-// harmless; give them in address order. `toTerminal` shows control characters as "?".
-QString scanCsvText(const QList<ScannedConverter>& converters, bool toTerminal);
+// harmless; give them in address order. `toTerminal` shows control characters as "?". Fields
+// apart by `separator`: batch reads either (the header tells).
+QString scanCsvText(const QList<ScannedConverter>& converters, bool toTerminal,
+                    QChar separator = u',');
+
+// The same as a file a spreadsheet opens with a double click: a UTF-8 byte-order mark (without
+// it a spreadsheet takes the bytes for its code page) and the separator it expects.
+QByteArray scanCsvForSpreadsheet(const QList<ScannedConverter>& converters, QChar separator);
 
 // The name proposed for such a file: "plant-<range>-<date>.csv", the range scanned as typed
 // with what a file name may not hold ("/" of 10.0.0.0/24) as "_"; "plant-<date>.csv" without.

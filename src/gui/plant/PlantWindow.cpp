@@ -17,6 +17,7 @@
 #include "plant/ConfigurationNames.h"
 #include "plant/ConverterImage.h"
 #include "plant/ScanCsv.h"
+#include "platform/ListSeparator.h"
 #include "projects/ProjectFolders.h"
 #include "session/ProgramState.h"
 
@@ -644,7 +645,9 @@ void PlantWindow::exportTable() {
         (existing.exists() || existing.isSymLink()) &&
         !prompts_.question(this, state_.Lang_Strings.text(text::GsdOverwrite)))
         return;
-    if (const Status written = writeFileAtomically(*path, scanCsvText(converters, false).toUtf8());
+    // For a person's spreadsheet; batch, audit and rollout read it back as it is.
+    if (const Status written = writeFileAtomically(
+            *path, scanCsvForSpreadsheet(converters, platform::spreadsheetListSeparator()));
         !written.ok())
         return prompts_.error(this, messageOf(written, state_.Lang_Strings));
     prompts_.information(
