@@ -233,13 +233,13 @@ void TFSoftOptions::LangClick(int slot) {
                                      t.text(text::AskLanguageEnd)))
         return;
     Language_In_Use = name;
-    // The texts change now; the stored language only with OK.
+    // The texts change now, Qt's own words with them; the stored language only with OK.
     const QString stored = state_.Language_Name;
     state_.Language_Name = name;
     Load_Language(state_);
-    state_.Language_Name = stored;
     switched_ = true;
     hooks_.changeLanguage();
+    state_.Language_Name = stored;
     look::setLabelText(L_Sel_Lang,
                        state_.Lang_Strings.text(text::SelectedLanguage) + Language_In_Use);
     look::setLabelText(L_Page_Lang, pageLineFor(Show_Page, pageCount()));

@@ -5,6 +5,8 @@
 #include "ConfiguratorFixture.h"
 
 #include "gui/QtStandardTexts.h"
+#include "gui/TFSoftOptions.h"
+#include "gui/TLbButton.h"
 
 #include <QAbstractButton>
 #include <QLibraryInfo>
@@ -28,6 +30,7 @@ private slots:
     void followsTheLanguage_data();
     void followsTheLanguage();
     void theMainWindowFollowsItsLanguage();
+    void aSwitchInOptionsReachesQtsWordsAtOnce();
 };
 
 void TestQtStandardTexts::initTestCase() {
@@ -73,6 +76,23 @@ void TestQtStandardTexts::theMainWindowFollowsItsLanguage() {
         QCOMPARE(yesButtonText(), QStringLiteral("&Yes"));
     }
     // The window gone, Qt's words are its own again.
+    QCOMPARE(yesButtonText(), QStringLiteral("&Yes"));
+}
+
+// Chosen in Options, a language is Qt's too at once, not after a restart; Cancel takes both back.
+void TestQtStandardTexts::aSwitchInOptionsReachesQtsWordsAtOnce() {
+    Configurator c;
+    QFile shipped(VELMARIX_SHIPPED_LANGUAGES "/Deutsch.lng");
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    c.write("LANGUAGE/Deutsch.lng", shipped.readAll());
+    c.start();
+    TFSoftOptions* options = c.window->softOptionsDialog();
+    options->show();
+    QCOMPARE(options->SL_Languages.front(), QStringLiteral("Deutsch.lng"));
+    c.prompts.answers = {true};
+    options->LangClick(1);
+    QCOMPARE(yesButtonText(), QStringLiteral("&Ja"));
+    options->Btn_Cancel->click();
     QCOMPARE(yesButtonText(), QStringLiteral("&Yes"));
 }
 
