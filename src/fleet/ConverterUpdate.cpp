@@ -31,7 +31,9 @@ ConverterOutcome failed(const QString& reason) {
 // interrupted rollout never reached from one it did); nothing when it holds it all.
 std::optional<QString> whyNotInStep(std::uint32_t address, const QByteArray& image,
                                     const RolloutSettings& settings, const std::stop_token& stop) {
-    const Probe probe = readConverter(address, ProbeLimits{}, stop);
+    ProbeLimits limits;
+    limits.busy = settings.busy;
+    const Probe probe = readConverter(address, limits, stop);
     if (probe.kind != Probe::Kind::Converter)
         return probe.reason.isEmpty() ? QStringLiteral("not read") : probe.reason;
     if (probe.image != image) {
@@ -113,7 +115,7 @@ ConverterOutcome wouldUpdateConverter(const QString& projectDir, std::uint32_t a
 
 ConverterOutcome updateConverter(const QString& projectDir, std::uint32_t address,
                                  const RolloutSettings& settings, std::stop_token stop,
-                                 const StepReport& step) {
+                                 const StepReport& step, const updater::BusyNotice& busy) {
     DeviceImage image;
     if (const Status made = image.Make_Bin(parGenPath(projectDir)); !made.ok())
         return failed(messageOf(made, *settings.texts));
@@ -147,9 +149,10 @@ ConverterOutcome updateConverter(const QString& projectDir, std::uint32_t addres
             step(lastStep, percent);
     };
     report.sent = [&sent](const QString& name) { sent << name; };
+    report.busy = busy;
     if (updater::runUpdate(request, dotted, report, stop,
-                           settings.firmware ? &*settings.firmware : nullptr) ==
-        updater::UpdateOutcome::Done)
+                           settings.firmware ? &*settings.firmware : nullptr,
+                           settings.busy) == updater::UpdateOutcome::Done)
         return {PlantState::Updated, {}};
     // Stopped after a file went whole: the converter may well hold it, but nobody read it back.
     if (stop.stop_requested() && !sent.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusyRetry.h"
 #include "common/Status.h"
 #include "devicelink/UpdaterCall.h"
 #include "plant/PlantState.h"
@@ -24,6 +25,7 @@ struct RolloutSettings {
     QString firmwarePath;
     std::optional<QByteArray> firmware; // read once for every converter
     const LangStrings* texts = nullptr;
+    updater::BusyRetry busy; // a transfer the converter answers busy is asked for again so
 };
 
 // How one converter of a rollout ended.
@@ -52,10 +54,11 @@ ConverterOutcome wouldUpdateConverter(const QString& projectDir, std::uint32_t a
                                       const RolloutSettings& settings, std::stop_token stop);
 
 // As update does: the image built and saved, a ping, then the updater's transfers and
-// read-back compares, here on the caller's thread. `step` hears each step and its percentage.
+// read-back compares, here on the caller's thread. `step` hears each step and its percentage,
+// `busy` each wait for a busy converter (also a step).
 using StepReport = std::function<void(const QString& step, int percent)>;
 ConverterOutcome updateConverter(const QString& projectDir, std::uint32_t address,
                                  const RolloutSettings& settings, std::stop_token stop,
-                                 const StepReport& step = {});
+                                 const StepReport& step = {}, const updater::BusyNotice& busy = {});
 
 } // namespace velmarix::fleet

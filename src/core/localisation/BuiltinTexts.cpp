@@ -235,6 +235,7 @@ constexpr BuiltinEntry kBuiltinTexts[] = {
     {460, "Cannot make the lock file %1; nothing was sent."},
     {461, "The lock file %1 is not one a rollout wrote; nothing was sent."},
     {462, "The configuration \"%1\" matches two selected converters, %2 and %3; nothing was sent."},
+    {463, "busy, not read yet"},
     {646, "Other Model Setting"},
     {647, "Other Model Setting"},
     {648, "Other Model Setting"},

@@ -161,6 +161,7 @@ enum Id : int {
     RolloutLockCannotMake = 460,
     RolloutLockNotALock = 461,
     PlantConfigurationTwice = 462,
+    PlantStateBusy = 463,
 };
 
 } // namespace velmarix::text
