@@ -134,11 +134,8 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
     const int busy = counts[PlantState::Busy];
     const int notLooked = counts[PlantState::NotLookedAt];
     // A busy converter is there but was not read: the scan did not see all it was asked to.
-    const WorkEnd end =
-        workEnd(interrupt, notLooked + busy,
-                busy > 0 && whyNotLooked.isEmpty()
-                    ? QStringLiteral("%1 converters stayed busy (%2)").arg(busy).arg(whyBusy)
-                    : whyNotLooked);
+    const WorkEnd end = workEnd(interrupt, notLooked + busy,
+                                busy > 0 && whyNotLooked.isEmpty() ? whyBusy : whyNotLooked);
     const QString summary =
         QStringLiteral("%1 converters, %2 answering but no converter, %3 silent")
             .arg(counts[PlantState::Converter])
