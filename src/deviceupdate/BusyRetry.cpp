@@ -26,16 +26,20 @@ QString busyWaitText(const BusyWait& wait) {
         .arg(wait.tries);
 }
 
-Status stillBusy(const Status& lastBusy, int tries) {
-    return Status::failure(
-        QStringLiteral("%1; still busy after %2 tries").arg(lastBusy.error()).arg(tries));
+Status stillBusy(const Status& lastBusy, int tries, bool stopped) {
+    return Status::failure((stopped ? QStringLiteral("%1; stopped while it waited, after %2 %3")
+                                    : QStringLiteral("%1; still busy after %2 %3"))
+                               .arg(lastBusy.error())
+                               .arg(tries)
+                               .arg(tries == 1 ? QStringLiteral("try") : QStringLiteral("tries")));
 }
 
-bool waitUnlessStopped(std::chrono::milliseconds wait, const std::stop_token& stop) {
+bool waitUnlessStopped(std::chrono::milliseconds wait, const std::stop_token& stop,
+                       const std::stop_token& alsoStop) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point until = Clock::now() + wait;
     // In slices, as the parallel runs wait: a stop is seen within one.
-    while (!stop.stop_requested()) {
+    while (!stop.stop_requested() && !alsoStop.stop_requested()) {
         const Clock::time_point now = Clock::now();
         if (now >= until)
             return true;

@@ -19,6 +19,9 @@ struct BusyRetry {
     int tries = 7;
     std::chrono::milliseconds firstWait{500};
     std::chrono::milliseconds longestWait{4000};
+    // A try is something new: once this is requested (the first Ctrl-C, the window's first
+    // Stop) a wait ends at once, as a stop of the running work ends it too.
+    std::stop_token noNewTry;
 };
 
 // A wait before the next try, for a live line.
@@ -38,11 +41,13 @@ QString secondsText(std::chrono::milliseconds wait);
 // "busy; trying again in 1 s (try 3 of 7)"
 QString busyWaitText(const BusyWait& wait);
 
-// The failure of a transfer still busy after `tries` tries: the last answer and the count.
-Status stillBusy(const Status& lastBusy, int tries);
+// The failure of a transfer still busy after `tries` tries: the last answer and the count;
+// `stopped` when a stop ended the wait before the next.
+Status stillBusy(const Status& lastBusy, int tries, bool stopped = false);
 
-// Waits `wait`; false, at once, when `stop` is requested meanwhile.
-bool waitUnlessStopped(std::chrono::milliseconds wait, const std::stop_token& stop);
+// Waits `wait`; false, at once, when `stop` or `alsoStop` is requested meanwhile.
+bool waitUnlessStopped(std::chrono::milliseconds wait, const std::stop_token& stop,
+                       const std::stop_token& alsoStop = {});
 
 namespace detail {
 inline const Status& statusOf(const Status& status) {
@@ -54,8 +59,8 @@ template <typename T> const Status& statusOf(const Result<T>& result) {
 } // namespace detail
 
 // Runs `attempt` (a put or a get: a Status or a Result) and, while the converter answers busy,
-// again after the waits of `rule`, at most rule.tries times. A stop ends a wait at once, and the
-// last answer stands. Still busy after the last try: a failure naming the count of tries.
+// again after the waits of `rule`, at most rule.tries times. A stop ends a wait at once. Still
+// busy after the last try, or stopped while it waited: a failure naming the count of tries.
 template <typename Attempt>
 auto whileBusy(const BusyRetry& rule, const std::stop_token& stop, const BusyNotice& told,
                Attempt attempt) -> decltype(attempt()) {
@@ -68,8 +73,8 @@ auto whileBusy(const BusyRetry& rule, const std::stop_token& stop, const BusyNot
         const BusyWait wait{tried, rule.tries, busyWaitAfter(rule, tried)};
         if (told)
             told(wait);
-        if (!waitUnlessStopped(wait.wait, stop))
-            return outcome;
+        if (!waitUnlessStopped(wait.wait, stop, rule.noNewTry))
+            return stillBusy(detail::statusOf(outcome), tried, true);
     }
 }
 

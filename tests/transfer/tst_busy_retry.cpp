@@ -86,6 +86,7 @@ private slots:
     void theWaitsGrowToTheirBound();
     void anUpdateWaitsForABusyConverterToBeFree();
     void anUpdateStillBusyFailsNamingItsTries();
+    void aStopEndsAWaitAtOnce_data();
     void aStopEndsAWaitAtOnce();
     void aReadStillBusyIsABusyConverter();
     void aReadWaitsForABusyConverterToBeFree();
@@ -152,9 +153,19 @@ void TestBusyRetry::anUpdateStillBusyFailsNamingItsTries() {
     QCOMPARE(readFile(converter.server.folder.path() + "/bank.bin"), validImage(7));
 }
 
-// Waits of 10 s; a stop a moment into the first ends the run within a moment, failed.
+void TestBusyRetry::aStopEndsAWaitAtOnce_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("noNewTry");
+    QTest::newRow("a stop of the running work") << "127.0.153.3" << false;
+    QTest::newRow("nothing new to start (the first Ctrl-C)") << "127.0.153.7" << true;
+}
+
+// Waits of 10 s; either stop a moment into the first ends the run within a moment, failed,
+// naming the tries.
 void TestBusyRetry::aStopEndsAWaitAtOnce() {
-    Converter converter("127.0.153.3");
+    QFETCH(QString, address);
+    QFETCH(bool, noNewTry);
+    Converter converter(address);
     QVERIFY(converter.started);
     BusyHolder holder(converter.address);
     QVERIFY(holder.hold());
@@ -162,12 +173,16 @@ void TestBusyRetry::aStopEndsAWaitAtOnce() {
     const updater::UpdateReport report = lines.report();
     const UpdateRequest request = converter.request();
     std::stop_source stop;
+    updater::BusyRetry rule = quickRetry(3, 10s, 10s);
+    if (noNewTry)
+        rule.noNewTry = stop.get_token();
     updater::UpdateOutcome outcome = updater::UpdateOutcome::Done;
     QElapsedTimer clock;
     clock.start();
     std::thread run([&] {
-        outcome = updater::runUpdate(request, converter.address, report, stop.get_token(), nullptr,
-                                     quickRetry(3, 10s, 10s));
+        outcome =
+            updater::runUpdate(request, converter.address, report,
+                               noNewTry ? std::stop_token() : stop.get_token(), nullptr, rule);
     });
     QTest::qWait(300);
     stop.request_stop();
@@ -175,6 +190,8 @@ void TestBusyRetry::aStopEndsAWaitAtOnce() {
     QCOMPARE(outcome, updater::UpdateOutcome::Failed);
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(lines.waits.size(), std::size_t{1});
+    QVERIFY2(lines.said.back().endsWith("; stopped while it waited, after 1 try"),
+             qPrintable(lines.said.back()));
 }
 
 void TestBusyRetry::aReadStillBusyIsABusyConverter() {

@@ -122,6 +122,7 @@ private slots:
     void aRolloutWaitsForABusyConverter_data();
     void aRolloutWaitsForABusyConverter();
     void anUpdateWaitsForABusyConverter();
+    void aCtrlCEndsAScansWaitForABusyConverter();
 };
 
 void TestPlant::scanClassifiesEachAddressAndItsCsvRecreatesThePlant() {
@@ -1053,6 +1054,36 @@ void TestPlant::anUpdateWaitsForABusyConverter() {
                                     "trying again in 0.5 s (try 2 of 7)"),
              update.output.constData());
     QCOMPARE(readFile(plant.fileOf("127.0.159.1")), here.bankBin("U1"));
+}
+
+// A try is something new: the first Ctrl-C ends the wait for a busy converter at once, and the
+// converter is reported busy, not read, with the scan interrupted.
+void TestPlant::aCtrlCEndsAScansWaitForABusyConverter() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.160.1-127.0.160.2");
+    QVERIFY(plant.started());
+    plant.holds("127.0.160.1", imageOf(1, "kt-c", {10, 0, 0, 1}));
+    BusyHolder holder("127.0.160.2");
+    QVERIFY(holder.hold());
+    Workstation here;
+    QProcess scan;
+    scan.start(kCli, {"--root", here.root.path(), "scan", "127.0.160.1-127.0.160.2", "--json"});
+    QElapsedTimer clock;
+    clock.start();
+    while (!plant.log().contains("127.0.160.2:2007 127.0.0.1:") && clock.elapsed() < 20000) {
+    }
+    QTest::qWait(200);
+    QCOMPARE(scan.state(), QProcess::Running);
+    clock.restart();
+    ::kill(static_cast<pid_t>(scan.processId()), SIGINT);
+    QVERIFY(scan.waitForFinished(10000));
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(scan.exitCode(), 130);
+    const QByteArray out = scan.readAllStandardOutput();
+    QVERIFY2(jsonContractBroken(out).isEmpty(), qPrintable(jsonContractBroken(out)));
+    QVERIFY2(out.contains("(TFTP error 0); stopped while it waited, after ") &&
+                 out.contains("\"state\":\"busy\"") && out.contains("\"ended\":\"interrupted\""),
+             out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestPlant)

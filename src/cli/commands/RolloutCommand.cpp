@@ -86,11 +86,13 @@ ExitCode dryRunOf(CliContext& context, const QCommandLineParser& parser, const P
                   const Settings& settings, const QString& firmwareSkipped) {
     std::vector<Outcome> outcomes(static_cast<std::size_t>(plan.targets.size()));
     const platform::StopSignals interrupt;
+    Settings reading = settings;
+    reading.busy.noNewTry = interrupt.noNewWork();
     const fleet::ParallelStart threads = fleet::runInParallel(
         outcomes.size(), fleet::UpdateParallel, fleet::NewAddressSpacing, interrupt.noNewWork(),
         [&](std::size_t i) {
             const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
-            outcomes[i] = fleet::wouldUpdateConverter(target.projectDir, target.address, settings,
+            outcomes[i] = fleet::wouldUpdateConverter(target.projectDir, target.address, reading,
                                                       interrupt.stopRunning());
         });
     reportThreads(context, threads);
@@ -200,6 +202,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                         << Qt::endl;
         });
     });
+    settings.busy.noNewTry = interrupt.noNewWork();
     const fleet::ParallelStart threads = fleet::runInParallel(
         outcomes.size(), workers.value(), std::chrono::microseconds(0), interrupt.noNewWork(),
         [&](std::size_t i) {

@@ -103,6 +103,7 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
                                  : QString())};
     });
     const platform::StopSignals interrupt;
+    limits.busy.noNewTry = interrupt.noNewWork();
     const fleet::ParallelStart threads = fleet::runInParallel(
         addresses.size(), workers.value(), fleet::NewAddressSpacing, interrupt.noNewWork(),
         [&](std::size_t i) {
