@@ -1,11 +1,16 @@
 #include "CliContext.h"
 
+#include "common/AtomicFile.h"
 #include "localisation/LangStrings.h"
+#include "pargen/EnteredFields.h"
 #include "pargen/ParGenChecks.h"
 #include "pargen/ParGenFile.h"
+#include "pargen/SendableConfiguration.h"
 #include "projects/ProjectFolders.h"
 #include "session/Session.h"
 #include "steps/DeviceImageUnit.h"
+
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -67,9 +72,36 @@ std::optional<ExitCode> CliContext::checkParGenBeforeBuild(bool force) {
     return std::nullopt;
 }
 
+std::optional<ExitCode> CliContext::writeImageToSend(const QString& path, bool force) {
+    const Result<SendableConfiguration> sendable = readSendableConfiguration(state.File_ParGen);
+    if (sendable.ok()) {
+        if (const Status saved = writeFileAtomically(path, sendable->image); !saved.ok())
+            return refuse(saved);
+        return std::nullopt;
+    }
+    // A file that cannot be read at all is no better with --force.
+    if (QFileInfo::exists(state.File_ParGen) && !readParGenForDialog(state.File_ParGen).ok())
+        return refuse(sendable.status());
+    if (force) {
+        warn(messageOf(sendable.status(), state.Lang_Strings));
+        return buildImage(path);
+    }
+    err << messageOf(sendable.status(), state.Lang_Strings) << Qt::endl;
+    return refuse(fieldRefused(sendable.status())
+                      ? QStringLiteral("ParGen.xml holds values the Set Communication dialog "
+                                       "refuses; nothing was sent (use --force to send them "
+                                       "anyway).")
+                      : QStringLiteral("Nothing was sent; use --force to send the defaults "
+                                       "anyway."));
+}
+
 std::optional<ExitCode> CliContext::writeImage(const QString& path, bool force) {
     if (const std::optional<ExitCode> stop = checkParGenBeforeBuild(force))
         return stop;
+    return buildImage(path);
+}
+
+std::optional<ExitCode> CliContext::buildImage(const QString& path) {
     DeviceImage image;
     if (const Status built = image.Make_Bin(state.File_ParGen); !built.ok())
         return refuse(built);

@@ -47,9 +47,20 @@ public:
     // Returns the exit code to stop with.
     std::optional<ExitCode> writeImage(const QString& path, bool force);
 
+    // Before sending: the active configuration's image written to `path` only when the
+    // configuration is fit to be sent (readSendableConfiguration: its ParGen.xml there, every
+    // value read, none the dialog refuses), the image built from the one reading checked.
+    // `force` sends what the file holds, defaults and all, as writeImage builds it, saying so.
+    // Returns the exit code to stop with.
+    std::optional<ExitCode> writeImageToSend(const QString& path, bool force);
+
     // Writes bytes to standard output as they are, after any text printed through `out`. The
     // driver checks at the end that everything arrived.
     void writeOut(const QByteArray& bytes);
+
+private:
+    // Make_Bin from the active configuration's file as it stands, saved to `path`.
+    std::optional<ExitCode> buildImage(const QString& path);
 };
 
 } // namespace velmarix::cli

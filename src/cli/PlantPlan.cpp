@@ -9,7 +9,7 @@
 #include "common/TerminalText.h"
 #include "devicelink/PingAddress.h"
 #include "localisation/LangStrings.h"
-#include "pargen/ParGenChecks.h"
+#include "pargen/SendableConfiguration.h"
 #include "projects/ProjectFolders.h"
 
 #include <QHash>
@@ -41,8 +41,8 @@ bool isNetworkOrBroadcast(std::uint32_t address, std::uint32_t mask) {
 
 class Planner {
 public:
-    Planner(const QString& dirProjects, const LangStrings& texts, bool dialogChecks)
-        : dirProjects_(dirProjects), texts_(texts), dialogChecks_(dialogChecks) {}
+    Planner(const QString& dirProjects, const LangStrings& texts, bool toSend)
+        : dirProjects_(dirProjects), texts_(texts), toSend_(toSend) {}
 
     void add(const Row& row) {
         const auto refuse = [&](const QString& message) {
@@ -58,11 +58,21 @@ public:
         names_.insert(folded, {row.line, row.name});
         const QString projectDir = joinPath(dirProjects_, row.name);
         const QString parGen = parGenPath(projectDir);
-        const Result<ParGenReading> reading =
-            dialogChecks_ ? readParGenChecked(parGen) : readParGenForDialog(parGen);
-        if (!reading.ok())
-            return refuse(messageOf(reading.status(), texts_));
-        const auto& ip = reading->fields.ip;
+        ParGenFields fields;
+        QByteArray image;
+        if (toSend_) {
+            const Result<SendableConfiguration> sendable = readSendableConfiguration(parGen);
+            if (!sendable.ok())
+                return refuse(messageOf(sendable.status(), texts_));
+            fields = sendable->fields;
+            image = sendable->image;
+        } else {
+            const Result<ParGenReading> reading = readParGenForDialog(parGen);
+            if (!reading.ok())
+                return refuse(messageOf(reading.status(), texts_));
+            fields = reading->fields;
+        }
+        const auto& ip = fields.ip;
         const QString addressText =
             row.address.value_or(QStringList{ip[0], ip[1], ip[2], ip[3]}.join(u'.'));
         const std::optional<std::uint32_t> address = dottedDecimalAddress(addressText);
@@ -70,7 +80,7 @@ public:
         if (!address || !canBeOneConverter(*address) || *address >> 28 == 0xF)
             return refuse(QStringLiteral("\"%1\" is not an address of one converter (A.B.C.D)")
                               .arg(shortExcerpt(addressText)));
-        const std::optional<std::uint32_t> ownMask = octetsAddress(reading->fields.mask);
+        const std::optional<std::uint32_t> ownMask = octetsAddress(fields.mask);
         if (!row.address && ownMask && isNetworkOrBroadcast(*address, *ownMask))
             return refuse(QStringLiteral("its IP %1 is the network or broadcast address of its "
                                          "own subnet (mask %2)")
@@ -79,7 +89,7 @@ public:
             return refuse(QStringLiteral("the address %1 is given twice (%2 too)")
                               .arg(dottedText(*address), whereGiven(first->line, first->name)));
         addresses_.insert(*address, {row.line, row.name});
-        plan.targets.append({row.line, row.name, projectDir, *address});
+        plan.targets.append({row.line, row.name, projectDir, *address, image});
     }
 
     PlantPlan plan;
@@ -87,7 +97,7 @@ public:
 private:
     QString dirProjects_;
     const LangStrings& texts_;
-    bool dialogChecks_;
+    bool toSend_;
     struct Given {
         int line;
         QString name;
@@ -99,8 +109,8 @@ private:
 } // namespace
 
 PlantPlan planFromFile(const QString& path, const QString& dirProjects, const LangStrings& texts,
-                       bool dialogChecks) {
-    Planner planner(dirProjects, texts, dialogChecks);
+                       bool toSend) {
+    Planner planner(dirProjects, texts, toSend);
     const Result<QList<CsvRecord>> records = readCsvFile(path, MaxCsvFileBytes);
     if (!records.ok()) {
         planner.plan.refusals.append({0, {}, messageOf(records.status(), texts)});

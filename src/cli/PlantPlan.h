@@ -27,6 +27,7 @@ struct PlantTarget {
     QString name;
     QString projectDir;
     std::uint32_t address = 0;
+    QByteArray image; // to be sent: built once, from the reading the plan checked
 };
 
 struct PlantRefusal {
@@ -44,10 +45,11 @@ struct PlantPlan {
 // converter answers now; the other columns of a batch file may be there and are passed over).
 // Each row's configuration must exist and its address (the column, else its configured IP)
 // must be four decimal numbers that can be one converter; a name or an address given twice is
-// refused at its second line. With `dialogChecks`, values the Set Communication dialog refuses
-// are refused too.
+// refused at its second line. With `toSend`, each configuration must be fit to be sent
+// (readSendableConfiguration: its ParGen.xml there, every value read, none the Set
+// Communication dialog refuses) and its target carries the image that is sent.
 PlantPlan planFromFile(const QString& path, const QString& dirProjects, const LangStrings& texts,
-                       bool dialogChecks);
+                       bool toSend);
 
 // The same for the configurations named (all of them, when none is), at their configured IPs.
 PlantPlan planFromNames(const QStringList& names, const QString& dirProjects,

@@ -18,9 +18,10 @@ const QString kImageName = QString::fromLatin1(build::Device_Image_File);
 class Run {
 public:
     Run(const UpdateRequest& request, const QString& address, const UpdateReport& report,
-        std::stop_token stop, const QByteArray* firmware, const BusyRetry& busy)
+        std::stop_token stop, const QByteArray* firmware, const QByteArray* image,
+        const BusyRetry& busy)
         : request_(request), report_(report), stop_(std::move(stop)), firmware_(firmware),
-          busy_(busy),
+          image_(image), busy_(busy),
           tftp_(tftp::Endpoint{dottedDecimalAddress(address).value_or(0), request.port}) {}
 
     UpdateOutcome operator()() {
@@ -34,8 +35,11 @@ public:
             report_.step(QStringLiteral("Checking the configuration image %1")
                              .arg(QDir::toNativeSeparators(request_.imagePath)));
             QByteArray image;
-            if (!ok(readRegularFile(request_.imagePath, Image_Size + 1, image)) ||
-                !ok(checkImageBytes(image)))
+            if (image_)
+                image = *image_;
+            else if (!ok(readRegularFile(request_.imagePath, Image_Size + 1, image)))
+                return UpdateOutcome::Failed;
+            if (!ok(checkImageBytes(image)))
                 return UpdateOutcome::Failed;
             if (options.project && !send(kImageName, image))
                 return UpdateOutcome::Failed;
@@ -136,6 +140,7 @@ private:
     const UpdateReport& report_;
     std::stop_token stop_;
     const QByteArray* firmware_;
+    const QByteArray* image_;
     const BusyRetry& busy_;
     tftp::TftpClient tftp_;
 };
@@ -144,8 +149,9 @@ private:
 
 UpdateOutcome runUpdate(const UpdateRequest& request, const QString& address,
                         const UpdateReport& report, std::stop_token stop,
-                        const QByteArray* firmware, const BusyRetry& busy) {
-    return Run(request, address, report, std::move(stop), firmware, busy)();
+                        const QByteArray* firmware, const QByteArray* image,
+                        const BusyRetry& busy) {
+    return Run(request, address, report, std::move(stop), firmware, image, busy)();
 }
 
 } // namespace velmarix::updater

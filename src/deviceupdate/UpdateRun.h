@@ -24,10 +24,12 @@ enum class UpdateOutcome { Done = 0, Failed = 1 };
 // Sends and reads back what `request` asks for, in the order image, image read-back, firmware,
 // firmware read-back. `address` is the converter's resolved dotted address. `firmware`, when
 // given, is the firmware already read (a rollout reads it once for every converter); otherwise
-// the request's firmware file is read here. A transfer the converter answers busy is asked for
-// again as `busy` says; still busy, the run fails naming the count of tries.
+// the request's firmware file is read here. `image`, when given, is the image a plan checked and
+// the one sent, whatever the image file holds meanwhile. A transfer the converter answers busy is
+// asked for again as `busy` says; still busy, the run fails naming the count of tries.
 UpdateOutcome runUpdate(const UpdateRequest& request, const QString& address,
                         const UpdateReport& report, std::stop_token stop = {},
-                        const QByteArray* firmware = nullptr, const BusyRetry& busy = {});
+                        const QByteArray* firmware = nullptr, const QByteArray* image = nullptr,
+                        const BusyRetry& busy = {});
 
 } // namespace velmarix::updater

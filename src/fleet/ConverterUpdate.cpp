@@ -3,6 +3,7 @@
 #include "ConverterProbe.h"
 #include "TftpClient.h"
 #include "UpdateRun.h"
+#include "common/AtomicFile.h"
 #include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
 #include "common/RegularFile.h"
@@ -13,7 +14,6 @@
 #include "plant/DifferenceText.h"
 #include "platform/Pinger.h"
 #include "projects/ProjectFolders.h"
-#include "steps/DeviceImageUnit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,9 +26,10 @@ ConverterOutcome failed(const QString& reason) {
     return {PlantState::Failed, reason};
 }
 
-// Why the converter does not hold everything the rollout would send (its image, and the
-// firmware when the firmware is sent, read back whole: the price of telling a converter an
-// interrupted rollout never reached from one it did); nothing when it holds it all.
+// Why the converter does not hold everything the rollout would send (its image when the image
+// is sent, and the firmware when the firmware is sent, read back whole: the price of telling a
+// converter an interrupted rollout never reached from one it did); nothing when it holds it
+// all. What the rollout does not send does not count.
 std::optional<QString> whyNotInStep(std::uint32_t address, const QByteArray& image,
                                     const RolloutSettings& settings, const std::stop_token& stop) {
     ProbeLimits limits;
@@ -36,7 +37,7 @@ std::optional<QString> whyNotInStep(std::uint32_t address, const QByteArray& ima
     const Probe probe = readConverter(address, limits, stop);
     if (probe.kind != Probe::Kind::Converter)
         return probe.reason.isEmpty() ? QStringLiteral("not read") : probe.reason;
-    if (probe.image != image) {
+    if (settings.options.project && probe.image != image) {
         QStringList differing;
         for (const UserFieldDifference& field :
              userFieldDifferences(inspectImage(image), inspectImage(probe.image)))
@@ -99,31 +100,35 @@ Status somethingToSend(const UpdateOptions& options) {
                                                : Status::refusal(text::PlantNothingToSend);
 }
 
-ConverterOutcome wouldUpdateConverter(const QString& projectDir, std::uint32_t address,
+ConverterOutcome wouldUpdateConverter(const QByteArray& image, std::uint32_t address,
                                       const RolloutSettings& settings, std::stop_token stop) {
-    DeviceImage image;
-    if (const Status made = image.Make_Bin(parGenPath(projectDir)); !made.ok())
-        return failed(messageOf(made, *settings.texts));
     if (!settings.changedOnly)
         return {PlantState::WouldUpdate, {}};
-    const std::optional<QString> why = whyNotInStep(address, image.image(), settings, stop);
+    const std::optional<QString> why = whyNotInStep(address, image, settings, stop);
     if (stop.stop_requested())
         return {PlantState::NotStarted, {}};
     return why ? ConverterOutcome{PlantState::WouldUpdate, *why}
                : ConverterOutcome{PlantState::InStep, {}};
 }
 
-ConverterOutcome updateConverter(const QString& projectDir, std::uint32_t address,
-                                 const RolloutSettings& settings, std::stop_token stop,
-                                 const StepReport& step, const updater::BusyNotice& busy) {
-    DeviceImage image;
-    if (const Status made = image.Make_Bin(parGenPath(projectDir)); !made.ok())
-        return failed(messageOf(made, *settings.texts));
-    if (const Status saved = image.Save_Bin(projectDir); !saved.ok())
+ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& image,
+                                 std::uint32_t address, const RolloutSettings& settings,
+                                 std::stop_token stop, const StepReport& step,
+                                 const updater::BusyNotice& busy) {
+    if (const Status checked = checkImageBytes(image); !checked.ok())
+        return failed(messageOf(checked, *settings.texts));
+    if (const Status saved = writeFileAtomically(bankBinPath(projectDir), image); !saved.ok())
         return failed(messageOf(saved, *settings.texts));
     const QString dotted = dottedText(address);
-    if (settings.changedOnly && !whyNotInStep(address, image.image(), settings, stop))
-        return {PlantState::InStep, {}};
+    const bool imageSent = settings.options.project;
+    const auto knownToHold = [&](ConverterOutcome outcome) {
+        outcome.image = ConverterOutcome::Image::Known;
+        outcome.imageHeld = image;
+        return outcome;
+    };
+    if (settings.changedOnly && !whyNotInStep(address, image, settings, stop))
+        return imageSent ? knownToHold({PlantState::InStep, {}})
+                         : ConverterOutcome{PlantState::InStep, {}};
     const PingResult ping =
         platform::pingAddress(dotted, platform::openSystemPinger, PingLimits{}, stop);
     if (ping != PingResult::DeviceFound)
@@ -150,15 +155,21 @@ ConverterOutcome updateConverter(const QString& projectDir, std::uint32_t addres
     };
     report.sent = [&sent](const QString& name) { sent << name; };
     report.busy = busy;
-    if (updater::runUpdate(request, dotted, report, stop,
-                           settings.firmware ? &*settings.firmware : nullptr,
-                           settings.busy) == updater::UpdateOutcome::Done)
-        return {PlantState::Updated, {}};
+    const bool done = updater::runUpdate(request, dotted, report, stop,
+                                         settings.firmware ? &*settings.firmware : nullptr, &image,
+                                         settings.busy) == updater::UpdateOutcome::Done;
+    ConverterOutcome outcome = failed(lastStep);
+    if (done)
+        outcome = {PlantState::Updated, {}};
     // Stopped after a file went whole: the converter may well hold it, but nobody read it back.
-    if (stop.stop_requested() && !sent.isEmpty())
-        return {PlantState::WrittenNotVerified,
-                QStringLiteral("%1 sent, stopped before its read-back").arg(sent.join(", "))};
-    return failed(lastStep);
+    else if (stop.stop_requested() && !sent.isEmpty())
+        outcome = {PlantState::WrittenNotVerified,
+                   QStringLiteral("%1 sent, stopped before its read-back").arg(sent.join(", "))};
+    if (done && settings.options.readProject)
+        return knownToHold(outcome);
+    if (imageSent)
+        outcome.image = ConverterOutcome::Image::Unknown;
+    return outcome;
 }
 
 } // namespace velmarix::fleet

@@ -32,6 +32,12 @@ struct RolloutSettings {
 struct ConverterOutcome {
     PlantState state = PlantState::NotStarted;
     QString reason;
+    // What the update learnt of the image the converter holds: nothing new (nothing was sent
+    // to it), the image it was read back (or found) holding, or that an image went to it
+    // without a read-back, so what was read of it before may be stale.
+    enum class Image { AsBefore, Known, Unknown };
+    Image image = Image::AsBefore;
+    QByteArray imageHeld; // with Known
 };
 
 // Whether the converter ended holding what the rollout sends.
@@ -48,17 +54,20 @@ Result<QString> takeRolloutFirmware(RolloutSettings& settings);
 // rollout that would send nothing is refused, not reported as updating every converter.
 Status somethingToSend(const UpdateOptions& options);
 
-// What a rollout would do to the converter of the configuration in `projectDir`, reading it
-// only: the image built in memory and, with changedOnly, compared with what the converter holds.
-ConverterOutcome wouldUpdateConverter(const QString& projectDir, std::uint32_t address,
+// What a rollout would do to the converter at `address`, reading it only: with changedOnly,
+// what the rollout would send (`image`, the firmware) compared with what the converter holds.
+ConverterOutcome wouldUpdateConverter(const QByteArray& image, std::uint32_t address,
                                       const RolloutSettings& settings, std::stop_token stop);
 
-// As update does: the image built and saved, a ping, then the updater's transfers and
-// read-back compares, here on the caller's thread. `step` hears each step and its percentage,
-// `busy` each wait for a busy converter (also a step).
+// As update does, with `image`, the image the plan checked (readSendableConfiguration): saved
+// as the configuration's bank.bin, a ping, then the updater's transfers and read-back
+// compares, here on the caller's thread. The image sent is `image`, never one built again.
+// `step` hears each step and its percentage, `busy` each wait for a busy converter (also a
+// step).
 using StepReport = std::function<void(const QString& step, int percent)>;
-ConverterOutcome updateConverter(const QString& projectDir, std::uint32_t address,
-                                 const RolloutSettings& settings, std::stop_token stop,
-                                 const StepReport& step = {}, const updater::BusyNotice& busy = {});
+ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& image,
+                                 std::uint32_t address, const RolloutSettings& settings,
+                                 std::stop_token stop, const StepReport& step = {},
+                                 const updater::BusyNotice& busy = {});
 
 } // namespace velmarix::fleet

@@ -18,7 +18,8 @@ public:
     virtual void information(QWidget* parent, const QString& text) = 0;
     // A confirmation box with Yes and No; true for Yes.
     virtual bool question(QWidget* parent, const QString& text) = 0;
-    // The system's file-save dialog; nothing when cancelled. `filter` is in Qt's form.
+    // The system's file-save dialog, in `startFolder` or proposing the file it names; nothing
+    // when cancelled. `filter` is in Qt's form.
     virtual std::optional<QString> saveFileName(QWidget* parent, const QString& startFolder,
                                                 const QString& filter) = 0;
     // A line of text, starting from `proposed`; nothing when cancelled.

@@ -16,6 +16,7 @@
 #include "gui/UpdateChecker.h"
 #include "gui/plant/PlantWindow.h"
 #include "localisation/TextIds.h"
+#include "pargen/SendableConfiguration.h"
 #include "platform/UrlOpener.h"
 #include "projects/ProjectFolders.h"
 #include "session/ProgramState.h"
@@ -321,6 +322,13 @@ void TFVelmarixFirmWare::Update_Device() {
     if (!configurationIsActive())
         return;
     Prompts& prompts = services_.prompts;
+    // The image is built as ever, but an image of defaults only when the user says so.
+    if (const std::optional<Status> defaults = whyImageOfDefaults(state_.File_ParGen)) {
+        const LangStrings& t = state_.Lang_Strings;
+        if (!prompts.question(this,
+                              t.text(text::SendDefaultsQuestion).arg(messageOf(*defaults, t))))
+            return;
+    }
     DeviceImage deviceImage;
     if (const Status built = deviceImage.Make_Bin(state_.File_ParGen); !built.ok()) {
         prompts.error(this, built.error());

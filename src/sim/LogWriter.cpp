@@ -1,7 +1,13 @@
 #include "LogWriter.h"
 
+#include <QtGlobal>
+
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -14,20 +20,44 @@ namespace velmarix::sim {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t kMaxQueuedLines = 1000;
 // A line no longer than this is written whole once the pipe has room at all.
 constexpr qsizetype kMaxLineBytes = 4000;
-constexpr auto kLastWords = std::chrono::seconds(1);
+// At the end, the lines still waiting get this long: a reader that keeps up has them, and one
+// that reads nothing costs them, never more of the ending.
+constexpr auto kLastWords = std::chrono::milliseconds(100);
+#ifndef _WIN32
+// How long one wait for room in the pipe lasts, so the end of the last words is seen soon.
+constexpr int kRoomWaitMs = 20;
+#endif
 
 } // namespace
 
+struct LogWriter::Queue {
+    explicit Queue(int descriptor) : fd(descriptor) {}
+    const int fd;
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::deque<QByteArray> lines;
+    qint64 dropped = 0;
+    std::atomic<Clock::time_point> giveUpAt{Clock::time_point::max()};
+#ifdef _WIN32
+    // The writer's own thread handle, for cancelling its write.
+    std::atomic<void*> writerThread{nullptr};
+    std::atomic<bool> finished{false};
+#endif
+};
+
 LogWriter::LogWriter(int fd)
-    : fd_(fd), writer_([this](std::stop_token stop) { writeLines(stop); }) {}
+    : queue_(std::make_shared<Queue>(fd)),
+      writer_([queue = queue_](std::stop_token stop) { writeLines(*queue, stop); }) {}
 
 LogWriter::~LogWriter() {
-    giveUpAt_ = std::chrono::steady_clock::now() + kLastWords;
+    queue_->giveUpAt = Clock::now() + kLastWords;
     writer_.request_stop();
-    wake_.notify_all();
+    queue_->wake.notify_all();
 #ifdef _WIN32
     cancelStuckWrite();
 #endif
@@ -36,16 +66,24 @@ LogWriter::~LogWriter() {
 #ifdef _WIN32
 
 void LogWriter::cancelStuckWrite() {
-    while (!finished_ && std::chrono::steady_clock::now() < giveUpAt_.load())
+    Queue& queue = *queue_;
+    while (!queue.finished && Clock::now() < queue.giveUpAt.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // Still writing after its second: the write waits for a reader that is not coming.
-    while (!finished_) {
-        if (void* thread = writerThread_.load())
+    // Still writing after its last words' time: the write waits for a reader that is not
+    // coming. Where it cannot be cancelled either (a pipe under Wine), the thread is left in it
+    // until the process ends, holding only the queue, and its handle goes with the process.
+    const Clock::time_point cancelUntil = Clock::now() + kLastWords;
+    while (!queue.finished && Clock::now() < cancelUntil) {
+        if (void* thread = queue.writerThread.load())
             CancelSynchronousIo(thread);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    if (!queue.finished) {
+        writer_.detach();
+        return;
+    }
     writer_.join();
-    if (void* thread = writerThread_.exchange(nullptr))
+    if (void* thread = queue.writerThread.exchange(nullptr))
         CloseHandle(thread);
 }
 
@@ -55,32 +93,33 @@ void LogWriter::line(const QString& text) {
     QByteArray bytes = text.toUtf8().left(kMaxLineBytes);
     bytes.append('\n');
     {
-        const std::lock_guard lock(mutex_);
-        if (queue_.size() >= kMaxQueuedLines) {
-            ++dropped_;
+        const std::lock_guard lock(queue_->mutex);
+        if (queue_->lines.size() >= kMaxQueuedLines) {
+            ++queue_->dropped;
             return;
         }
-        queue_.push_back(std::move(bytes));
+        queue_->lines.push_back(std::move(bytes));
     }
-    wake_.notify_one();
+    queue_->wake.notify_one();
 }
 
-bool LogWriter::writeOut(const QByteArray& bytes, const std::stop_token& stop) {
+bool LogWriter::writeOut(Queue& queue, const QByteArray& bytes, const std::stop_token& stop) {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        // Stopping, the rest gets a second; until then the wait is as long as it takes.
-        if (stop.stop_requested() && std::chrono::steady_clock::now() > giveUpAt_.load())
+        // Stopping, the rest gets the last words' time; until then the wait is as long as it
+        // takes.
+        if (stop.stop_requested() && Clock::now() > queue.giveUpAt.load())
             return false;
 #ifdef _WIN32
         // Windows cannot wait for room in a pipe: the write waits as long as the reader does.
-        const int n =
-            ::_write(fd_, bytes.constData() + done, static_cast<unsigned>(bytes.size() - done));
+        const int n = ::_write(queue.fd, bytes.constData() + done,
+                               static_cast<unsigned>(bytes.size() - done));
 #else
-        pollfd ready{fd_, POLLOUT, 0};
-        if (::poll(&ready, 1, 100) <= 0)
+        pollfd ready{queue.fd, POLLOUT, 0};
+        if (::poll(&ready, 1, kRoomWaitMs) <= 0)
             continue;
         const ssize_t n =
-            ::write(fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+            ::write(queue.fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
 #endif
         if (n < 0 && errno != EINTR && errno != EAGAIN)
             return false; // nobody can read it any more
@@ -90,33 +129,34 @@ bool LogWriter::writeOut(const QByteArray& bytes, const std::stop_token& stop) {
     return true;
 }
 
-void LogWriter::writeLines(std::stop_token stop) {
+void LogWriter::writeLines(Queue& queue, const std::stop_token& stop) {
 #ifdef _WIN32
     HANDLE self = nullptr;
     DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
-    writerThread_ = self;
+    queue.writerThread = self;
     const struct Finished {
         std::atomic<bool>& finished;
         ~Finished() { finished = true; }
-    } announce{finished_};
+    } announce{queue.finished};
 #endif
     for (;;) {
         QByteArray next;
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, stop, [this] { return !queue_.empty() || dropped_ > 0; });
-            if (!queue_.empty()) {
-                next = std::move(queue_.front());
-                queue_.pop_front();
-            } else if (dropped_ > 0) {
-                next = QByteArray::number(dropped_) + " log lines dropped: nobody read them\n";
-                dropped_ = 0;
+            std::unique_lock lock(queue.mutex);
+            queue.wake.wait(lock, stop,
+                            [&queue] { return !queue.lines.empty() || queue.dropped > 0; });
+            if (!queue.lines.empty()) {
+                next = std::move(queue.lines.front());
+                queue.lines.pop_front();
+            } else if (queue.dropped > 0) {
+                next = QByteArray::number(queue.dropped) + " log lines dropped: nobody read them\n";
+                queue.dropped = 0;
             } else {
                 return; // stopping with nothing left
             }
         }
-        if (!writeOut(next, stop))
+        if (!writeOut(queue, next, stop))
             return;
     }
 }

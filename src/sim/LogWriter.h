@@ -2,11 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <memory>
+#include <stop_token>
 #include <thread>
 
 namespace velmarix::sim {
@@ -14,7 +11,8 @@ namespace velmarix::sim {
 // The simulator's log on a file descriptor (its standard output) that nobody may be reading:
 // lines queue here and a thread of its own writes them, so a full pipe holds up no transfer.
 // When the queue is full, lines are dropped and counted; at the end it writes what it can
-// within a second and then gives up the rest.
+// within a tenth of a second and then gives up the rest, so a reader that reads nothing costs
+// lines, never the ending.
 class LogWriter {
 public:
     explicit LogWriter(int fd);
@@ -26,23 +24,16 @@ public:
     void line(const QString& text);
 
 private:
-    void writeLines(std::stop_token stop);
-    bool writeOut(const QByteArray& bytes, const std::stop_token& stop);
-
-    int fd_;
-    std::mutex mutex_;
-    std::condition_variable_any wake_;
-    std::deque<QByteArray> queue_;
-    qint64 dropped_ = 0;
-    std::atomic<std::chrono::steady_clock::time_point> giveUpAt_{
-        std::chrono::steady_clock::time_point::max()};
+    // The queue and the writer's thread share it: a thread stuck in a write nothing can end
+    // (Windows) is left to the process's end, still holding what it uses.
+    struct Queue;
+    static void writeLines(Queue& queue, const std::stop_token& stop);
+    static bool writeOut(Queue& queue, const QByteArray& bytes, const std::stop_token& stop);
 #ifdef _WIN32
-    // Windows cannot wait for room in a pipe, so a write nobody reads is cancelled at the end
-    // through the writer's own thread handle.
+    // Windows cannot wait for room in a pipe: a write nobody reads is cancelled at the end.
     void cancelStuckWrite();
-    std::atomic<void*> writerThread_{nullptr};
-    std::atomic<bool> finished_{false};
 #endif
+    std::shared_ptr<Queue> queue_;
     std::jthread writer_;
 };
 

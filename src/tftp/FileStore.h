@@ -35,7 +35,8 @@ public:
     virtual ~FileStore() = default;
     virtual std::variant<std::unique_ptr<FileSource>, Refusal>
     openForReading(const QString& name) = 0;
-    // `announcedSize`: the size the client told (tsize), when it did.
+    // `announcedSize`: the size the client told (tsize), when it did (0 counts as not told).
+    // The server refuses an upload of any other size itself; `finish` never sees one.
     virtual std::variant<std::unique_ptr<FileSink>, Refusal>
     openForWriting(const QString& name, std::optional<qint64> announcedSize) = 0;
 };

@@ -98,19 +98,33 @@ private:
     }
 
     QString receive() {
-        auto opened =
-            store_.openForWriting(request_.fileName, knownOptions(request_.options).transferSize);
+        // A size of 0 is what curl announces when it does not know the size: no size.
+        std::optional<qint64> announced = knownOptions(request_.options).transferSize;
+        if (announced == 0)
+            announced.reset();
+        auto opened = store_.openForWriting(request_.fileName, announced);
         if (const Refusal* refusal = std::get_if<Refusal>(&opened))
             return refuse(*refusal);
         std::unique_ptr<FileSink> sink = std::move(std::get<std::unique_ptr<FileSink>>(opened));
         const QList<Option> agreed = agreeOptions(0);
         qint64 received = 0;
         ReceiveSteps steps;
-        steps.take = [&](const char* bytes, qsizetype size) {
+        // An upload of another size than announced lost or gained bytes on the way (a datagram
+        // cut short ends it early): it is refused and the file already there stays.
+        steps.take = [&](const char* bytes, qsizetype size) -> std::optional<Refusal> {
+            if (announced && received + size > *announced)
+                return Refusal{IllegalOperation,
+                               QStringLiteral("more than the %1 bytes announced").arg(*announced)};
             received += size;
             return sink->append(bytes, size);
         };
-        steps.finish = [&] { return sink->finish(); };
+        steps.finish = [&]() -> std::optional<Refusal> {
+            if (announced && received != *announced)
+                return Refusal{IllegalOperation, QStringLiteral("%1 bytes came, %2 were announced")
+                                                     .arg(received)
+                                                     .arg(*announced)};
+            return sink->finish();
+        };
         // The upload is kept: its bytes go, and the site takes its next request while this
         // transfer only answers a repeat of the last block.
         steps.beforeLastAck = [&] {

@@ -79,7 +79,7 @@ Awaited TransferChannel::exchange(const QByteArray& packet,
         ++sends;
         const Clock::time_point sentAt = Clock::now();
         Clock::time_point waitUntil = std::min(sentAt + timer_.timeout(), deadline);
-        const bool firstAnswer = !peerFixed_;
+        const bool firstAnswer = !answered_;
         if (firstAnswer)
             waitUntil = std::min(waitUntil, started_ + limits_.firstAnswer);
         for (;;) {
@@ -98,6 +98,7 @@ Awaited TransferChannel::exchange(const QByteArray& packet,
                 peer_ = answer.datagram->from;
                 peerFixed_ = true;
             }
+            answered_ = answered_ || error || accepted;
             if (error)
                 return {Awaited::Kind::PeerError, {}, parseError(bytes).value_or(ErrorPacket{})};
             if (accepted) {

@@ -46,7 +46,9 @@ enum class Standing { Waiting, Answered, GivenUp };
 class TransferChannel {
 public:
     // With `peerFixed` false the first packet goes to the server's well-known port, and the
-    // first answer from the server's address fixes the port of the transfer.
+    // first answer from the server's address fixes the port of the transfer. Either way the
+    // peer has the first-answer limit until it has answered anything: a server's client whose
+    // port is known from its request may still never answer.
     TransferChannel(UdpSocket socket, Endpoint peer, bool peerFixed, ChannelLimits limits,
                     std::function<bool()> keepGoing);
 
@@ -83,6 +85,7 @@ private:
     UdpSocket socket_;
     Endpoint peer_;
     bool peerFixed_;
+    bool answered_ = false;
     ChannelLimits limits_;
     std::function<bool()> keepGoing_;
     std::function<void()> giveUp_;

@@ -184,6 +184,11 @@ void TestCli::exitCodes_data() {
         << QByteArray("Error! Name project is not valid because directory already exists");
     QTest::newRow("path in name") << QStringList{"new", "../outside"} << 1
                                   << QByteArray("Error! Name project is not valid");
+    // Windows would make "Line 9" of it, or no folder at all of a device name.
+    QTest::newRow("trailing dot in name") << QStringList{"new", "Line 9."} << 1
+                                          << QByteArray("Error! Name project is not valid");
+    QTest::newRow("device name as name")
+        << QStringList{"new", "aux"} << 1 << QByteArray("Error! Name project is not valid");
     QTest::newRow("no such configuration")
         << QStringList{"image", "Q"} << 1 << QByteArray("Error! Project not Valid");
     QTest::newRow("path as configuration")

@@ -11,6 +11,7 @@
 #include "plant/AddressRange.h"
 #include "plant/ConfigurationNames.h"
 #include "plant/ConverterImage.h"
+#include "plant/ScanCsv.h"
 
 #include <QTest>
 
@@ -43,6 +44,8 @@ private slots:
     void pulledConfigurationRebuildsTheImage();
     void userFieldDifferencesInTheDialogsWords();
     void scanCsvReadsBackAsWritten();
+    void scanCsvFileNames_data();
+    void scanCsvFileNames();
 };
 
 void TestPlantRules::addressRanges_data() {
@@ -107,6 +110,9 @@ void TestPlantRules::namesForFoundConverters_data() {
                                                                               "k t"}
                                                          << QStringList{"a_b", "__", "x_y", "k_t"};
     QTest::newRow("empty") << QList<QByteArray>{""} << QStringList{"converter"};
+    QTest::newRow("names Windows keeps for devices")
+        << QList<QByteArray>{"CON", "com1", "LPT9.", "console"}
+        << QStringList{"CON_", "com1_", "LPT9_", "console"};
     QTest::newRow("twice, letter case aside")
         << QList<QByteArray>{"kt", "KT", "kt"} << QStringList{"kt", "KT-10-0-0-2", "kt-10-0-0-3"};
 }
@@ -190,6 +196,24 @@ void TestPlantRules::scanCsvReadsBackAsWritten() {
     QVERIFY(read.ok());
     QCOMPARE(read->size(), 2);
     QCOMPARE(read->front().fields, awkward);
+}
+
+void TestPlantRules::scanCsvFileNames_data() {
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a subnet") << "10.0.0.0/24"
+                              << "plant-10.0.0.0_24-2027-01-03.csv";
+    QTest::newRow("from, to") << " 10.0.0.1-10.0.0.40 "
+                              << "plant-10.0.0.1-10.0.0.40-2027-01-03.csv";
+    QTest::newRow("no range") << ""
+                              << "plant-2027-01-03.csv";
+    QTest::newRow("what a folder cannot hold") << "..\\a:b*?"
+                                               << "plant-.._a_b__-2027-01-03.csv";
+}
+
+void TestPlantRules::scanCsvFileNames() {
+    QFETCH(QString, range);
+    QTEST(scanCsvFileName(range, QDate(2027, 1, 3)), "name");
 }
 
 QTEST_GUILESS_MAIN(TestPlantRules)

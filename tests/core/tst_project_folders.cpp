@@ -49,6 +49,15 @@ void TestProjectFolders::refusals_data() {
     QTest::newRow("backslash") << "a\\b" << int(text::NameNotValid);
     QTest::newRow("control character") << "a\tb" << int(text::NameNotValid);
     QTest::newRow("10000 characters") << QString(10000, u'n') << int(text::NameNotValid);
+    // What Windows would make of these is another name, or no folder at all.
+    QTest::newRow("a trailing dot") << "Line 9." << int(text::NameNotValid);
+    QTest::newRow("a trailing blank") << "Line 9 " << int(text::NameNotValid);
+    QTest::newRow("a device name") << "CON" << int(text::NameNotValid);
+    QTest::newRow("a device name in small letters, with an extension")
+        << "nul.txt" << int(text::NameNotValid);
+    QTest::newRow("a numbered device name") << "COM1" << int(text::NameNotValid);
+    QTest::newRow("a numbered device name, a blank before its dot")
+        << "lpt9 .x" << int(text::NameNotValid);
 }
 
 void TestProjectFolders::refusals() {
@@ -63,9 +72,9 @@ void TestProjectFolders::refusals() {
 }
 
 void TestProjectFolders::createsFolderAndBin() {
-    QVERIFY(createProjectFolder(projects_, QStringLiteral(" Plant 7 ")).ok());
-    QVERIFY(QFileInfo(projects_ + "/ Plant 7 /bin").isDir());
-    QVERIFY(QDir(projects_ + "/ Plant 7 /bin").isEmpty());
+    QVERIFY(createProjectFolder(projects_, QStringLiteral(" Plant 7")).ok());
+    QVERIFY(QFileInfo(projects_ + "/ Plant 7/bin").isDir());
+    QVERIFY(QDir(projects_ + "/ Plant 7/bin").isEmpty());
     // Without the PROJECTS folder nothing can be created.
     QCOMPARE(createProjectFolder(root_->path() + "/missing", QStringLiteral("P")).textNumber(),
              std::optional<int>(text::NameNotValid));
@@ -87,6 +96,11 @@ void TestProjectFolders::openingAcceptsWhatTheFileSystemHolds() {
     QVERIFY(QDir().mkdir(projects_ + "/Plant:1"));
     QVERIFY(projectFolderExists(projects_, QStringLiteral("Plant:1")));
     QVERIFY(!isValidNewProjectName(QStringLiteral("Plant:1")));
+    QVERIFY(QDir().mkdir(projects_ + "/Line 9."));
+    QVERIFY(projectFolderExists(projects_, QStringLiteral("Line 9.")));
+    // Names that only look like the kept ones are free.
+    for (const char* free : {"CONSOLE", "COM10", "COM0", "Line .9", "NULL"})
+        QVERIFY2(isValidNewProjectName(QString::fromLatin1(free)), free);
     QVERIFY(projectFolderExists(projects_, QStringLiteral("Existing")));
     QVERIFY(!projectFolderExists(projects_, QStringLiteral("Missing")));
     QVERIFY(!projectFolderExists(projects_, QStringLiteral("..")));

@@ -1,13 +1,19 @@
 // A probe of an address that does not answer the ping sends it nothing more; many pieces of work
 // each run once, at most N at a time, and none starts once stopped; the rollout's lock is taken
-// once and refuses, at once, whatever is not a lock.
+// once and refuses, at once, whatever is not a lock; an update sends the image it was given.
 
 #include "ConverterProbe.h"
+#include "ConverterUpdate.h"
 #include "ParallelRun.h"
+#include "PlantFixtures.h"
+#include "RequireEcho.h"
 #include "RolloutLock.h"
 #include "ScriptedPinger.h"
 #include "UdpSocket.h"
+#include "common/Ipv4Text.h"
 #include "localisation/LangStrings.h"
+#include "pargen/ParGenFile.h"
+#include "projects/ProjectFolders.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,6 +39,8 @@ private slots:
     void theRolloutLockIsHeldOnce();
     void whatIsNoLockIsRefusedAtOnce_data();
     void whatIsNoLockIsRefusedAtOnce();
+    void anUpdateSendsTheImageItWasGiven_data();
+    void anUpdateSendsTheImageItWasGiven();
 };
 
 void TestFleet::probeOutcomes_data() {
@@ -189,6 +197,48 @@ void TestFleet::whatIsNoLockIsRefusedAtOnce() {
                                            "was sent.")
                                 .arg(lock));
     QCOMPARE(QFileInfo(elsewhere).size(), 0); // the link's target is left alone
+}
+
+void TestFleet::anUpdateSendsTheImageItWasGiven_data() {
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<bool>("sent");
+    const QByteArray checked = imageOf(7, "kt-checked", {127, 0, 238, 1});
+    QTest::newRow("the image the plan checked") << checked << true;
+    QByteArray damaged = checked;
+    damaged[100] = static_cast<char>(damaged[100] ^ 0x55); // its checksum no longer fits
+    QTest::newRow("an image that fails the image check") << damaged << false;
+    QTest::newRow("a short image") << checked.left(2047) << false;
+}
+
+// What the plan checked is what the converter gets and what bank.bin holds, whatever ParGen.xml
+// says by the time the update runs; an image that fails the image check is not sent at all.
+void TestFleet::anUpdateSendsTheImageItWasGiven() {
+    REQUIRE_ECHO();
+    QFETCH(QByteArray, image);
+    QFETCH(bool, sent);
+    Plant plant("127.0.238.1-127.0.238.1");
+    QVERIFY(plant.started());
+    const QByteArray held = imageOf(3, "kt-before", {127, 0, 238, 1});
+    plant.holds("127.0.238.1", held);
+    QTemporaryDir projects;
+    const QString projectDir = projects.path() + "/P";
+    QVERIFY(QDir().mkpath(projectDir + "/bin"));
+    ParGenFields changed = parGenDefaultFields();
+    changed.slaveId = "99"; // changed after the check
+    QVERIFY(writeParGen(parGenPath(projectDir), changed).ok());
+    writeFile(bankBinPath(projectDir), "old");
+
+    const LangStrings texts = english();
+    fleet::RolloutSettings settings;
+    settings.options.firmware = settings.options.readFirmware = false;
+    settings.texts = &texts;
+    const fleet::ConverterOutcome outcome = fleet::updateConverter(
+        projectDir, image, *dottedDecimalAddress("127.0.238.1"), settings, {});
+    QCOMPARE(outcome.state, sent ? PlantState::Updated : PlantState::Failed);
+    QCOMPARE(readFile(plant.fileOf("127.0.238.1")), sent ? image : held);
+    QCOMPARE(readFile(bankBinPath(projectDir)), sent ? image : QByteArray("old"));
+    if (!sent)
+        QVERIFY2(!plant.log().contains(" put "), plant.log().constData());
 }
 
 QTEST_GUILESS_MAIN(TestFleet)

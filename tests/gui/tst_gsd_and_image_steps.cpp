@@ -27,6 +27,8 @@ private slots:
     void updateDeviceWritesTheImageFirst();
     void updateDeviceWithoutANewImage_data();
     void updateDeviceWithoutANewImage();
+    void updateDeviceAsksBeforeAnImageOfDefaults_data();
+    void updateDeviceAsksBeforeAnImageOfDefaults();
 };
 
 void TestGsdAndImageSteps::gsdWritesTheFile_data() {
@@ -122,12 +124,6 @@ void TestGsdAndImageSteps::updateDeviceWritesTheImageFirst() {
     QCOMPARE(imageWhenOpened.size(), 2048);
     QCOMPARE(imageWhenOpened.right(4), QByteArray::fromHex("CC110000"));
     QVERIFY(p.prompts.errors.isEmpty());
-
-    // Without ParGen.xml the image carries the reset values.
-    ActiveProject bare;
-    whenShown(bare.window->bootTcpDialog(), [&] { bare.window->bootTcpDialog()->reject(); });
-    bare.window->Btn_CreateBin->click();
-    QCOMPARE(bare.read("PROJECTS/P/bin/bank.bin").right(4), QByteArray::fromHex("32030000"));
 }
 
 void TestGsdAndImageSteps::updateDeviceWithoutANewImage_data() {
@@ -148,6 +144,7 @@ void TestGsdAndImageSteps::updateDeviceWithoutANewImage() {
     QFETCH(QString, told);
     QFETCH(QString, absent);
     ActiveProject p(parGen);
+    p.prompts.answers = {true}; // an image of defaults, if asked
     if (!binFolder)
         QVERIFY(QDir(p.path("PROJECTS/P/bin")).removeRecursively());
     bool opened = false;
@@ -160,6 +157,52 @@ void TestGsdAndImageSteps::updateDeviceWithoutANewImage() {
     QVERIFY2(p.prompts.errors.front().contains(told), qPrintable(p.prompts.errors.front()));
     QVERIFY(!opened); // no stale image reaches the updater
     QVERIFY(!QFileInfo::exists(p.path(absent)));
+}
+
+void TestGsdAndImageSteps::updateDeviceAsksBeforeAnImageOfDefaults_data() {
+    QTest::addColumn<QByteArray>("parGen"); // null: none
+    QTest::addColumn<QString>("told");      // what the question names
+    QTest::addColumn<QByteArray>("checksum");
+    QTest::addColumn<bool>("answer");
+    // Without ParGen.xml the image carries the reset values; a file read as defaults, the
+    // defaults.
+    const QByteArray reset = QByteArray::fromHex("32030000");
+    const QByteArray defaults = QByteArray::fromHex("CC110000");
+    for (const bool answer : {true, false}) {
+        const char* said = answer ? "yes" : "no";
+        QTest::addRow("no ParGen.xml, %s", said)
+            << QByteArray() << "There is no ParGen.xml" << reset << answer;
+        QTest::addRow("declaration first, %s", said)
+            << QByteArray("<?xml version=\"1.0\"?><Par_Gen><PROFINET_IP1>10</PROFINET_IP1>"
+                          "</Par_Gen>")
+            << "could not be read" << defaults << answer;
+        QTest::addRow("comment first, %s", said)
+            << QByteArray("<!-- mine --><Par_Gen><PROFINET_IP1>10</PROFINET_IP1></Par_Gen>")
+            << "could not be read" << defaults << answer;
+    }
+}
+
+// The image is built as ever, but an image of nothing but defaults only once the user says so.
+void TestGsdAndImageSteps::updateDeviceAsksBeforeAnImageOfDefaults() {
+    QFETCH(QByteArray, parGen);
+    QFETCH(QString, told);
+    QFETCH(QByteArray, checksum);
+    QFETCH(bool, answer);
+    ActiveProject p(parGen);
+    p.prompts.answers = {answer};
+    bool opened = false;
+    whenShown(p.window->bootTcpDialog(), [&] {
+        opened = true;
+        p.window->bootTcpDialog()->reject();
+    });
+    p.window->Btn_CreateBin->click();
+    QCOMPARE(p.prompts.questions.size(), 1);
+    QVERIFY2(p.prompts.questions.front().contains(told), qPrintable(p.prompts.questions.front()));
+    QVERIFY(p.prompts.errors.isEmpty());
+    QCOMPARE(opened, answer);
+    QCOMPARE(QFileInfo::exists(p.path("PROJECTS/P/bin/bank.bin")), answer);
+    if (answer)
+        QCOMPARE(p.read("PROJECTS/P/bin/bank.bin").right(4), checksum);
 }
 
 QTEST_MAIN(TestGsdAndImageSteps)

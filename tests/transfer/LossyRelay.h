@@ -1,9 +1,9 @@
 #pragma once
 
 // A UDP relay on loopback between a TFTP client and a server that loses, repeats and delays
-// datagrams by a fixed seed, so a later one overtakes them. It keeps the transfer IDs apart:
-// each of the server's ports gets a port of the relay's own toward the client, and each client
-// a port of its own toward the server.
+// datagrams by a fixed seed, so a later one overtakes them, and may cut one short. It keeps the
+// transfer IDs apart: each of the server's ports gets a port of the relay's own toward the client,
+// and each client a port of its own toward the server.
 
 #include <QByteArray>
 #include <QRandomGenerator>
@@ -28,6 +28,8 @@ public:
         quint32 seed = 40853;
         int fixedDelayMs = 0; // every datagram held back this long, either way (a slow link)
         int stallAfter = -1;  // after this many datagrams, nothing more goes (a link that dies)
+        int cutToServer = -1; // the datagram toward the server with this number (from 0) ...
+        int cutTo = 0;        // ... arrives cut to this many bytes (truncated on the way)
     };
 
     // Listens on `relay`:2007 for the client, forwards to `server`:2007.
@@ -124,14 +126,19 @@ private:
         return fd;
     }
 
+    void towardServer(int fd, const sockaddr_in& to, const QByteArray& bytes) {
+        schedule(fd, to,
+                 towardServer_++ == faults_.cutToServer ? bytes.left(faults_.cutTo) : bytes);
+    }
+
     void forward(int fd, const sockaddr_in& from, const QByteArray& bytes) {
         if (fd == listener_) {
-            schedule(upstreamFor(from), server_, bytes);
+            towardServer(upstreamFor(from), server_, bytes);
             return;
         }
         const Role& role = roles_.at(fd);
         if (role.towardServer) {
-            schedule(role.upstream, role.server, bytes);
+            towardServer(role.upstream, role.server, bytes);
             return;
         }
         // From the server, toward the client this upstream socket serves.
@@ -186,5 +193,6 @@ private:
     std::map<int, Role> roles_;
     std::vector<Pending> pending_;
     int forwarded_ = 0;
+    int towardServer_ = 0;
     std::jthread worker_;
 };

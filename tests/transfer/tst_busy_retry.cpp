@@ -119,7 +119,7 @@ void TestBusyRetry::anUpdateWaitsForABusyConverterToBeFree() {
     const UpdateRequest request = converter.request();
     updater::UpdateOutcome outcome = updater::UpdateOutcome::Failed;
     std::thread run([&] {
-        outcome = updater::runUpdate(request, converter.address, report, {}, nullptr,
+        outcome = updater::runUpdate(request, converter.address, report, {}, nullptr, nullptr,
                                      quickRetry(8, 100ms, 400ms));
     });
     QTest::qWait(700);
@@ -144,7 +144,7 @@ void TestBusyRetry::anUpdateStillBusyFailsNamingItsTries() {
     Lines lines;
     const updater::UpdateOutcome outcome =
         updater::runUpdate(converter.request(), converter.address, lines.report(), {}, nullptr,
-                           quickRetry(3, 50ms, 50ms));
+                           nullptr, quickRetry(3, 50ms, 50ms));
     QCOMPARE(outcome, updater::UpdateOutcome::Failed);
     QCOMPARE(lines.waits.size(), std::size_t{2});
     QVERIFY2(lines.said.back().endsWith("\"busy, try again later\" (TFTP error 0); still busy "
@@ -180,9 +180,9 @@ void TestBusyRetry::aStopEndsAWaitAtOnce() {
     QElapsedTimer clock;
     clock.start();
     std::thread run([&] {
-        outcome =
-            updater::runUpdate(request, converter.address, report,
-                               noNewTry ? std::stop_token() : stop.get_token(), nullptr, rule);
+        outcome = updater::runUpdate(request, converter.address, report,
+                                     noNewTry ? std::stop_token() : stop.get_token(), nullptr,
+                                     nullptr, rule);
     });
     QTest::qWait(300);
     stop.request_stop();
@@ -246,8 +246,9 @@ void TestBusyRetry::updatesGoThroughAFloodOfReads() {
     const updater::UpdateReport report = lines.report();
     int done = 0;
     for (int i = 0; i < 40; ++i)
-        done += updater::runUpdate(converter.request(), converter.address, report, {}, nullptr,
-                                   quickRetry(20, 5ms, 50ms)) == updater::UpdateOutcome::Done;
+        done +=
+            updater::runUpdate(converter.request(), converter.address, report, {}, nullptr, nullptr,
+                               quickRetry(20, 5ms, 50ms)) == updater::UpdateOutcome::Done;
     flooding = false;
     flood.clear();
     QVERIFY2(done == 40, qPrintable(lines.said.filter("failed").join('\n')));

@@ -1,6 +1,7 @@
 // The updater and the simulator through a network that loses, repeats and reorders datagrams
 // (a relay on loopback with a fixed seed): the device ends up with the exact files, or the
-// updater says clearly that it could not reach it.
+// updater says clearly that it could not reach it. A datagram cut short on the way costs the
+// upload, never the file the device had.
 
 #include "LossyRelay.h"
 #include "TransferFixtures.h"
@@ -35,6 +36,8 @@ private slots:
     void aNetworkThatDropsEverythingFailsClearly();
     void progressNotAClock_data();
     void progressNotAClock();
+    void anUploadOfAnotherSizeThanAnnouncedKeepsTheOldFile_data();
+    void anUploadOfAnotherSizeThanAnnouncedKeepsTheOldFile();
 };
 
 // 10 % lost, 5 % twice, 10 % late: image and a 1 MiB firmware go, come back and compare.
@@ -134,6 +137,87 @@ void TestLossyTransfer::progressNotAClock() {
     const Result<QByteArray> back = client.get("sim40853.sim", firmware.size() + 1, {});
     QVERIFY2(back.ok(), qPrintable(back.error()));
     QCOMPARE(back.value(), firmware);
+}
+
+namespace {
+
+QByteArray blockOf(int number, const QByteArray& bytes) {
+    return QByteArray("\0\3", 2) + char(number >> 8) + char(number & 0xFF) + bytes;
+}
+
+// The next packet that is not a repeat of an ACK before `block`: that block's ACK, an error,
+// or nothing.
+QByteArray answerTo(RawTftpPeer& peer, int block) {
+    for (;;) {
+        const QByteArray packet = peer.receive(3000);
+        const bool earlierAck = packet.size() == 4 && packet[1] == 4 &&
+                                ((static_cast<unsigned char>(packet[2]) << 8) |
+                                 static_cast<unsigned char>(packet[3])) < block;
+        if (!earlierAck)
+            return packet;
+    }
+}
+
+} // namespace
+
+void TestLossyTransfer::anUploadOfAnotherSizeThanAnnouncedKeepsTheOldFile_data() {
+    QTest::addColumn<int>("announced"); // tsize; -1: none
+    QTest::addColumn<int>("sent");      // bytes, in 512-byte blocks
+    QTest::addColumn<int>("cut");       // the datagram toward the device cut to 104 bytes; -1: none
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("the size announced") << 3000 << 3000 << -1 << true;
+    QTest::newRow("the size announced, a whole number of blocks") << 1024 << 1024 << -1 << true;
+    QTest::newRow("short by a block") << 3000 << 3000 - 512 << -1 << false;
+    QTest::newRow("short by a byte") << 3000 << 2999 << -1 << false;
+    QTest::newRow("half of it") << 3000 << 1500 << -1 << false;
+    QTest::newRow("a byte more") << 3000 << 3001 << -1 << false;
+    // Datagram 3 is block 3: 100 bytes of it arrive, a last block to the device.
+    QTest::newRow("a datagram cut short on the way") << 3000 << 3000 << 3 << false;
+    // Without a size (or with 0, which curl sends when it does not know it) nothing can tell.
+    QTest::newRow("no size announced") << -1 << 1500 << -1 << true;
+    QTest::newRow("size 0 announced") << 0 << 1500 << -1 << true;
+}
+
+// The device takes a firmware only of the size announced for it: one of any other size is
+// refused with an error and the firmware already there stays.
+void TestLossyTransfer::anUploadOfAnotherSizeThanAnnouncedKeepsTheOldFile() {
+    QFETCH(int, announced);
+    QFETCH(int, sent);
+    QFETCH(int, cut);
+    QFETCH(bool, stored);
+    Server device;
+    QVERIFY(startSimulator(device, "127.0.153.11"));
+    const QByteArray old = firmwareBytes(5000, 1);
+    writeFile(device.folder.path() + "/sim40853.sim", old);
+    LossyRelay::Faults faults;
+    faults.cutToServer = cut;
+    faults.cutTo = 4 + 100;
+    const LossyRelay relay("127.0.153.10", "127.0.153.11", faults);
+
+    RawTftpPeer peer("127.0.153.10");
+    QByteArray request("\0\2sim40853.sim\0octet\0", 21);
+    if (announced >= 0)
+        request += "tsize" + QByteArray(1, '\0') + QByteArray::number(announced) + '\0';
+    QVERIFY(peer.send(request));
+    const QByteArray agreed = peer.receive(3000);
+    QCOMPARE(agreed.left(2), QByteArray(announced >= 0 ? "\0\6" : "\0\4", 2));
+    const QByteArray firmware = firmwareBytes(sent, 2);
+    QByteArray last;
+    for (int block = 1;; ++block) {
+        const QByteArray payload = firmware.mid((block - 1) * 512, 512);
+        QVERIFY(peer.send(blockOf(block, payload)));
+        last = answerTo(peer, block);
+        if (last.left(2) != QByteArray("\0\4", 2) || payload.size() < 512)
+            break;
+    }
+    const QByteArray kept = readFile(device.folder.path() + "/sim40853.sim");
+    if (stored) {
+        QCOMPARE(last.left(2), QByteArray("\0\4", 2));
+        QCOMPARE(kept, firmware);
+    } else {
+        QCOMPARE(kept, old);
+        QVERIFY2(last.startsWith(QByteArray("\0\5", 2)), last.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLossyTransfer)

@@ -102,6 +102,9 @@ private slots:
     void rolloutReportsRefusingConverters();
     void aLargePlantIsNeverTooBusyForARollout();
     void aBadRowSendsNothing();
+    void aConfigurationNotFitToBeSentIsNotSent_data();
+    void aConfigurationNotFitToBeSentIsNotSent();
+    void updateForcedSendsWhatTheFileHolds();
     void aRolloutThatWouldSendNothingIsRefused_data();
     void aRolloutThatWouldSendNothingIsRefused();
     void aRolloutShortOfThreadsStillDoesEveryRow();
@@ -116,6 +119,7 @@ private slots:
     void hostileStationNames_data();
     void hostileStationNames();
     void aDryRunReadsOnlyAndSaysWhy();
+    void changedComparesOnlyWhatIsSent();
     void aLiveLineOnlyOnATerminal();
     void aScanAsksABusyConverterAgain_data();
     void aScanAsksABusyConverterAgain();
@@ -384,6 +388,96 @@ void TestPlant::aBadRowSendsNothing() {
     QVERIFY2(!plant.log().contains(" put ") && !plant.log().contains(" get "), plant.log());
 }
 
+void TestPlant::aConfigurationNotFitToBeSentIsNotSent_data() {
+    QTest::addColumn<QByteArray>("before"); // put before the file's own text
+    QTest::addColumn<QByteArray>("drop");   // taken out of it
+    QTest::addColumn<bool>("removed");      // no ParGen.xml at all
+    QTest::addColumn<QByteArray>("told");
+    QTest::newRow("a declaration first")
+        << QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                      "\n")
+        << QByteArray() << false
+        << QByteArray("could not be read: something other than its root element comes first");
+    QTest::newRow("a comment first") << QByteArray("<!-- edited by hand -->") << QByteArray()
+                                     << false << QByteArray("could not be read");
+    QTest::newRow("another element first")
+        << QByteArray("<Backup/>") << QByteArray() << false
+        << QByteArray("could not all be read: it lacks PROFINET_IP1, PROFINET_IP2");
+    QTest::newRow("a value missing")
+        << QByteArray() << QByteArray("<PROFIBUS_SLAVE_ID_DEV>10</PROFIBUS_SLAVE_ID_DEV>") << false
+        << QByteArray("could not all be read: it lacks PROFIBUS_SLAVE_ID_DEV,");
+    QTest::newRow("a value the dialog refuses")
+        << QByteArray() << QByteArray("<PROFIBUS_SLAVE_ID_DEV>10<") << false
+        << QByteArray("ID Device must be between 1 and 125");
+    QTest::newRow("never set") << QByteArray() << QByteArray() << true
+                               << QByteArray("There is no ParGen.xml");
+    QTest::newRow("left by a killed batch")
+        << QByteArray(".tmp") << QByteArray() << true << QByteArray("There is no ParGen.xml");
+}
+
+// A configuration whose values would not all reach its image as they stand is refused before
+// anything is sent, by rollout (a dry run too) and update alike: never an image of defaults
+// reported "updated".
+void TestPlant::aConfigurationNotFitToBeSentIsNotSent() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, drop);
+    QFETCH(bool, removed);
+    QFETCH(QByteArray, told);
+    Plant plant("127.0.233.1-127.0.233.2");
+    QVERIFY(plant.started());
+    Workstation here;
+    const QString made = here.configuredPlant("F", 233, 2);
+    QVERIFY(!made.isEmpty());
+    const QString parGen = here.root.path() + "/PROJECTS/F1/ParGen.xml";
+    QByteArray text = readFile(parGen);
+    if (drop == "<PROFIBUS_SLAVE_ID_DEV>10<")
+        text.replace(drop, "<PROFIBUS_SLAVE_ID_DEV>0<");
+    else if (!drop.isEmpty())
+        text.replace(drop, "");
+    QVERIFY(QFile::remove(parGen));
+    if (removed && !before.isEmpty()) // what a writer killed before its rename leaves
+        writeFile(here.root.path() + "/PROJECTS/F1/.ParGen.xml.tmp-99999-x", text.left(40));
+    else if (!removed)
+        writeFile(parGen, before + text);
+    const QByteArray heldBefore = readFile(plant.fileOf("127.0.233.1"));
+    const QByteArray bankBinBefore = here.bankBin("F1");
+    // An address column always: without one the plan would take the file's own address.
+    const QString file = here.csv("plan.csv", "name,address\nF1,127.0.233.1\nF2,127.0.233.2\n");
+
+    for (const QStringList& extra : {QStringList{}, QStringList{"--dry-run"}}) {
+        const Finished rollout = here.run(QStringList{"rollout", file} + extra);
+        QCOMPARE(rollout.exitCode, 1);
+        QVERIFY2(rollout.output.contains("line 2: F1: ") && rollout.output.contains(told) &&
+                     rollout.output.contains("Nothing was sent."),
+                 rollout.output.constData());
+        QVERIFY2(!rollout.output.contains("updated"), rollout.output.constData());
+    }
+    const Finished update = here.run({"update", "F1", "127.0.233.1"});
+    QCOMPARE(update.exitCode, 1);
+    QVERIFY2(update.output.contains(told) && update.output.contains("--force"),
+             update.output.constData());
+    QCOMPARE(here.bankBin("F1"), bankBinBefore);
+    QTest::qWait(300);
+    QVERIFY2(!plant.log().contains(" put ") && !plant.log().contains(" get "), plant.log());
+    QCOMPARE(readFile(plant.fileOf("127.0.233.1")), heldBefore);
+}
+
+// The engineer may insist: update --force sends what the file holds, and says what it is.
+void TestPlant::updateForcedSendsWhatTheFileHolds() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.233.11-127.0.233.11");
+    QVERIFY(plant.started());
+    Workstation here;
+    QCOMPARE(here.run({"new", "G"}).exitCode, 0);
+    const Finished forced =
+        here.run({"update", "G", "127.0.233.11", "--force", "--no-firmware", "--no-read-firmware"});
+    QCOMPARE(forced.exitCode, 0);
+    QVERIFY2(forced.output.contains("warning: There is no ParGen.xml"), forced.output.constData());
+    velmarix::ConfigRecord reset;
+    velmarix::Reset_Config(reset);
+    QCOMPARE(readFile(plant.fileOf("127.0.233.11")), velmarix::imageOf(reset));
+}
+
 void TestPlant::aRolloutThatWouldSendNothingIsRefused_data() {
     QTest::addColumn<QStringList>("options");
     QTest::newRow("every choice left out")
@@ -597,11 +691,17 @@ void TestPlant::anInterruptedRolloutSaysSo_data() {
     QTest::addColumn<bool>("firmware"); // a firmware in MASTER/
     QTest::addColumn<QList<int>>("sent");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("remainingUnwritable"); // --remaining names a file that cannot be
     QTest::newRow("JSON, firmware, Ctrl-C twice")
-        << 25 << true << true << QList<int>{SIGINT, SIGINT} << 130;
-    QTest::newRow("text, firmware, SIGTERM") << 26 << false << true << QList<int>{SIGTERM} << 143;
-    QTest::newRow("text, no firmware, SIGHUP") << 27 << false << false << QList<int>{SIGHUP} << 129;
-    QTest::newRow("JSON, no firmware, Ctrl-C") << 28 << true << false << QList<int>{SIGINT} << 130;
+        << 25 << true << true << QList<int>{SIGINT, SIGINT} << 130 << false;
+    QTest::newRow("text, firmware, SIGTERM")
+        << 26 << false << true << QList<int>{SIGTERM} << 143 << false;
+    QTest::newRow("text, no firmware, SIGHUP")
+        << 27 << false << false << QList<int>{SIGHUP} << 129 << false;
+    QTest::newRow("JSON, no firmware, Ctrl-C")
+        << 28 << true << false << QList<int>{SIGINT} << 130 << false;
+    QTest::newRow("text, SIGTERM, the remaining rows cannot be written")
+        << 236 << false << false << QList<int>{SIGTERM} << 143 << true;
 }
 
 // A rollout stopped part-way, by any stop signal, with or without a firmware to send: it exits
@@ -615,6 +715,7 @@ void TestPlant::anInterruptedRolloutSaysSo() {
     QFETCH(bool, firmware);
     QFETCH(QList<int>, sent);
     QFETCH(int, exitCode);
+    QFETCH(bool, remainingUnwritable);
     constexpr int kCount = 24;
     Plant plant(QStringLiteral("127.0.%1.1-127.0.%1.%2").arg(net).arg(kCount));
     QVERIFY(plant.started());
@@ -630,6 +731,9 @@ void TestPlant::anInterruptedRolloutSaysSo() {
     QStringList arguments{"--root", here.root.path(), "rollout", file, "--parallel", "2"};
     if (json)
         arguments << "--json";
+    const QString unwritable = here.root.path() + "/no such folder/left.csv";
+    if (remainingUnwritable)
+        arguments << "--remaining" << unwritable;
     rollout.start(kCli, arguments);
     QVERIFY(rollout.waitForStarted());
     // Stopped once the first converters are done, whatever the machine's pace.
@@ -648,6 +752,11 @@ void TestPlant::anInterruptedRolloutSaysSo() {
     const QByteArray err = rollout.readAllStandardError();
     QVERIFY2(err.contains("Interrupted (") && err.contains("converters were not started."),
              err.constData());
+    if (remainingUnwritable)
+        QVERIFY2(err.contains(QStringLiteral("converters were not started.\nCannot write %1: ")
+                                  .arg(unwritable)
+                                  .toUtf8()),
+                 err.constData());
 
     // What each converter's row says.
     QMap<int, QString> states;
@@ -902,6 +1011,36 @@ void TestPlant::aDryRunReadsOnlyAndSaysWhy() {
     QCOMPARE(json.output.count("\"state\":\"would_update\""), 2);
     QTest::qWait(300);
     QCOMPARE(plant.log().count(" put "), 4);
+}
+
+// A rollout that leaves the configuration out is in step once the converter holds its firmware,
+// whatever image the converter holds: --changed compares only what would be sent.
+void TestPlant::changedComparesOnlyWhatIsSent() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.235.1-127.0.235.2");
+    QVERIFY(plant.started());
+    Workstation here;
+    const QString file = here.configuredPlant("W", 235, 2);
+    QVERIFY(!file.isEmpty());
+    writeFile(here.root.path() + "/MASTER/sim40853.sim", firmwareBytes(5000, 3));
+    QCOMPARE(here.run({"rollout", file}).exitCode, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(plant.log().count(" put "), 4, 10000);
+    // .1 now holds an older image than its configuration's.
+    plant.holds("127.0.235.1", imageOf(9, "kt-old", {127, 0, 235, 1}));
+    const QStringList firmwareOnly{"--changed", "--no-project", "--no-read-project"};
+    for (int run = 0; run < 2; ++run) {
+        const Finished again = here.run(QStringList{"rollout", file} + firmwareOnly);
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY2(again.output.contains("0 updated, 2 in step, 0 failed"), again.output.constData());
+    }
+    QTest::qWait(300);
+    QCOMPARE(plant.log().count(" put "), 4);
+    QCOMPARE(readFile(plant.fileOf("127.0.235.1")), imageOf(9, "kt-old", {127, 0, 235, 1}));
+    // Sending the configuration again, the image counts.
+    const Finished withImage = here.run({"rollout", file, "--changed", "--dry-run"});
+    QVERIFY2(withImage.output.contains("W1  127.0.235.1  would be updated") &&
+                 withImage.output.contains("1 would be updated, 1 in step"),
+             withImage.output.constData());
 }
 
 // On a terminal a scan shows how far it is on one line of stderr, written over itself and

@@ -11,6 +11,7 @@
 #include "gui/plant/PlantWindow.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -88,10 +89,15 @@ class TestPlantWindow : public QObject {
     Q_OBJECT
 private slots:
     void aScanShowsWhatScanSays();
+    void headersFitFromTheStart();
+    void actionsFollowTheSelection_data();
+    void actionsFollowTheSelection();
     void pullFromARowMakesWhatPullMakes();
     void auditMarksExactlyTheRowsThatDiffer();
     void updateReachesOnlyTheSelectedRows();
     void stopLeavesEveryRowTrue();
+    void aRowShowsWhatTheConverterHoldsAfterAnUpdate_data();
+    void aRowShowsWhatTheConverterHoldsAfterAnUpdate();
     void anUpdateThatWouldSendNothingIsRefused_data();
     void anUpdateThatWouldSendNothingIsRefused();
     void anUpdateRolloutWouldRefuseSendsNothing_data();
@@ -166,6 +172,10 @@ void TestPlantWindow::aScanShowsWhatScanSays() {
     QCOMPARE(here.prompts.errors, QStringList());
     QCOMPARE(here.read("found.csv"), csv.output);
     QVERIFY(here.prompts.questions.isEmpty());
+    // The dialog proposes a name that says what the file holds.
+    QCOMPARE(QFileInfo(here.prompts.saveDialogs.front().section(" | ", 0, 0)).fileName(),
+             QStringLiteral("plant-127.0.211.1-127.0.211.8-%1.csv")
+                 .arg(QDate::currentDate().toString(Qt::ISODate)));
     // An existing file is replaced only when the user says so.
     here.write("found.csv", "the engineer's own list\n");
     here.prompts.fileNames.push_back(here.path("found.csv"));
@@ -179,6 +189,47 @@ void TestPlantWindow::aScanShowsWhatScanSays() {
     QCOMPARE(here.read("found.csv"), csv.output);
     here.plant().show();
     keepPicture(&here.plant(), "after-scan");
+}
+
+// Every column's header is whole from the window's first showing, before any scan.
+void TestPlantWindow::headersFitFromTheStart() {
+    Workstation here;
+    QHeaderView* header = here.plant().Grid_Plant->horizontalHeader();
+    QAbstractItemModel* model = here.plant().Grid_Plant->model();
+    for (int column = 0; column + 1 < model->columnCount(); ++column) {
+        const QString text = model->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(header->sectionSize(column) > header->fontMetrics().horizontalAdvance(text),
+                 qPrintable(text));
+    }
+}
+
+void TestPlantWindow::actionsFollowTheSelection_data() {
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<bool>("pull");
+    QTest::addColumn<bool>("auditAndUpdate");
+    QTest::newRow("nothing") << QStringList{} << false << false;
+    QTest::newRow("one converter") << QStringList{"127.0.240.1"} << true << true;
+    QTest::newRow("two converters") << QStringList{"127.0.240.1", "127.0.240.2"} << false << true;
+    QTest::newRow("an address without a converter") << QStringList{"127.0.240.3"} << false << true;
+}
+
+// An action is enabled only when it can act on the selection: Pull on one converter.
+void TestPlantWindow::actionsFollowTheSelection() {
+    REQUIRE_ECHO();
+    QFETCH(QStringList, selected);
+    QFETCH(bool, pull);
+    QFETCH(bool, auditAndUpdate);
+    Plant plant("127.0.240.1-127.0.240.3");
+    QVERIFY(plant.started());
+    plant.holds("127.0.240.1", imageOf(1, "kt-a", {127, 0, 240, 1}));
+    plant.holds("127.0.240.2", imageOf(2, "kt-b", {127, 0, 240, 2}));
+    Workstation here;
+    QVERIFY(here.scanned("127.0.240.1-127.0.240.3"));
+    here.select(selected);
+    QCOMPARE(here.plant().Btn_Pull->isEnabled(), pull);
+    QCOMPARE(here.plant().Btn_Audit->isEnabled(), auditAndUpdate);
+    QCOMPARE(here.plant().Btn_Update->isEnabled(), auditAndUpdate);
+    QVERIFY(here.plant().Btn_Scan->isEnabled());
 }
 
 void TestPlantWindow::pullFromARowMakesWhatPullMakes() {
@@ -272,7 +323,7 @@ void TestPlantWindow::updateReachesOnlyTheSelectedRows() {
     QVERIFY(here.runs([&] { here.plant().updateSelected(); }, 240000));
     QVERIFY2(here.plant().L_Progress->text().contains("Firmware skipped: there is no "),
              qPrintable(here.plant().L_Progress->text()));
-    QCOMPARE(here.prompts.questions.size(), 1);
+    QCOMPARE(here.prompts.questions, QStringList{"Update 20 converters?"});
     for (int i = 1; i <= 20; ++i) {
         const QString address = QStringLiteral("127.0.214.%1").arg(i);
         const gui::PlantRow* row = here.row(address);
@@ -290,6 +341,58 @@ void TestPlantWindow::updateReachesOnlyTheSelectedRows() {
     QCOMPARE(here.row("127.0.214.21")->state, PlantState::NoConverter);
     here.plant().show();
     keepPicture(&here.plant(), "after-update");
+}
+
+void TestPlantWindow::aRowShowsWhatTheConverterHoldsAfterAnUpdate_data() {
+    QTest::addColumn<bool>("readBack");
+    QTest::newRow("read back") << true;
+    QTest::newRow("not read back") << false;
+}
+
+// After an update a row shows what its converter was read back holding, and Export writes it;
+// an image sent without a read-back leaves the row's values unknown, and Export leaves it out,
+// so a file fed back to batch never undoes the update.
+void TestPlantWindow::aRowShowsWhatTheConverterHoldsAfterAnUpdate() {
+    REQUIRE_ECHO();
+    QFETCH(bool, readBack);
+    Plant plant("127.0.239.1-127.0.239.2");
+    QVERIFY(plant.started());
+    plant.holds("127.0.239.1", imageOf(2, "kt-old1", {127, 0, 239, 1}));
+    plant.holds("127.0.239.2", imageOf(3, "kt-old2", {127, 0, 239, 2}));
+    Workstation here;
+    QCOMPARE(here.batch("name,ip,mask,station_name,id,bytes_in,bytes_out\n"
+                        "V1,127.0.239.1,255.255.255.0,kt-new1,12,32,16\n"),
+             0);
+    QVERIFY(here.scanned("127.0.239.1-127.0.239.2"));
+    QCOMPARE(here.row("127.0.239.1")->report->slaveId, 2);
+    here.select({"127.0.239.1"});
+    here.plant().CB_Firmware->setChecked(false);
+    here.plant().CB_ReadFirmware->setChecked(false);
+    here.plant().CB_ReadProject->setChecked(readBack);
+    here.prompts.answers.push_back(true);
+    QVERIFY(here.runs([&] { here.plant().updateSelected(); }));
+    QCOMPARE(here.prompts.questions, QStringList{"Update the selected converter?"});
+    const gui::PlantRow* row = here.row("127.0.239.1");
+    QVERIFY2(row->state == PlantState::Updated, qPrintable(row->detail));
+    QCOMPARE(readFile(plant.fileOf("127.0.239.1")), here.bankBin("V1"));
+
+    here.prompts.fileNames.push_back(here.path("after.csv"));
+    here.plant().exportTable();
+    QCOMPARE(here.prompts.errors, QStringList());
+    const QByteArray exported = here.read("after.csv");
+    QVERIFY2(exported.contains("kt-old2,3,"), exported.constData()); // the row left alone
+    QVERIFY2(!exported.contains("kt-old1"), exported.constData());
+    if (readBack) {
+        QVERIFY(row->report);
+        QCOMPARE(row->report->slaveId, 12);
+        QCOMPARE(row->report->stationName, QByteArray("kt-new1"));
+        QCOMPARE(row->image, here.bankBin("V1"));
+        QVERIFY2(exported.contains("kt-new1,12,32,16,127.0.239.1"), exported.constData());
+    } else {
+        QVERIFY(!row->report);
+        QVERIFY(row->image.isEmpty());
+        QVERIFY2(!exported.contains("127.0.239.1"), exported.constData());
+    }
 }
 
 void TestPlantWindow::stopLeavesEveryRowTrue() {
@@ -394,6 +497,17 @@ void TestPlantWindow::anUpdateRolloutWouldRefuseSendsNothing_data() {
     QTest::newRow("a configuration the dialog refuses")
         << "refused"
         << "D2: Error PROFIBUS Slave!! ID Device must be between 1 and 125";
+    QTest::newRow("a declaration first")
+        << "declaration"
+        << "D2: The values in \"%1\" could not be read: something other than "
+           "its root element comes first";
+    QTest::newRow("another element first")
+        << "element"
+        << "D2: The values in \"%1\" could not all be read: it lacks PROFINET_IP1";
+    QTest::newRow("no ParGen.xml")
+        << "missing"
+        << "D2: There is no ParGen.xml: the communication settings of this configuration were "
+           "never saved.";
 }
 
 // As rollout refuses a plan: nothing is sent when one configuration would go to two converters
@@ -405,26 +519,41 @@ void TestPlantWindow::anUpdateRolloutWouldRefuseSendsNothing() {
     Plant plant("127.0.219.1-127.0.219.2");
     QVERIFY(plant.started());
     plant.holds("127.0.219.1", imageOf(7, "kt-one", {127, 0, 219, 2}));
-    plant.holds("127.0.219.2", imageOf(8, "kt-two", {127, 0, 219, 2}));
+    // A file read as defaults names the factory's IP, so .2 holds a converter fresh from the
+    // factory to be matched with it (its IP is only read, never reached).
+    const bool defaults = kind != "twice" && kind != "refused";
+    plant.holds("127.0.219.2", defaults ? imageOf(8, "kt-two", {192, 168, 0, 5})
+                                        : imageOf(8, "kt-two", {127, 0, 219, 2}));
     Workstation here;
     QCOMPARE(here.batch(kind == "twice" ? "name,ip\nD2,127.0.219.2\n"
                                         : "name,ip\nD1,127.0.219.1\nD2,127.0.219.2\n"),
              0);
+    QVERIFY(here.scanned("127.0.219.1-127.0.219.2"));
+    // Changed after the scan, which matched each row with its configuration.
+    QString parGen = QString::fromUtf8(here.read("PROJECTS/D2/ParGen.xml"));
     if (kind == "refused") {
-        QString parGen = QString::fromUtf8(here.read("PROJECTS/D2/ParGen.xml"));
         QVERIFY(parGen.contains("<PROFIBUS_SLAVE_ID_DEV>"));
         parGen.replace(QRegularExpression("<PROFIBUS_SLAVE_ID_DEV>\\d+"),
                        "<PROFIBUS_SLAVE_ID_DEV>200");
-        here.write("PROJECTS/D2/ParGen.xml", parGen.toUtf8());
+    } else if (kind == "declaration") {
+        parGen.prepend("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    } else if (kind == "element") {
+        parGen.prepend("<Backup/>");
     }
-    QVERIFY(here.scanned("127.0.219.1-127.0.219.2"));
+    if (kind == "missing")
+        QVERIFY(QFile::remove(here.path("PROJECTS/D2/ParGen.xml")));
+    else if (kind != "twice")
+        here.write("PROJECTS/D2/ParGen.xml", parGen.toUtf8());
     const QByteArray before1 = readFile(plant.fileOf("127.0.219.1"));
     const QByteArray before2 = readFile(plant.fileOf("127.0.219.2"));
     here.select({"127.0.219.1", "127.0.219.2"});
     const qsizetype scanned = plant.log().size();
     here.prompts.answers.push_back(true);
     here.plant().updateSelected();
-    QCOMPARE(here.prompts.errors, QStringList{said});
+    if (said.contains("%1"))
+        said = said.arg(QDir::toNativeSeparators(here.path("PROJECTS/D2/ParGen.xml")));
+    QCOMPARE(here.prompts.errors.size(), 1);
+    QVERIFY2(here.prompts.errors.front().startsWith(said), qPrintable(here.prompts.errors.front()));
     QVERIFY(here.prompts.questions.isEmpty()); // refused before the question
     QVERIFY(!here.plant().busy());
     QTest::qWait(300);

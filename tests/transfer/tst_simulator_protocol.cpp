@@ -62,6 +62,7 @@ private slots:
     void portZeroTellsThePortItGot();
     void theLogQuotesNamesShortAndWithoutControls();
     void aLogNobodyReadsHoldsUpNothing();
+    void aLogNobodyReadsCostsNoTimeAtTheEnd();
     void everyAckTwiceGetsEachBlockOnce();
     void aDatagramLongerThanTheBlockIsRefused_data();
     void aDatagramLongerThanTheBlockIsRefused();
@@ -239,37 +240,68 @@ void TestSimulatorProtocol::theLogQuotesNamesShortAndWithoutControls() {
     QVERIFY2(line.size() < 200, line.constData());
 }
 
+namespace {
+
+// A named pipe whose reader (this test) reads nothing, full before anyone else writes to it.
+class UnreadPipe {
+public:
+    explicit UnreadPipe(const QString& path) : path_(path) {
+        if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            return;
+        // Not inherited: a simulator holding the read end itself could never see its reader go.
+        reader_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int filler = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (filler < 0)
+            return;
+        const QByteArray chunk(4096, 'f');
+        while (::write(filler, chunk.constData(), static_cast<size_t>(chunk.size())) > 0) {
+        }
+        ::close(filler);
+        full_ = reader_ >= 0;
+    }
+    ~UnreadPipe() {
+        if (reader_ >= 0)
+            ::close(reader_);
+        QFile::remove(path_);
+    }
+    UnreadPipe(const UnreadPipe&) = delete;
+    UnreadPipe& operator=(const UnreadPipe&) = delete;
+    bool full() const { return full_; }
+
+private:
+    QString path_;
+    int reader_ = -1;
+    bool full_ = false;
+};
+
+// The simulator at `address` with its standard output on `pipe`, once it answers.
+bool startWritingInto(Server& device, const QString& pipe, const QString& address) {
+    device.process.setStandardOutputFile(pipe);
+    device.process.start(QStringLiteral(VELMARIX_SIM),
+                         {"--listen", address + ":2007", "--dir", device.folder.path()});
+    if (!device.process.waitForStarted(3000))
+        return false;
+    RawTftpPeer knocker(address);
+    for (int i = 0; i < 100; ++i) {
+        knocker.send(requestOf(2, QByteArray("x\0octet\0", 8)));
+        if (!knocker.receive(50).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 // Standard output is a pipe nobody reads: long requests fill it, and a transfer still runs
 // and SIGTERM still ends the simulator at once.
 void TestSimulatorProtocol::aLogNobodyReadsHoldsUpNothing() {
     Server device;
-    const QString fifo = device.folder.path() + "/../log-" + QString::number(::getpid());
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    // Not inherited: a simulator holding the read end itself could never see its reader go.
-    const int reader =
-        ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    QVERIFY(reader >= 0);
-    // Full before the simulator writes its first line.
-    const int filler = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-    QVERIFY(filler >= 0);
-    const QByteArray chunk(4096, 'f');
-    while (::write(filler, chunk.constData(), static_cast<size_t>(chunk.size())) > 0) {
-    }
-    ::close(filler);
-    device.process.setStandardOutputFile(fifo);
-    device.process.start(QStringLiteral(VELMARIX_SIM),
-                         {"--listen", "127.0.0.25:2007", "--dir", device.folder.path()});
-    QVERIFY(device.process.waitForStarted(3000));
+    const QString path = device.folder.path() + "/../log-" + QString::number(::getpid());
+    const UnreadPipe pipe(path);
+    QVERIFY(pipe.full());
+    QVERIFY(startWritingInto(device, path, "127.0.0.25"));
     const QByteArray image = validImage(12);
     writeFile(device.folder.path() + "/bank.bin", image);
-
-    RawTftpPeer knocker("127.0.0.25");
-    bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
-        knocker.send(requestOf(2, QByteArray("x\0octet\0", 8)));
-        up = !knocker.receive(50).isEmpty();
-    }
-    QVERIFY(up);
     for (int i = 0; i < 60; ++i) {
         RawTftpPeer peer("127.0.0.25");
         QVERIFY(peer.send(requestOf(2, QByteArray(65000, 'L') + QByteArray("\0octet\0", 7))));
@@ -286,8 +318,21 @@ void TestSimulatorProtocol::aLogNobodyReadsHoldsUpNothing() {
     ::kill(static_cast<pid_t>(device.process.processId()), SIGTERM);
     QVERIFY(device.process.waitForFinished(3000));
     QVERIFY(ending.elapsed() < 3000);
-    ::close(reader);
-    QFile::remove(fifo);
+}
+
+// A log nobody reads costs its last lines, not the ending: SIGTERM ends the simulator within
+// its half a second (0.9 s here, for a loaded machine; the log held it up over a second).
+void TestSimulatorProtocol::aLogNobodyReadsCostsNoTimeAtTheEnd() {
+    Server device;
+    const QString path = device.folder.path() + "/../end-" + QString::number(::getpid());
+    const UnreadPipe pipe(path);
+    QVERIFY(pipe.full());
+    QVERIFY(startWritingInto(device, path, "127.0.153.20"));
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(static_cast<pid_t>(device.process.processId()), SIGTERM);
+    QVERIFY(device.process.waitForFinished(3000));
+    QVERIFY2(ending.elapsed() < 900, qPrintable(QString::number(ending.elapsed())));
 }
 
 namespace {

@@ -16,7 +16,9 @@ namespace velmarix::cli {
 namespace {
 
 const QCommandLineOption force(QStringLiteral("force"),
-                               QStringLiteral("build even from values the dialog refuses"));
+                               QStringLiteral("send even a configuration without ParGen.xml, "
+                                              "with values that read as defaults or that the "
+                                              "dialog refuses"));
 
 // The dialog's sequence, waiting for its end; prints the result line as the dialog shows it.
 bool deviceAnswers(CliContext& context, const QString& address) {
@@ -43,7 +45,7 @@ ExitCode runUpdate(CliContext& context, const QCommandLineParser& parser) {
     if (const std::optional<ExitCode> stop = context.openProjectArgument(parser))
         return *stop;
     if (const std::optional<ExitCode> stop =
-            context.writeImage(bankBinPath(context.state.Project_Dir), parser.isSet(force)))
+            context.writeImageToSend(bankBinPath(context.state.Project_Dir), parser.isSet(force)))
         return *stop;
 
     const QString address = parser.positionalArguments().at(1);
@@ -97,7 +99,9 @@ std::vector<Command> deviceCommands() {
                         "runs the\nupdater TCP_40853_Update beside this program with the "
                         "parameters the Update\nDevice dialog gives it, and waits for it. The exit "
                         "code is the updater's (0 when\neverything was sent and read back "
-                        "equal), 1 when the converter does not answer."),
+                        "equal), 1 when the converter does not answer.\nA configuration without "
+                        "ParGen.xml, with values that read as defaults or that\nthe dialog "
+                        "refuses is not sent, unless --force."),
          {{QStringLiteral("NAME"), QStringLiteral("the configuration")},
           {QStringLiteral("ADDRESS"), QStringLiteral("where the converter answers now")}},
          2,

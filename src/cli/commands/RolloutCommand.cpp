@@ -92,7 +92,7 @@ ExitCode dryRunOf(CliContext& context, const QCommandLineParser& parser, const P
         outcomes.size(), fleet::UpdateParallel, fleet::NewAddressSpacing, interrupt.noNewWork(),
         [&](std::size_t i) {
             const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
-            outcomes[i] = fleet::wouldUpdateConverter(target.projectDir, target.address, reading,
+            outcomes[i] = fleet::wouldUpdateConverter(target.image, target.address, reading,
                                                       interrupt.stopRunning());
         });
     reportThreads(context, threads);
@@ -216,7 +216,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                     --waiting;
             };
             const Outcome outcome = fleet::updateConverter(
-                target.projectDir, target.address, settings, interrupt.stopRunning(),
+                target.projectDir, target.image, target.address, settings, interrupt.stopRunning(),
                 [&](const QString&, int) { settle(); },
                 [&](const updater::BusyWait&) {
                     if (!std::exchange(busy, true))
@@ -269,6 +269,8 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                 context.out << "  " << plan.targets[static_cast<qsizetype>(i)].name << "  "
                             << stateText(outcomes[i].state, outcomes[i].reason) << "\n";
     }
+    // Told after the line on how the rollout ended, which a failed write must not hide.
+    std::optional<QString> remainingNotWritten;
     if (parser.isSet(remaining)) {
         QSet<int> left;
         for (std::size_t i = 0; i < outcomes.size(); ++i)
@@ -276,23 +278,26 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                 left.insert(plan.targets[static_cast<qsizetype>(i)].line);
         const Status written =
             writeRemaining(parser.positionalArguments().front(), parser.value(remaining), left);
-        if (!written.ok()) {
-            context.err << QStringLiteral("Cannot write %1: %2")
-                               .arg(parser.value(remaining), messageOf(written, texts))
+        if (written.ok())
+            context.err << QStringLiteral("%1 rows left in %2.")
+                               .arg(left.size())
+                               .arg(parser.value(remaining))
                         << Qt::endl;
-            return ExitCode::Refused;
-        }
-        context.err
-            << QStringLiteral("%1 rows left in %2.").arg(left.size()).arg(parser.value(remaining))
-            << Qt::endl;
+        else
+            remainingNotWritten = QStringLiteral("Cannot write %1: %2")
+                                      .arg(parser.value(remaining), messageOf(written, texts));
     }
-    return finishPlantWork(context, end,
-                           QStringLiteral("%1 of %2 converters were not started")
-                               .arg(end.notDone)
-                               .arg(outcomes.size()),
-                           std::all_of(outcomes.begin(), outcomes.end(), reachedGoal)
-                               ? ExitCode::Success
-                               : ExitCode::Refused);
+    const ExitCode code = finishPlantWork(
+        context, end,
+        QStringLiteral("%1 of %2 converters were not started")
+            .arg(end.notDone)
+            .arg(outcomes.size()),
+        !remainingNotWritten && std::all_of(outcomes.begin(), outcomes.end(), reachedGoal)
+            ? ExitCode::Success
+            : ExitCode::Refused);
+    if (remainingNotWritten)
+        context.err << *remainingNotWritten << Qt::endl;
+    return code;
 }
 
 } // namespace
@@ -301,19 +306,19 @@ Command rolloutCommand() {
     return {
         QStringLiteral("rollout"),
         QStringLiteral("FILE.csv [--parallel N] [--busy-tries N] [--changed] [--remaining "
-                       "LEFT.csv] [--dry-run] "
-                       "[--json] [--no-...]"),
+                       "LEFT.csv] [--dry-run] [--json] [--no-...]"),
         QStringLiteral("update many converters from a plant file"),
         QStringLiteral(
             "Updates the converter of each configuration FILE.csv names (column name;\n"
             "column address for where it answers now, else its configured IP) as update\n"
             "does: the image built, a ping, the transfers and the read-back compares. Every\n"
             "row is checked first (an unknown configuration, a name or address given twice,\n"
-            "values the dialog refuses): one bad row and nothing is sent. N at a time; one\n"
-            "failure stops no other. The firmware is read once for all. A converter that\n"
+            "no ParGen.xml, values that read as defaults or that the dialog refuses): one\n"
+            "bad row and nothing is sent; the image sent is the one checked. N at a time;\n"
+            "one failure stops no other. The firmware is read once for all. A converter that\n"
             "answers busy (it serves another transfer) is asked again, --busy-tries times in\n"
             "all, with growing waits; still busy, it fails naming the tries. --changed reads\n"
-            "each converter first (its firmware too, when the firmware is sent) and skips\n"
+            "each converter first (what would be sent: the image, the firmware) and skips\n"
             "those in step; --remaining writes the rows not updated as a plan that resumes\n"
             "the rest. Ctrl-C starts nothing new and lets what runs end (a second Ctrl-C,\n"
             "SIGTERM or SIGHUP stops it); the summary says what each converter holds (one\n"

@@ -235,7 +235,11 @@ constexpr BuiltinEntry kBuiltinTexts[] = {
     {460, "Cannot make the lock file %1; nothing was sent."},
     {461, "The lock file %1 is not one a rollout wrote; nothing was sent."},
     {462, "The configuration \"%1\" matches two selected converters, %2 and %3; nothing was sent."},
-    {463, "busy, not read yet"},
+    {470, "There is no ParGen.xml: the communication settings of this configuration were never "
+          "saved."},
+    {471, "%1 The converter would get an image of default values. Build it and go on anyway?"},
+    {472, "Update the selected converter?"},
+    {473, "busy, not read yet"},
     {646, "Other Model Setting"},
     {647, "Other Model Setting"},
     {648, "Other Model Setting"},

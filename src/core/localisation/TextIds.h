@@ -161,7 +161,10 @@ enum Id : int {
     RolloutLockCannotMake = 460,
     RolloutLockNotALock = 461,
     PlantConfigurationTwice = 462,
-    PlantStateBusy = 463,
+    ParGenMissing = 470,
+    SendDefaultsQuestion = 471,
+    PlantUpdateOneQuestion = 472,
+    PlantStateBusy = 473,
 };
 
 } // namespace velmarix::text

@@ -1,6 +1,7 @@
 #include "plant/ConfigurationNames.h"
 
 #include "common/Ipv4Text.h"
+#include "projects/ProjectFolders.h"
 
 #include <QSet>
 
@@ -15,7 +16,10 @@ QString nameFromStation(const QByteArray& station) {
                           (c >= '0' && c <= '9') || c == '-' || c == '_';
         name += kept ? QLatin1Char(c) : QLatin1Char('_');
     }
-    return name.isEmpty() ? QStringLiteral("converter") : name;
+    if (name.isEmpty())
+        return QStringLiteral("converter");
+    // A station named like a device Windows keeps (CON, COM1) gets a name a folder can take.
+    return isValidNewProjectName(name) ? name : name + QLatin1Char('_');
 }
 
 } // namespace

@@ -42,4 +42,16 @@ QString scanCsvText(const QList<ScannedConverter>& converters, bool toTerminal) 
     return text;
 }
 
+QString scanCsvFileName(const QString& range, const QDate& date) {
+    QString kept;
+    for (const QChar c : range.trimmed()) {
+        const bool plain = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
+                           (c >= u'A' && c <= u'Z') || c == u'.' || c == u'-';
+        kept += plain ? c : u'_';
+    }
+    const QString day = date.toString(Qt::ISODate);
+    return kept.isEmpty() ? QStringLiteral("plant-%1.csv").arg(day)
+                          : QStringLiteral("plant-%1-%2.csv").arg(kept.left(64), day);
+}
+
 } // namespace velmarix

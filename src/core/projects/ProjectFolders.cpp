@@ -19,6 +19,18 @@ QString asciiUpper(const QString& s) {
     return out;
 }
 
+// The device names Windows keeps in every folder, with or without an extension ("NUL.txt").
+bool isWindowsDeviceName(const QString& name) {
+    const QString stem = asciiUpper(name.section(u'.', 0, 0).trimmed());
+    static const QStringList fixed{QStringLiteral("CON"), QStringLiteral("PRN"),
+                                   QStringLiteral("AUX"), QStringLiteral("NUL")};
+    if (fixed.contains(stem))
+        return true;
+    return stem.size() == 4 &&
+           (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))) &&
+           stem[3] >= u'1' && stem[3] <= u'9';
+}
+
 } // namespace
 
 bool isProjectFolderName(const QString& name) {
@@ -32,7 +44,11 @@ bool isValidNewProjectName(const QString& name) {
         if (c.unicode() < 32 || QStringView(u"<>:\"|?*").contains(c))
             return false;
     }
-    return true;
+    // Windows drops a trailing dot or blank and keeps device names to itself: such a folder
+    // made here would not open there, or be another configuration's.
+    if (name.endsWith(u'.') || name.endsWith(u' '))
+        return false;
+    return !isWindowsDeviceName(name);
 }
 
 QString parGenPath(const QString& projectDir) {

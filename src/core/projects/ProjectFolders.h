@@ -17,7 +17,8 @@ inline constexpr const char* ProjectNotValidMessage = "Error! Project not Valid"
 bool isProjectFolderName(const QString& name);
 
 // Whether a new configuration may take `name`: a folder name that also holds none of the
-// characters Windows refuses, so configurations can move between machines.
+// characters Windows refuses, does not end with a dot or a blank, and is no Windows device
+// name (CON, NUL, COM1, ...), so configurations can move between machines.
 bool isValidNewProjectName(const QString& name);
 
 // Whether `name` is a folder name and that folder exists in `dirProjects`.

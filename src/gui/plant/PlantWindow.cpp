@@ -12,7 +12,7 @@
 #include "gui/plant/PlantMapView.h"
 #include "gui/plant/PlantTableModel.h"
 #include "localisation/TextIds.h"
-#include "pargen/ParGenChecks.h"
+#include "pargen/SendableConfiguration.h"
 #include "plant/AddressRange.h"
 #include "plant/ConfigurationNames.h"
 #include "plant/ConverterImage.h"
@@ -255,15 +255,24 @@ void PlantWindow::Set_Lang() {
     Map_Plant->setAccessibleName(t.text(text::PlantMap));
     PB_Progress->setAccessibleName(L_Progress->text());
     model_->languageChanged();
+    // Headers whole in every language, from the first showing on.
+    Grid_Plant->resizeColumnsToContents();
 }
 
 void PlantWindow::setWorking(bool working) {
+    working_ = working;
     Btn_Scan->setEnabled(!working);
     E_Range->setEnabled(!working);
     Btn_Stop->setEnabled(working);
-    Btn_Pull->setEnabled(!working);
-    Btn_Audit->setEnabled(!working);
-    Btn_Update->setEnabled(!working);
+    enableActions();
+}
+
+void PlantWindow::enableActions() {
+    const std::vector<std::uint32_t> selected = selectedAddresses();
+    const PlantRow* only = selected.size() == 1 ? model_->rowOf(selected.front()) : nullptr;
+    Btn_Pull->setEnabled(!working_ && only && !only->image.isEmpty());
+    Btn_Audit->setEnabled(!working_ && !selected.empty());
+    Btn_Update->setEnabled(!working_ && !selected.empty());
 }
 
 void PlantWindow::scan() {
@@ -334,6 +343,7 @@ void PlantWindow::selectAddress(std::uint32_t address, bool add) {
 void PlantWindow::followSelection() {
     const std::vector<std::uint32_t> addresses = selectedAddresses();
     Map_Plant->setSelected(QSet<std::uint32_t>(addresses.begin(), addresses.end()));
+    enableActions();
 }
 
 std::vector<const PlantRow*> PlantWindow::selectedRowsOrSay() {
@@ -387,6 +397,15 @@ void PlantWindow::applyChanges(const QList<RowChange>& changes) {
             row.percent.reset();
             row.state = change.outcome->state;
             row.detail = change.outcome->reason;
+            // The row shows what the converter holds now, and nothing it may no longer hold.
+            using Image = fleet::ConverterOutcome::Image;
+            if (change.outcome->image == Image::Known) {
+                row.image = change.outcome->imageHeld;
+                row.report = inspectImage(row.image);
+            } else if (change.outcome->image == Image::Unknown) {
+                row.image.clear();
+                row.report.reset();
+            }
         }
         if (const auto found = at.constFind(change.address); found != at.constEnd()) {
             rows[*found] = row;
@@ -396,6 +415,7 @@ void PlantWindow::applyChanges(const QList<RowChange>& changes) {
         }
     }
     model_->apply(rows);
+    enableActions(); // a selected row may have become a converter, or stopped being one
 }
 
 void PlantWindow::showProgress(int done, int total) {
@@ -532,20 +552,23 @@ QList<PlantJob> PlantWindow::jobsOfSelectedRows() {
     return jobs;
 }
 
-std::optional<QString> PlantWindow::refusalOfUpdate(const QList<PlantJob>& jobs) const {
+std::optional<QString> PlantWindow::refusalOfUpdate(QList<PlantJob>& jobs) const {
     // As rollout refuses its plan: one configuration for two converters would give both one IP,
-    // and one the dialog would refuse is not sent either.
+    // and one not fit to be sent (no ParGen.xml, values that read as defaults, values the
+    // dialog refuses) is not sent either.
     const LangStrings& t = state_.Lang_Strings;
     QHash<QString, std::uint32_t> firstFor;
-    for (const PlantJob& job : jobs) {
+    for (PlantJob& job : jobs) {
         const QString name = QFileInfo(job.projectDir).fileName();
         if (const auto first = firstFor.constFind(job.projectDir); first != firstFor.constEnd())
             return t.text(text::PlantConfigurationTwice)
                 .arg(name, dottedText(*first), dottedText(job.address));
         firstFor.insert(job.projectDir, job.address);
-        if (const Result<ParGenReading> checked = readParGenChecked(parGenPath(job.projectDir));
-            !checked.ok())
-            return QStringLiteral("%1: %2").arg(name, messageOf(checked.status(), t));
+        const Result<SendableConfiguration> sendable =
+            readSendableConfiguration(parGenPath(job.projectDir));
+        if (!sendable.ok())
+            return QStringLiteral("%1: %2").arg(name, messageOf(sendable.status(), t));
+        job.image = sendable->image;
     }
     return std::nullopt;
 }
@@ -575,12 +598,14 @@ void PlantWindow::updateSelected() {
     // firmware.
     if (const Status sends = fleet::somethingToSend(settings.options); !sends.ok())
         return prompts_.error(this, messageOf(sends, t));
-    const QList<PlantJob> jobs = jobsOfSelectedRows();
+    QList<PlantJob> jobs = jobsOfSelectedRows();
     if (jobs.isEmpty())
         return;
     if (const std::optional<QString> refused = refusalOfUpdate(jobs))
         return prompts_.error(this, *refused);
-    if (!prompts_.question(this, t.text(text::PlantUpdateQuestion).arg(jobs.size())))
+    const QString question = jobs.size() == 1 ? t.text(text::PlantUpdateOneQuestion)
+                                              : t.text(text::PlantUpdateQuestion).arg(jobs.size());
+    if (!prompts_.question(this, question))
         return;
     settings.firmwarePath =
         joinPath(state_.Dir_Master, QString::fromLatin1(build::Updater_Sim_File));
@@ -608,8 +633,10 @@ void PlantWindow::exportTable() {
     for (const PlantRow& row : model_->rows())
         if (!row.image.isEmpty())
             converters << ScannedConverter{row.address, row.image};
+    const QString proposed =
+        joinPath(state_.Dir_Data, scanCsvFileName(remembered_.range, QDate::currentDate()));
     const std::optional<QString> path =
-        prompts_.saveFileName(this, state_.Dir_Data, QStringLiteral("CSV (*.csv)"));
+        prompts_.saveFileName(this, proposed, QStringLiteral("CSV (*.csv)"));
     if (!path)
         return;
     // The dialog leaves the overwrite question to us: a plant file is not replaced unasked.

@@ -96,6 +96,9 @@ private:
     void finishJob();
     void followSelection();
     void setWorking(bool working);
+    // Each action enabled only when it can act on the selection: Pull on one converter, Audit
+    // and Update on any row; none while work runs.
+    void enableActions();
     // Keeps the window's size and range in its file; the first failure is told.
     void remember();
     // The selected rows, with a message when there are none.
@@ -107,8 +110,9 @@ private:
     void refreshConfigurations();
     // The configuration whose IP is the row's address, or else the IP its image holds.
     std::optional<WorkstationConfiguration> configurationOf(const PlantRow& row) const;
-    // Why an update of these jobs would send nothing at all, as rollout refuses a plan.
-    std::optional<QString> refusalOfUpdate(const QList<PlantJob>& jobs) const;
+    // Why an update of these jobs would send nothing at all, as rollout refuses a plan; when
+    // none, each job holds the image its configuration's check passed.
+    std::optional<QString> refusalOfUpdate(QList<PlantJob>& jobs) const;
 
     ProgramState& state_;
     Prompts& prompts_;
@@ -119,6 +123,7 @@ private:
     std::unique_ptr<QLockFile> updateLock_;
     PlantWork work_;
     Job job_ = Job::None;
+    bool working_ = false;
     QList<WorkstationConfiguration> configurations_;
     std::uint32_t pullAddress_ = 0;
     qint64 jobStarted_ = 0; // ms since the epoch

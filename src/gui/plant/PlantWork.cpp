@@ -125,7 +125,7 @@ void PlantWork::update(QList<PlantJob> jobs, fleet::RolloutSettings settings,
                 QString lastStep;
                 RowChange ended(job.address);
                 ended.outcome = fleet::updateConverter(
-                    job.projectDir, job.address, settings, stopRunning_.get_token(),
+                    job.projectDir, job.image, job.address, settings, stopRunning_.get_token(),
                     [&](const QString& step, int percent) {
                         // Only real news: a 16 MiB firmware reports a percentage per block.
                         if (percent == lastPercent && step == lastStep)

@@ -34,6 +34,7 @@ struct RowChange {
 struct PlantJob {
     std::uint32_t address = 0;
     QString projectDir;
+    QByteArray image; // for an update: the image its check passed, the one sent
 };
 
 // Scans, audits and updates off the window's thread, many addresses at a time, with the limits
