@@ -49,8 +49,10 @@ std::optional<QString> whyNotInStep(std::uint32_t address, const QByteArray& ima
     if (!settings.options.firmware || !settings.firmware)
         return std::nullopt;
     const tftp::TftpClient client({address, build::Updater_Port});
-    const Result<QByteArray> firmware = client.get(QString::fromLatin1(build::Updater_Sim_File),
-                                                   settings.firmware->size() + 1, {}, stop);
+    const Result<QByteArray> firmware = updater::whileBusy(settings.busy, stop, {}, [&] {
+        return client.get(QString::fromLatin1(build::Updater_Sim_File),
+                          settings.firmware->size() + 1, {}, stop);
+    });
     if (!firmware.ok())
         return QStringLiteral("its firmware cannot be read: %1")
             .arg(firmware.error().section(QStringLiteral(": "), 1));
