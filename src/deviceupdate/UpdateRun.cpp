@@ -18,9 +18,10 @@ const QString kImageName = QString::fromLatin1(build::Device_Image_File);
 class Run {
 public:
     Run(const UpdateRequest& request, const QString& address, const UpdateReport& report,
-        std::stop_token stop, const QByteArray* firmware, const QByteArray* image)
+        std::stop_token stop, const QByteArray* firmware, const QByteArray* image,
+        const BusyRetry& busy)
         : request_(request), report_(report), stop_(std::move(stop)), firmware_(firmware),
-          image_(image),
+          image_(image), busy_(busy),
           tftp_(tftp::Endpoint{dottedDecimalAddress(address).value_or(0), request.port}) {}
 
     UpdateOutcome operator()() {
@@ -87,13 +88,24 @@ private:
         };
     }
 
+    // Each wait for a busy converter, on the run's lines: what waits, and for how long.
+    BusyNotice told(const QString& what) {
+        return [this, what](const BusyWait& wait) {
+            report_.step(QStringLiteral("%1: the converter at %2 is %3")
+                             .arg(what, tftp_.where(), busyWaitText(wait)));
+            if (report_.busy)
+                report_.busy(wait);
+        };
+    }
+
     bool send(const QString& name, const QByteArray& bytes) {
         report_.step(QStringLiteral("Sending %1 (%2 bytes) to %3")
                          .arg(name)
                          .arg(bytes.size())
                          .arg(tftp_.where()));
         report_.progress(0);
-        if (!ok(tftp_.put(name, bytes, progress(), stop_)))
+        if (!ok(whileBusy(busy_, stop_, told(QStringLiteral("Sending %1").arg(name)),
+                          [&] { return tftp_.put(name, bytes, progress(), stop_); })))
             return false;
         if (report_.sent)
             report_.sent(name);
@@ -106,7 +118,9 @@ private:
         report_.step(QStringLiteral("Reading %1 back from %2").arg(name, tftp_.where()));
         report_.progress(0);
         // A little more than expected, so a longer file on the device shows as different.
-        const Result<QByteArray> read = tftp_.get(name, expected.size() + 1, progress(), stop_);
+        const Result<QByteArray> read =
+            whileBusy(busy_, stop_, told(QStringLiteral("Reading %1 back").arg(name)),
+                      [&] { return tftp_.get(name, expected.size() + 1, progress(), stop_); });
         if (!ok(read.status()))
             return false;
         report_.progress(100);
@@ -127,6 +141,7 @@ private:
     std::stop_token stop_;
     const QByteArray* firmware_;
     const QByteArray* image_;
+    const BusyRetry& busy_;
     tftp::TftpClient tftp_;
 };
 
@@ -134,8 +149,9 @@ private:
 
 UpdateOutcome runUpdate(const UpdateRequest& request, const QString& address,
                         const UpdateReport& report, std::stop_token stop,
-                        const QByteArray* firmware, const QByteArray* image) {
-    return Run(request, address, report, std::move(stop), firmware, image)();
+                        const QByteArray* firmware, const QByteArray* image,
+                        const BusyRetry& busy) {
+    return Run(request, address, report, std::move(stop), firmware, image, busy)();
 }
 
 } // namespace velmarix::updater

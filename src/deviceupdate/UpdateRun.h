@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusyRetry.h"
 #include "devicelink/UpdaterArguments.h"
 
 #include <functional>
@@ -13,6 +14,8 @@ struct UpdateReport {
     std::function<void(int percent)> progress;
     // A file was sent whole and the device acknowledged it (its read-back may still be to come).
     std::function<void(const QString& name)> sent;
+    // The converter answered busy and the run waits to ask again (`step` hears it too).
+    BusyNotice busy;
 };
 
 // What a run ended with, and the updater's exit code for it.
@@ -22,9 +25,11 @@ enum class UpdateOutcome { Done = 0, Failed = 1 };
 // firmware read-back. `address` is the converter's resolved dotted address. `firmware`, when
 // given, is the firmware already read (a rollout reads it once for every converter); otherwise
 // the request's firmware file is read here. `image`, when given, is the image a plan checked and
-// the one sent, whatever the image file holds meanwhile.
+// the one sent, whatever the image file holds meanwhile. A transfer the converter answers busy is
+// asked for again as `busy` says; still busy, the run fails naming the count of tries.
 UpdateOutcome runUpdate(const UpdateRequest& request, const QString& address,
                         const UpdateReport& report, std::stop_token stop = {},
-                        const QByteArray* firmware = nullptr, const QByteArray* image = nullptr);
+                        const QByteArray* firmware = nullptr, const QByteArray* image = nullptr,
+                        const BusyRetry& busy = {});
 
 } // namespace velmarix::updater

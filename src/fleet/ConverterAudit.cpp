@@ -26,6 +26,10 @@ ConverterAudit auditConverter(const QString& projectDir, std::uint32_t address,
         audit.state = PlantState::NoConverter;
         audit.reason = probe.reason;
         return audit;
+    case Probe::Kind::Busy:
+        audit.state = PlantState::Busy;
+        audit.reason = probe.reason;
+        return audit;
     case Probe::Kind::Stopped:
         audit.reason = probe.reason; // not looked at, and why when it was not a stop
         return audit;

@@ -7,7 +7,8 @@
 
 namespace velmarix::fleet {
 
-Probe readConverter(std::uint32_t address, const ProbeLimits& limits, std::stop_token stop) {
+Probe readConverter(std::uint32_t address, const ProbeLimits& limits, std::stop_token stop,
+                    const updater::BusyNotice& told) {
     Probe probe;
     probe.address = address;
     tftp::ClientLimits tftpLimits;
@@ -16,17 +17,29 @@ Probe readConverter(std::uint32_t address, const ProbeLimits& limits, std::stop_
     const tftp::TftpClient client({address, limits.port}, tftpLimits);
     // Without a socket of our own nothing was asked: the address was not looked at, whatever
     // it holds.
-    Result<tftp::UdpSocket> socket = tftp::TftpClient::openSocket();
-    if (!socket.ok()) {
-        probe.kind = Probe::Kind::Stopped;
-        probe.reason = QStringLiteral("no socket for the read: %1").arg(socket.error());
-        return probe;
-    }
+    QString noSocket;
+    bool busy = false; // the last try's answer
     // A little more than an image, so a longer file shows as what it is.
     const Result<QByteArray> read =
-        client.get(std::move(socket.value()), QString::fromLatin1(build::Device_Image_File),
-                   Image_Size + 1, {}, stop);
-    if (stop.stop_requested()) {
+        updater::whileBusy(limits.busy, stop, told, [&]() -> Result<QByteArray> {
+            Result<tftp::UdpSocket> socket = tftp::TftpClient::openSocket();
+            if (!socket.ok()) {
+                noSocket = socket.error();
+                return socket.status();
+            }
+            Result<QByteArray> got =
+                client.get(std::move(socket.value()), QString::fromLatin1(build::Device_Image_File),
+                           Image_Size + 1, {}, stop);
+            busy = tftp::isBusyRefusal(got.status());
+            return got;
+        });
+    if (!noSocket.isEmpty()) {
+        probe.kind = Probe::Kind::Stopped;
+        probe.reason = QStringLiteral("no socket for the read: %1").arg(noSocket);
+        return probe;
+    }
+    // Stopped while it waited for a busy converter: a converter, seen but not read.
+    if (stop.stop_requested() && !busy) {
         probe.kind = Probe::Kind::Stopped;
         return probe;
     }
@@ -34,6 +47,8 @@ Probe readConverter(std::uint32_t address, const ProbeLimits& limits, std::stop_
     if (!read.ok()) {
         // "Reading bank.bin failed: the device answered ..." without its head.
         probe.reason = read.error().section(QStringLiteral(": "), 1);
+        if (busy)
+            probe.kind = Probe::Kind::Busy;
         return probe;
     }
     probe.image = read.value();
@@ -46,7 +61,8 @@ Probe readConverter(std::uint32_t address, const ProbeLimits& limits, std::stop_
 }
 
 Probe probeConverter(std::uint32_t address, platform::Pinger& pinger, std::uint16_t sequence,
-                     const ProbeLimits& limits, std::stop_token stop) {
+                     const ProbeLimits& limits, std::stop_token stop,
+                     const updater::BusyNotice& told) {
     // The request carries the address, as the configurator's ping does.
     const EchoOutcome echo =
         pinger.echo(address, dottedText(address).toLatin1(), sequence, limits.ping);
@@ -64,14 +80,15 @@ Probe probeConverter(std::uint32_t address, platform::Pinger& pinger, std::uint1
                                                    : QStringLiteral("no echo answer");
         return probe;
     }
-    return readConverter(address, limits, std::move(stop));
+    return readConverter(address, limits, std::move(stop), told);
 }
 
 Probe probeAddress(std::uint32_t address, std::uint16_t sequence, const ProbeLimits& limits,
-                   std::stop_token stop) {
+                   std::stop_token stop, const updater::BusyNotice& told) {
     Probe probe{address, Probe::Kind::Stopped, {}, {}};
     const std::unique_ptr<platform::Pinger> pinger = workerPinger(probe.reason);
-    return pinger ? probeConverter(address, *pinger, sequence, limits, std::move(stop)) : probe;
+    return pinger ? probeConverter(address, *pinger, sequence, limits, std::move(stop), told)
+                  : probe;
 }
 
 PlantState stateOf(Probe::Kind kind) {
@@ -82,6 +99,8 @@ PlantState stateOf(Probe::Kind kind) {
         return PlantState::NoConverter;
     case Probe::Kind::Silent:
         return PlantState::Silent;
+    case Probe::Kind::Busy:
+        return PlantState::Busy;
     case Probe::Kind::Stopped:
         break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusyRetry.h"
 #include "common/BuildSettings.h"
 #include "plant/PlantState.h"
 #include "platform/Pinger.h"
@@ -17,6 +18,7 @@ struct ProbeLimits {
     std::chrono::milliseconds firstAnswer{2000}; // the TFTP read's first answer
     std::chrono::milliseconds silence{5000};     // the TFTP read, once it has begun
     std::uint16_t port = build::Updater_Port;
+    updater::BusyRetry busy; // a read the converter answers busy is asked for again so
 };
 
 // What one address turned out to be.
@@ -25,6 +27,7 @@ struct Probe {
         Converter,   // served a 2048-byte image with a valid checksum
         NoConverter, // answers the echo, but no TFTP server, no TFTP answer, a TFTP error or
                      // no valid image
+        Busy,        // a converter, still serving another transfer after every try: not read
         Silent,      // no echo answer
         Stopped,     // not looked at: stopped, or no echo request or socket to ask with (the
                      // reason says which)
@@ -36,19 +39,22 @@ struct Probe {
 };
 
 // Reads the converter's image (bank.bin, read only) at `address`, the way the updater's
-// read-back does.
-Probe readConverter(std::uint32_t address, const ProbeLimits& limits, std::stop_token stop = {});
+// read-back does, asking again while it answers busy (`told` hears each wait).
+Probe readConverter(std::uint32_t address, const ProbeLimits& limits, std::stop_token stop = {},
+                    const updater::BusyNotice& told = {});
 
 // Pings `address` once with `pinger`; when it answers, reads its image.
 Probe probeConverter(std::uint32_t address, platform::Pinger& pinger, std::uint16_t sequence,
-                     const ProbeLimits& limits, std::stop_token stop = {});
+                     const ProbeLimits& limits, std::stop_token stop = {},
+                     const updater::BusyNotice& told = {});
 
 // The same with a pinger of its own, for one worker of plant work: without one the address is
 // not looked at, and the reason says why.
 Probe probeAddress(std::uint32_t address, std::uint16_t sequence, const ProbeLimits& limits,
-                   std::stop_token stop = {});
+                   std::stop_token stop = {}, const updater::BusyNotice& told = {});
 
-// The state a probe ends as in every report: not looked at when it was stopped or could not ask.
+// The state a probe ends as in every report: not looked at when it was stopped or could not ask,
+// busy when the converter never had time for the read.
 PlantState stateOf(Probe::Kind kind);
 
 } // namespace velmarix::fleet

@@ -14,7 +14,9 @@ ConverterPull pullConverter(std::uint32_t address, const QString& projectDir,
     pull.probe = readConverter(address, limits, std::move(stop));
     const Probe& probe = pull.probe;
     if (probe.kind != Probe::Kind::Converter) {
-        pull.made = Status::failure(QStringLiteral("No converter at %1: %2")
+        pull.made = Status::failure((probe.kind == Probe::Kind::Busy
+                                         ? QStringLiteral("The converter at %1 was not read: %2")
+                                         : QStringLiteral("No converter at %1: %2"))
                                         .arg(dottedText(address), probe.reason.isEmpty()
                                                                       ? QStringLiteral("stopped")
                                                                       : probe.reason));

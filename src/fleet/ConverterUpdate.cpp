@@ -32,7 +32,9 @@ ConverterOutcome failed(const QString& reason) {
 // all. What the rollout does not send does not count.
 std::optional<QString> whyNotInStep(std::uint32_t address, const QByteArray& image,
                                     const RolloutSettings& settings, const std::stop_token& stop) {
-    const Probe probe = readConverter(address, ProbeLimits{}, stop);
+    ProbeLimits limits;
+    limits.busy = settings.busy;
+    const Probe probe = readConverter(address, limits, stop);
     if (probe.kind != Probe::Kind::Converter)
         return probe.reason.isEmpty() ? QStringLiteral("not read") : probe.reason;
     if (settings.options.project && probe.image != image) {
@@ -47,8 +49,10 @@ std::optional<QString> whyNotInStep(std::uint32_t address, const QByteArray& ima
     if (!settings.options.firmware || !settings.firmware)
         return std::nullopt;
     const tftp::TftpClient client({address, build::Updater_Port});
-    const Result<QByteArray> firmware = client.get(QString::fromLatin1(build::Updater_Sim_File),
-                                                   settings.firmware->size() + 1, {}, stop);
+    const Result<QByteArray> firmware = updater::whileBusy(settings.busy, stop, {}, [&] {
+        return client.get(QString::fromLatin1(build::Updater_Sim_File),
+                          settings.firmware->size() + 1, {}, stop);
+    });
     if (!firmware.ok())
         return QStringLiteral("its firmware cannot be read: %1")
             .arg(firmware.error().section(QStringLiteral(": "), 1));
@@ -111,7 +115,8 @@ ConverterOutcome wouldUpdateConverter(const QByteArray& image, std::uint32_t add
 
 ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& image,
                                  std::uint32_t address, const RolloutSettings& settings,
-                                 std::stop_token stop, const StepReport& step) {
+                                 std::stop_token stop, const StepReport& step,
+                                 const updater::BusyNotice& busy) {
     if (const Status checked = checkImageBytes(image); !checked.ok())
         return failed(messageOf(checked, *settings.texts));
     if (const Status saved = writeFileAtomically(bankBinPath(projectDir), image); !saved.ok())
@@ -151,9 +156,10 @@ ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& im
             step(lastStep, percent);
     };
     report.sent = [&sent](const QString& name) { sent << name; };
+    report.busy = busy;
     const bool done = updater::runUpdate(request, dotted, report, stop,
-                                         settings.firmware ? &*settings.firmware : nullptr,
-                                         &image) == updater::UpdateOutcome::Done;
+                                         settings.firmware ? &*settings.firmware : nullptr, &image,
+                                         settings.busy) == updater::UpdateOutcome::Done;
     ConverterOutcome outcome = failed(lastStep);
     if (done)
         outcome = {PlantState::Updated, {}};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusyRetry.h"
 #include "common/Status.h"
 #include "devicelink/UpdaterCall.h"
 #include "plant/PlantState.h"
@@ -24,6 +25,7 @@ struct RolloutSettings {
     QString firmwarePath;
     std::optional<QByteArray> firmware; // read once for every converter
     const LangStrings* texts = nullptr;
+    updater::BusyRetry busy; // a transfer the converter answers busy is asked for again so
 };
 
 // How one converter of a rollout ended.
@@ -60,10 +62,12 @@ ConverterOutcome wouldUpdateConverter(const QByteArray& image, std::uint32_t add
 // As update does, with `image`, the image the plan checked (readSendableConfiguration): saved
 // as the configuration's bank.bin, a ping, then the updater's transfers and read-back
 // compares, here on the caller's thread. The image sent is `image`, never one built again.
-// `step` hears each step and its percentage.
+// `step` hears each step and its percentage, `busy` each wait for a busy converter (also a
+// step).
 using StepReport = std::function<void(const QString& step, int percent)>;
 ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& image,
                                  std::uint32_t address, const RolloutSettings& settings,
-                                 std::stop_token stop, const StepReport& step = {});
+                                 std::stop_token stop, const StepReport& step = {},
+                                 const updater::BusyNotice& busy = {});
 
 } // namespace velmarix::fleet

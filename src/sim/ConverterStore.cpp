@@ -119,7 +119,7 @@ ConverterStore::openForWriting(const QString& name, std::optional<qint64> announ
         return Refusal{tftp::DiskFull, QStringLiteral("the file is too large")};
     const qint64 reserved = announcedSize.value_or(0);
     if (!budget_->take(reserved))
-        return Refusal{tftp::NotDefined, QStringLiteral("busy, try again later")};
+        return Refusal{tftp::NotDefined, tftp::busyText()};
     return std::make_unique<OwnFileSink>(folder_, name, limit, reserved, budget_);
 }
 

@@ -128,6 +128,14 @@ private:
 
 } // namespace
 
+bool isBusyRefusal(const Status& failure) {
+    // The failure's text ends as failureText words the busy answer, whatever the head says.
+    Awaited busy;
+    busy.kind = Awaited::Kind::PeerError;
+    busy.error = {NotDefined, busyText()};
+    return !failure.ok() && failure.error().endsWith(failureText({busy, std::nullopt}));
+}
+
 Result<UdpSocket> TftpClient::openSocket() {
     return UdpSocket::bound(Endpoint{0, 0});
 }

@@ -45,4 +45,8 @@ private:
     ClientLimits limits_;
 };
 
+// Whether a failed put or get was the server's "busy" answer (see busyText): it started
+// nothing, and the same transfer may be asked for again later.
+bool isBusyRefusal(const Status& failure);
+
 } // namespace velmarix::tftp

@@ -193,6 +193,18 @@ QByteArray error(ErrorCode code, const QString& message) {
     return packet;
 }
 
+QString busyText() {
+    return QStringLiteral("busy, try again later");
+}
+
+QByteArray busyError() {
+    return error(NotDefined, busyText());
+}
+
+bool isBusyAnswer(const ErrorPacket& packet) {
+    return packet.code == NotDefined && packet.message == busyText();
+}
+
 QByteArray oack(const QList<Option>& options) {
     QByteArray packet;
     appendWord(packet, OACK);

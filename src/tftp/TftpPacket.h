@@ -68,6 +68,13 @@ struct ErrorPacket {
 };
 std::optional<ErrorPacket> parseError(const QByteArray& packet);
 
+// A converter serves one transfer at a time: a request while one runs (or an upload it has no
+// room for yet) is answered with error 0 and this text. Nothing was started; the same request
+// may be made again later.
+QString busyText();
+QByteArray busyError();
+bool isBusyAnswer(const ErrorPacket& packet);
+
 // A server's OACK to a client that asked for blksize (at most `askedBlockSize`) and tsize:
 // only options asked for, each once, well-formed, a block size no larger than asked. What was
 // agreed, or why the answer is refused.

@@ -14,8 +14,6 @@ namespace {
 // What a log line quotes of a requested name; a name may be as long as a datagram.
 constexpr qsizetype kMaxLoggedName = 64;
 
-const QString kBusy = QStringLiteral("busy, try again later");
-
 // How a site's holder names a client: never 0, which is "free".
 std::uint64_t holderOf(Endpoint client) {
     return std::uint64_t{1} << 48 | std::uint64_t{client.address} << 16 | client.port;
@@ -228,7 +226,7 @@ void TftpServer::serve(const std::stop_token& stop) {
 void TftpServer::turnAway(Site& site, const Datagram& datagram, const QString& what,
                           const QString& reason) {
     if (site.replies.allow())
-        site.socket.sendTo(error(NotDefined, kBusy), datagram.from);
+        site.socket.sendTo(busyError(), datagram.from);
     log_(QStringLiteral("%1: not started: %2").arg(what, reason));
 }
 

@@ -15,11 +15,11 @@
 // case; the last line the summary, whose counts add up to its total and to the rows before it.
 inline QString jsonContractBroken(const QByteArray& output) {
     static const QStringList states{
-        "converter", "no_converter", "silent",        "in_step",
-        "differs",   "not_built",    "updated",       "written_not_verified",
-        "failed",    "not_started",  "not_looked_at", "would_update",
-        "created",   "replaced",     "would_create",  "would_replace",
-        "unchanged", "refused"};
+        "converter",     "no_converter", "silent",        "in_step",
+        "differs",       "not_built",    "updated",       "written_not_verified",
+        "failed",        "not_started",  "not_looked_at", "busy",
+        "would_update",  "created",      "replaced",      "would_create",
+        "would_replace", "unchanged",    "refused"};
     static const QRegularExpression key("^[a-z]+(_[a-z]+)*$");
     const QList<QByteArray> lines = output.split('\n');
     if (lines.size() < 2 || !lines.back().isEmpty())

@@ -234,3 +234,19 @@ inline QByteArray readRest(RawTftpPeer& peer, QByteArray block, int blockSize) {
     peer.send(QByteArray("\0\4", 2) + block.mid(2, 2));
     return received;
 }
+
+// Keeps the converter at `address`:2007 busy: an upload whose first block never comes, the way
+// a client that went away leaves it. release() gives it up with an error packet, and the
+// converter is free at once, holding what it held.
+class BusyHolder {
+public:
+    explicit BusyHolder(const QString& address) : peer_(address) {}
+    bool hold() {
+        return peer_.send(QByteArray("\0\2bank.bin\0octet\0", 17)) &&
+               peer_.receive(3000) == QByteArray("\0\4\0\0", 4);
+    }
+    void release() { peer_.send(QByteArray("\0\5\0\0released\0", 13)); }
+
+private:
+    RawTftpPeer peer_;
+};

@@ -51,6 +51,42 @@ struct Workstation {
     QTemporaryDir root;
 };
 
+// Runs `program` while `holder` keeps the converter at `address` of `plant` busy; with
+// `release`, lets it go 1.2 s after the plant first turned a request of the run away there
+// (the run has asked, been told busy, and waits to ask again).
+Finished runAgainstBusy(Plant& plant, const QString& address, BusyHolder& holder, bool release,
+                        const QString& program, const QStringList& arguments,
+                        Channels channels = Channels::Merged) {
+    QProcess p;
+    if (channels == Channels::Merged)
+        p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    if (release) {
+        const QByteArray turnedAway = (address + ":2007 127.0.0.1:").toLatin1();
+        QElapsedTimer clock;
+        clock.start();
+        const auto told = [&] {
+            for (const QByteArray& line : plant.log().split('\n'))
+                if (line.startsWith(turnedAway) &&
+                    line.contains("not started: another transfer is running here"))
+                    return true;
+            return false;
+        };
+        while (!told() && clock.elapsed() < 30000 && p.state() != QProcess::NotRunning) {
+        }
+        QTest::qWait(1200);
+        holder.release();
+    }
+    const bool ended = p.state() == QProcess::NotRunning || p.waitForFinished(60000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return {ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            p.readAllStandardOutput(),
+            channels == Channels::Apart ? p.readAllStandardError() : QByteArray()};
+}
+
 } // namespace
 
 class TestPlant : public QObject {
@@ -85,6 +121,12 @@ private slots:
     void aDryRunReadsOnlyAndSaysWhy();
     void changedComparesOnlyWhatIsSent();
     void aLiveLineOnlyOnATerminal();
+    void aScanAsksABusyConverterAgain_data();
+    void aScanAsksABusyConverterAgain();
+    void aRolloutWaitsForABusyConverter_data();
+    void aRolloutWaitsForABusyConverter();
+    void anUpdateWaitsForABusyConverter();
+    void aCtrlCEndsAScansWaitForABusyConverter();
 };
 
 void TestPlant::scanClassifiesEachAddressAndItsCsvRecreatesThePlant() {
@@ -1020,6 +1062,167 @@ void TestPlant::aLiveLineOnlyOnATerminal() {
     QCOMPARE(offTerminal.exitCode, 0);
     QCOMPARE(offTerminal.errors, QByteArray());
     QVERIFY(!offTerminal.output.contains('\r'));
+}
+
+void TestPlant::aScanAsksABusyConverterAgain_data() {
+    QTest::addColumn<int>("net");
+    QTest::addColumn<bool>("freed");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("freed while it waits") << 154 << true << "json";
+    QTest::newRow("still busy, as JSON") << 155 << false << "json";
+    QTest::newRow("still busy, as CSV") << 156 << false << "csv";
+}
+
+// A converter busy with another transfer is there: the scan asks it again and reads it once it
+// is free; still busy after its tries, it is reported busy, counted, kept out of the CSV, and
+// the scan exits 1, as not every address was read.
+void TestPlant::aScanAsksABusyConverterAgain() {
+    QFETCH(int, net);
+    QFETCH(bool, freed);
+    QFETCH(QString, output);
+    REQUIRE_ECHO();
+    const QString range = QStringLiteral("127.0.%1.1-127.0.%1.3").arg(net);
+    Plant plant(range);
+    QVERIFY(plant.started());
+    for (int i = 1; i <= 3; ++i)
+        plant.holds(QStringLiteral("127.0.%1.%2").arg(net).arg(i),
+                    imageOf(i, "kt-busy", {10, 0, 0, static_cast<std::uint8_t>(i)}));
+    const QString busy = QStringLiteral("127.0.%1.2").arg(net);
+    BusyHolder holder(busy);
+    QVERIFY(holder.hold());
+    Workstation here;
+    QStringList arguments{"--root", here.root.path(), "scan", range, "--" + output};
+    if (!freed)
+        arguments << "--busy-tries"
+                  << "2";
+    const Finished scan =
+        runAgainstBusy(plant, busy, holder, freed, kCli, arguments, Channels::Apart);
+    if (freed) {
+        QCOMPARE(scan.exitCode, 0);
+        QCOMPARE(scan.output.count("\"state\":\"converter\""), 3);
+        QVERIFY2(scan.output.contains("\"busy\":0,"), scan.output.constData());
+        QVERIFY(scan.output.contains("\"ended\":\"complete\""));
+        return;
+    }
+    QCOMPARE(scan.exitCode, 1);
+    QVERIFY2(scan.errors.contains("Not done: 1 of 3 addresses were not read: the device answered "
+                                  "\"busy, try again later\" (TFTP error 0); still busy after 2 "
+                                  "tries."),
+             scan.errors.constData());
+    if (output == "csv") {
+        QVERIFY2(scan.errors.startsWith(
+                     "2 converters, 0 answering but no converter, 0 silent, 1 busy, not read\n"),
+                 scan.errors.constData());
+        QCOMPARE(scan.output.count('\n'), 3); // the header and two converters
+        QVERIFY(!scan.output.contains(busy.toLatin1()));
+        return;
+    }
+    QVERIFY2(jsonContractBroken(scan.output).isEmpty(),
+             qPrintable(jsonContractBroken(scan.output)));
+    QVERIFY2(
+        scan.output.contains(("{\"address\":\"" + busy +
+                              "\",\"reason\":\"the device answered \\\"busy, try again later\\\" "
+                              "(TFTP error 0); still busy after 2 tries\",\"state\":\"busy\"}")
+                                 .toLatin1()),
+        scan.output.constData());
+    QVERIFY2(scan.output.contains("\"summary\":{\"busy\":1,\"converter\":2,"),
+             scan.output.constData());
+    QVERIFY(scan.output.contains("\"ended\":\"incomplete\""));
+}
+
+void TestPlant::aRolloutWaitsForABusyConverter_data() {
+    QTest::addColumn<int>("net");
+    QTest::addColumn<bool>("freed");
+    QTest::newRow("freed while it waits") << 157 << true;
+    QTest::newRow("still busy") << 158 << false;
+}
+
+// On a terminal: the live line says a converter is waited for; freed, the rollout updates it,
+// still busy after its tries, the row fails naming them.
+void TestPlant::aRolloutWaitsForABusyConverter() {
+    QFETCH(int, net);
+    QFETCH(bool, freed);
+    REQUIRE_ECHO();
+    const QString script = QStandardPaths::findExecutable("script");
+    if (script.isEmpty())
+        QSKIP("script is missing (package bsdutils): no terminal to run the rollout on");
+    Plant plant(QStringLiteral("127.0.%1.1-127.0.%1.3").arg(net));
+    QVERIFY(plant.started());
+    Workstation here;
+    const QString file = here.configuredPlant("B", net, 3);
+    QVERIFY(!file.isEmpty());
+    const QString busy = QStringLiteral("127.0.%1.2").arg(net);
+    BusyHolder holder(busy);
+    QVERIFY(holder.hold());
+    const QString rollout =
+        QStringLiteral("%1 --root %2 rollout %3 --no-firmware --no-read-firmware --busy-tries %4")
+            .arg(kCli, here.root.path(), file, freed ? "7" : "3");
+    const Finished run =
+        runAgainstBusy(plant, busy, holder, freed, script, {"-qec", rollout, "/dev/null"});
+    QVERIFY2(run.output.contains("1 waiting for a busy converter"), run.output.constData());
+    if (freed) {
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.output.contains("3 updated, 0 in step, 0 failed"), run.output.constData());
+        QCOMPARE(readFile(plant.fileOf(busy)), here.bankBin("B2"));
+        return;
+    }
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.output.contains(
+                 ("B2  " + busy +
+                  "  failed: Sending bank.bin failed: the device answered \"busy, try again "
+                  "later\" (TFTP error 0); still busy after 3 tries")
+                     .toLatin1()),
+             run.output.constData());
+    QVERIFY(run.output.contains("2 updated, 0 in step, 1 failed"));
+}
+
+// update runs the updater, whose lines say each wait; freed, the update goes through.
+void TestPlant::anUpdateWaitsForABusyConverter() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.159.1-127.0.159.2"); // more than one, so the log names the converter
+    QVERIFY(plant.started());
+    Workstation here;
+    QVERIFY(!here.configuredPlant("U", 159, 1).isEmpty());
+    BusyHolder holder("127.0.159.1");
+    QVERIFY(holder.hold());
+    const Finished update = runAgainstBusy(plant, "127.0.159.1", holder, true, kCli,
+                                           {"--root", here.root.path(), "update", "U1",
+                                            "127.0.159.1", "--no-firmware", "--no-read-firmware"});
+    QVERIFY2(update.exitCode == 0, update.output.constData());
+    QVERIFY2(update.output.contains("Sending bank.bin: the converter at 127.0.159.1:2007 is busy; "
+                                    "trying again in 0.5 s (try 2 of 7)"),
+             update.output.constData());
+    QCOMPARE(readFile(plant.fileOf("127.0.159.1")), here.bankBin("U1"));
+}
+
+// A try is something new: the first Ctrl-C ends the wait for a busy converter at once, and the
+// converter is reported busy, not read, with the scan interrupted.
+void TestPlant::aCtrlCEndsAScansWaitForABusyConverter() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.160.1-127.0.160.2");
+    QVERIFY(plant.started());
+    plant.holds("127.0.160.1", imageOf(1, "kt-c", {10, 0, 0, 1}));
+    BusyHolder holder("127.0.160.2");
+    QVERIFY(holder.hold());
+    Workstation here;
+    QProcess scan;
+    scan.start(kCli, {"--root", here.root.path(), "scan", "127.0.160.1-127.0.160.2", "--json"});
+    QElapsedTimer clock;
+    clock.start();
+    while (!plant.log().contains("127.0.160.2:2007 127.0.0.1:") && clock.elapsed() < 20000) {
+    }
+    QTest::qWait(200);
+    QCOMPARE(scan.state(), QProcess::Running);
+    clock.restart();
+    ::kill(static_cast<pid_t>(scan.processId()), SIGINT);
+    QVERIFY(scan.waitForFinished(10000));
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(scan.exitCode(), 130);
+    const QByteArray out = scan.readAllStandardOutput();
+    QVERIFY2(jsonContractBroken(out).isEmpty(), qPrintable(jsonContractBroken(out)));
+    QVERIFY2(out.contains("(TFTP error 0); stopped while it waited, after ") &&
+                 out.contains("\"state\":\"busy\"") && out.contains("\"ended\":\"interrupted\""),
+             out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestPlant)

@@ -104,6 +104,7 @@ private slots:
     void anUpdateRolloutWouldRefuseSendsNothing();
     void theWholeWalkByKeys();
     void theWindowRemembersItsRangeAndSize();
+    void anUpdateWaitsForABusyConverter();
 };
 
 void TestPlantWindow::aScanShowsWhatScanSays() {
@@ -651,6 +652,38 @@ void TestPlantWindow::theWindowRemembersItsRangeAndSize() {
     fifo.start();
     QCOMPARE(fifo.window->plantWindow()->E_Range->text(), QString());
 #endif
+}
+
+// A converter busy with another transfer is asked again: the row's detail says so while the
+// update waits, and once the converter is free the row is updated.
+void TestPlantWindow::anUpdateWaitsForABusyConverter() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.221.1-127.0.221.2");
+    QVERIFY(plant.started());
+    Workstation here;
+    QCOMPARE(here.batch("name,ip\nW1,127.0.221.1\nW2,127.0.221.2\n"), 0);
+    QVERIFY(here.scanned("127.0.221.1-127.0.221.2"));
+    here.select({"127.0.221.1", "127.0.221.2"});
+    here.plant().CB_Firmware->setChecked(false);
+    here.plant().CB_ReadFirmware->setChecked(false);
+    BusyHolder holder("127.0.221.2");
+    QVERIFY(holder.hold());
+    QSignalSpy finished(&here.plant(), &PlantWindow::workFinished);
+    here.prompts.answers.push_back(true);
+    here.plant().updateSelected();
+    QString said;
+    for (int i = 0; i < 400 && !said.contains("is busy; trying again"); ++i) {
+        QTest::qWait(50);
+        said = here.row("127.0.221.2")->detail;
+    }
+    QVERIFY2(said.contains("Sending bank.bin: the converter at 127.0.221.2:2007 is busy; trying "
+                           "again in "),
+             qPrintable(said));
+    holder.release();
+    QVERIFY(finished.wait(60000));
+    const gui::PlantRow* row = here.row("127.0.221.2");
+    QVERIFY2(row->state == PlantState::Updated, qPrintable(row->detail));
+    QCOMPARE(readFile(plant.fileOf("127.0.221.2")), here.bankBin("W2"));
 }
 
 QTEST_MAIN(TestPlantWindow)

@@ -96,7 +96,7 @@ for n in 1 2 3 4; do
     fi
 done
 # What the run must have shown, so that two equally broken runs do not pass.
-grep -q '"ended":"complete","summary":{"converter":4' "$work/windows.out" ||
+grep -q '"ended":"complete","summary":{"busy":0,"converter":4' "$work/windows.out" ||
     { echo "FAIL: the scan did not find the four converters"; failed=1; }
 grep -q '"differs":2' "$work/windows.out" || { echo "FAIL: the audit did not find two drifted"; failed=1; }
 grep -q '"updated":2' "$work/windows.out" || { echo "FAIL: the rollout did not update two"; failed=1; }

@@ -90,12 +90,15 @@ ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
 
     StateCounts counts;
     QString whyNotLooked;
+    QString whyBusy;
     for (std::size_t i = 0; i < audits.size(); ++i) {
         const Audit& audit = audits[i];
         const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
         counts.add(audit.state);
         if (audit.state == PlantState::NotLookedAt && !audit.reason.isEmpty())
             whyNotLooked = audit.reason;
+        if (audit.state == PlantState::Busy)
+            whyBusy = audit.reason;
         if (parser.isSet(json)) {
             QJsonObject object = rowJson(target, audit.state, audit.reason);
             QJsonArray fields;
@@ -116,13 +119,17 @@ ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
         for (const QString& line : fleet::differenceLines(audit, texts))
             context.out << "    " << line << "\n";
     }
-    const WorkEnd end = workEnd(interrupt, counts[PlantState::NotLookedAt], whyNotLooked);
+    // A busy converter was not read: the audit did not see all it was asked to.
+    const WorkEnd end =
+        workEnd(interrupt, counts[PlantState::NotLookedAt] + counts[PlantState::Busy],
+                whyNotLooked.isEmpty() ? whyBusy : whyNotLooked);
     if (parser.isSet(json))
-        printJsonLine(context.out, summaryJson(counts,
-                                               {PlantState::InStep, PlantState::Differs,
-                                                PlantState::NoConverter, PlantState::Silent,
-                                                PlantState::NotBuilt, PlantState::NotLookedAt},
-                                               end));
+        printJsonLine(context.out,
+                      summaryJson(counts,
+                                  {PlantState::InStep, PlantState::Differs, PlantState::NoConverter,
+                                   PlantState::Silent, PlantState::NotBuilt, PlantState::Busy,
+                                   PlantState::NotLookedAt},
+                                  end));
     else
         context.out
             << counts[PlantState::InStep] << " in step, " << counts[PlantState::Differs]
@@ -131,10 +138,17 @@ ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
             << (counts[PlantState::NotBuilt]
                     ? QStringLiteral(", %1 cannot be built").arg(counts[PlantState::NotBuilt])
                     : QString())
-            << (end.notDone ? QStringLiteral(", %1 not looked at").arg(end.notDone) : QString())
+            << (counts[PlantState::Busy]
+                    ? QStringLiteral(", %1 busy, not read").arg(counts[PlantState::Busy])
+                    : QString())
+            << (counts[PlantState::NotLookedAt]
+                    ? QStringLiteral(", %1 not looked at").arg(counts[PlantState::NotLookedAt])
+                    : QString())
             << "\n";
     return finishPlantWork(context, end,
-                           QStringLiteral("%1 of %2 configurations were not looked at")
+                           (counts[PlantState::Busy] > 0
+                                ? QStringLiteral("%1 of %2 configurations were not read")
+                                : QStringLiteral("%1 of %2 configurations were not looked at"))
                                .arg(end.notDone)
                                .arg(audits.size()),
                            counts[PlantState::InStep] == static_cast<int>(audits.size())

@@ -1,5 +1,6 @@
 // rollout: many converters updated as update does, several at a time.
 
+#include "BusyTries.h"
 #include "CliContext.h"
 #include "ConverterUpdate.h"
 #include "ParallelReport.h"
@@ -85,11 +86,13 @@ ExitCode dryRunOf(CliContext& context, const QCommandLineParser& parser, const P
                   const Settings& settings, const QString& firmwareSkipped) {
     std::vector<Outcome> outcomes(static_cast<std::size_t>(plan.targets.size()));
     const platform::StopSignals interrupt;
+    Settings reading = settings;
+    reading.busy.noNewTry = interrupt.noNewWork();
     const fleet::ParallelStart threads = fleet::runInParallel(
         outcomes.size(), fleet::UpdateParallel, fleet::NewAddressSpacing, interrupt.noNewWork(),
         [&](std::size_t i) {
             const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
-            outcomes[i] = fleet::wouldUpdateConverter(target.image, target.address, settings,
+            outcomes[i] = fleet::wouldUpdateConverter(target.image, target.address, reading,
                                                       interrupt.stopRunning());
         });
     reportThreads(context, threads);
@@ -129,6 +132,9 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     const Result<int> workers = parallelFrom(parser, parallel, kMaxParallel);
     if (!workers.ok())
         return context.usage(workers.error());
+    const Result<updater::BusyRetry> busyRetry = busyRetryFrom(parser);
+    if (!busyRetry.ok())
+        return context.usage(busyRetry.error());
     // Every row is checked before anything is sent.
     const PlantPlan plan =
         planFromFile(parser.positionalArguments().front(), context.state.Dir_Projects, texts, true);
@@ -146,6 +152,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     settings.firmwarePath =
         joinPath(context.state.Dir_Master, QString::fromLatin1(build::Updater_Sim_File));
     settings.texts = &texts;
+    settings.busy = busyRetry.value();
     const Result<QString> missing = fleet::takeRolloutFirmware(settings);
     if (!missing.ok()) {
         context.err << missing.error() << Qt::endl;
@@ -174,12 +181,16 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     }
 
     std::vector<Outcome> outcomes(static_cast<std::size_t>(plan.targets.size()));
-    std::atomic<int> done = 0, failures = 0, running = 0;
-    // On a terminal, a live line on stderr: done of all, failed, running, the time and an
-    // estimate; the rows themselves go to stdout as each converter ends.
+    std::atomic<int> done = 0, failures = 0, running = 0, waiting = 0;
+    // On a terminal, a live line on stderr: done of all, failed, running (and of those, how
+    // many wait to ask a busy converter again), the time and an estimate; the rows themselves
+    // go to stdout as each converter ends.
     ProgressLine progress([&]() -> ProgressLine::Progress {
         return {done, static_cast<qint64>(outcomes.size()),
-                QStringLiteral("%1 failed, %2 running").arg(failures.load()).arg(running.load())};
+                QStringLiteral("%1 failed, %2 running").arg(failures.load()).arg(running.load()) +
+                    (waiting > 0
+                         ? QStringLiteral(", %1 waiting for a busy converter").arg(waiting.load())
+                         : QString())};
     });
     const platform::StopSignals interrupt([&](platform::StopSignals::Stage stage) {
         progress.aside([&] {
@@ -191,14 +202,27 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                         << Qt::endl;
         });
     });
+    settings.busy.noNewTry = interrupt.noNewWork();
     const fleet::ParallelStart threads = fleet::runInParallel(
         outcomes.size(), workers.value(), std::chrono::microseconds(0), interrupt.noNewWork(),
         [&](std::size_t i) {
             ++running;
             const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
             // Each row is this thread's alone; its line goes out with the live line aside.
+            // A row counts as waiting from a busy answer until its next step or its end.
+            bool busy = false;
+            const auto settle = [&] {
+                if (std::exchange(busy, false))
+                    --waiting;
+            };
             const Outcome outcome = fleet::updateConverter(
-                target.projectDir, target.image, target.address, settings, interrupt.stopRunning());
+                target.projectDir, target.image, target.address, settings, interrupt.stopRunning(),
+                [&](const QString&, int) { settle(); },
+                [&](const updater::BusyWait&) {
+                    if (!std::exchange(busy, true))
+                        ++waiting;
+                });
+            settle();
             outcomes[i] = outcome;
             --running;
             ++done;
@@ -279,30 +303,33 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
 } // namespace
 
 Command rolloutCommand() {
-    return {QStringLiteral("rollout"),
-            QStringLiteral("FILE.csv [--parallel N] [--changed] [--remaining LEFT.csv] [--dry-run] "
-                           "[--json] [--no-...]"),
-            QStringLiteral("update many converters from a plant file"),
-            QStringLiteral(
-                "Updates the converter of each configuration FILE.csv names (column name;\n"
-                "column address for where it answers now, else its configured IP) as update\n"
-                "does: the image built, a ping, the transfers and the read-back compares. Every\n"
-                "row is checked first (an unknown configuration, a name or address given twice,\n"
-                "no ParGen.xml, values that read as defaults or that the dialog refuses): one\n"
-                "bad row and nothing is sent; the image sent is the one checked. N at a time;\n"
-                "one failure stops no other. The firmware is read once for all. --changed reads\n"
-                "each converter first (what would be sent: the image, the firmware) and skips\n"
-                "those in step; --remaining writes the rows not updated as a plan that resumes\n"
-                "the rest. Ctrl-C starts nothing new and lets what runs end (a second Ctrl-C,\n"
-                "SIGTERM or SIGHUP stops it); the summary says what each converter holds (one\n"
-                "written but stopped before its read-back: written, not verified). Exit code 0\n"
-                "when all succeeded, 130 after Ctrl-C (128 + the signal), 1 otherwise."),
-            {{QStringLiteral("FILE.csv"), QStringLiteral("the plant file")}},
-            1,
-            1,
-            QList<QCommandLineOption>{parallel, changed, dryRun, json, remaining} +
-                updateChoiceOptions(),
-            runRollout};
+    return {
+        QStringLiteral("rollout"),
+        QStringLiteral("FILE.csv [--parallel N] [--busy-tries N] [--changed] [--remaining "
+                       "LEFT.csv] [--dry-run] [--json] [--no-...]"),
+        QStringLiteral("update many converters from a plant file"),
+        QStringLiteral(
+            "Updates the converter of each configuration FILE.csv names (column name;\n"
+            "column address for where it answers now, else its configured IP) as update\n"
+            "does: the image built, a ping, the transfers and the read-back compares. Every\n"
+            "row is checked first (an unknown configuration, a name or address given twice,\n"
+            "no ParGen.xml, values that read as defaults or that the dialog refuses): one\n"
+            "bad row and nothing is sent; the image sent is the one checked. N at a time;\n"
+            "one failure stops no other. The firmware is read once for all. A converter that\n"
+            "answers busy (it serves another transfer) is asked again, --busy-tries times in\n"
+            "all, with growing waits; still busy, it fails naming the tries. --changed reads\n"
+            "each converter first (what would be sent: the image, the firmware) and skips\n"
+            "those in step; --remaining writes the rows not updated as a plan that resumes\n"
+            "the rest. Ctrl-C starts nothing new and lets what runs end (a second Ctrl-C,\n"
+            "SIGTERM or SIGHUP stops it); the summary says what each converter holds (one\n"
+            "written but stopped before its read-back: written, not verified). Exit code 0\n"
+            "when all succeeded, 130 after Ctrl-C (128 + the signal), 1 otherwise."),
+        {{QStringLiteral("FILE.csv"), QStringLiteral("the plant file")}},
+        1,
+        1,
+        QList<QCommandLineOption>{parallel, busyTriesOption(), changed, dryRun, json, remaining} +
+            updateChoiceOptions(),
+        runRollout};
 }
 
 } // namespace velmarix::cli

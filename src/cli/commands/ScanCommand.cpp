@@ -1,5 +1,6 @@
 // scan: which converters answer in an address range, and what each holds.
 
+#include "BusyTries.h"
 #include "CliContext.h"
 #include "ConverterProbe.h"
 #include "ImageReportText.h"
@@ -82,6 +83,11 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
         return context.usage(workers.error());
     if (parser.isSet(json) && parser.isSet(csv))
         return context.usage(QStringLiteral("--json and --csv cannot be given together"));
+    fleet::ProbeLimits limits;
+    if (const Result<updater::BusyRetry> busy = busyRetryFrom(parser); busy.ok())
+        limits.busy = busy.value();
+    else
+        return context.usage(busy.error());
     if (const std::optional<ExitCode> stop = refuseWithoutEcho(context))
         return *stop;
 
@@ -89,39 +95,55 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
     std::vector<Probe> probes(addresses.size());
     for (std::size_t i = 0; i < addresses.size(); ++i)
         probes[i] = Probe{addresses[i], Probe::Kind::Stopped, {}, {}};
-    std::atomic<int> looked = 0, found = 0;
+    std::atomic<int> looked = 0, found = 0, waiting = 0;
     std::optional<ProgressLine> progress(std::in_place, [&]() -> ProgressLine::Progress {
         return {looked, static_cast<qint64>(addresses.size()),
-                QStringLiteral("%1 converters").arg(found.load())};
+                QStringLiteral("%1 converters").arg(found.load()) +
+                    (waiting > 0 ? QStringLiteral(", %1 busy, asked again soon").arg(waiting.load())
+                                 : QString())};
     });
     const platform::StopSignals interrupt;
+    limits.busy.noNewTry = interrupt.noNewWork();
     const fleet::ParallelStart threads = fleet::runInParallel(
         addresses.size(), workers.value(), fleet::NewAddressSpacing, interrupt.noNewWork(),
         [&](std::size_t i) {
+            bool busy = false; // waiting to ask again
             const auto counted = qScopeGuard([&] {
                 ++looked;
                 found += probes[i].kind == Probe::Kind::Converter;
+                waiting -= busy;
             });
-            probes[i] = fleet::probeAddress(addresses[i], static_cast<std::uint16_t>(i + 1),
-                                            fleet::ProbeLimits{}, interrupt.stopRunning());
+            probes[i] = fleet::probeAddress(addresses[i], static_cast<std::uint16_t>(i + 1), limits,
+                                            interrupt.stopRunning(), [&](const updater::BusyWait&) {
+                                                if (!std::exchange(busy, true))
+                                                    ++waiting;
+                                            });
         });
     progress.reset();
     reportThreads(context, threads);
 
     StateCounts counts;
     QString whyNotLooked;
+    QString whyBusy;
     for (const Probe& probe : probes) {
         counts.add(stateOf(probe.kind));
         if (probe.kind == Probe::Kind::Stopped && !probe.reason.isEmpty())
             whyNotLooked = probe.reason;
+        if (probe.kind == Probe::Kind::Busy)
+            whyBusy = probe.reason;
     }
-    const WorkEnd end = workEnd(interrupt, counts[PlantState::NotLookedAt], whyNotLooked);
+    const int busy = counts[PlantState::Busy];
+    const int notLooked = counts[PlantState::NotLookedAt];
+    // A busy converter is there but was not read: the scan did not see all it was asked to.
+    const WorkEnd end = workEnd(interrupt, notLooked + busy,
+                                busy > 0 && whyNotLooked.isEmpty() ? whyBusy : whyNotLooked);
     const QString summary =
         QStringLiteral("%1 converters, %2 answering but no converter, %3 silent")
             .arg(counts[PlantState::Converter])
             .arg(counts[PlantState::NoConverter])
             .arg(counts[PlantState::Silent]) +
-        (end.notDone > 0 ? QStringLiteral(", %1 not looked at").arg(end.notDone) : QString());
+        (busy > 0 ? QStringLiteral(", %1 busy, not read").arg(busy) : QString()) +
+        (notLooked > 0 ? QStringLiteral(", %1 not looked at").arg(notLooked) : QString());
     if (parser.isSet(csv)) {
         printCsv(context.out, probes, isTerminal(stdout));
         // The file holds only converters: what was seen goes where a person reads it.
@@ -136,10 +158,11 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
                 object.insert("reason", probe.reason);
             printJsonLine(context.out, object);
         }
-        printJsonLine(context.out, summaryJson(counts,
-                                               {PlantState::Converter, PlantState::NoConverter,
-                                                PlantState::Silent, PlantState::NotLookedAt},
-                                               end));
+        printJsonLine(context.out,
+                      summaryJson(counts,
+                                  {PlantState::Converter, PlantState::NoConverter,
+                                   PlantState::Silent, PlantState::Busy, PlantState::NotLookedAt},
+                                  end));
     } else {
         for (const Probe& probe : probes) {
             if (probe.kind == Probe::Kind::Converter)
@@ -148,40 +171,51 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
             else if (probe.kind == Probe::Kind::NoConverter)
                 context.out << dottedText(probe.address) << "  no converter  " << probe.reason
                             << "\n";
+            else if (probe.kind == Probe::Kind::Busy)
+                context.out << dottedText(probe.address) << "  busy          " << probe.reason
+                            << "\n";
         }
         context.out << summary << "\n";
     }
     return finishPlantWork(
         context, end,
-        QStringLiteral("%1 of %2 addresses were not looked at").arg(end.notDone).arg(probes.size()),
+        busy > 0
+            ? QStringLiteral("%1 of %2 addresses were not read").arg(end.notDone).arg(probes.size())
+            : QStringLiteral("%1 of %2 addresses were not looked at")
+                  .arg(end.notDone)
+                  .arg(probes.size()),
         ExitCode::Success);
 }
 
 } // namespace
 
 Command scanCommand() {
-    return {QStringLiteral("scan"),
-            QStringLiteral("RANGE [--parallel N] [--json | --csv]"),
-            QStringLiteral("find the converters in an address range"),
-            QStringLiteral(
-                "Pings each address of RANGE once (1 s), many at a time and at most 200 a "
-                "second, and asks\neach that answers for its configuration image over TFTP "
-                "(read only). Prints one line\nper answering address, sorted by address: a "
-                "converter (a valid 2048-byte image) with what\nit holds, or why it is no "
-                "converter; then a count of each kind. --csv prints the\nconverters as a "
-                "file that batch takes as it is (names from the station names: each\ncharacter "
-                "but a letter, a digit, - and _ becomes _; a name given twice gets the "
-                "address),\nwith an address column saying where each answered (the counts go to "
-                "stderr). Ctrl-C "
-                "looks at\nno further address, a second stops those under way; a scan that "
-                "could not look at every\naddress says so on stderr and exits 130 after Ctrl-C "
-                "(128 + the signal), 1 otherwise."),
-            {{QStringLiteral("RANGE"),
-              QStringLiteral("A.B.C.D/N (N from 16 to 32) or A.B.C.D-A.B.C.E")}},
-            1,
-            1,
-            {parallel, json, csv},
-            runScan};
+    return {
+        QStringLiteral("scan"),
+        QStringLiteral("RANGE [--parallel N] [--busy-tries N] [--json | --csv]"),
+        QStringLiteral("find the converters in an address range"),
+        QStringLiteral(
+            "Pings each address of RANGE once (1 s), many at a time and at most 200 a "
+            "second, and asks\neach that answers for its configuration image over TFTP "
+            "(read only). Prints one line\nper answering address, sorted by address: a "
+            "converter (a valid 2048-byte image) with what\nit holds, or why it is no "
+            "converter; then a count of each kind. A converter that answers busy (it "
+            "serves\nanother "
+            "transfer) is asked again, --busy-tries times in all; still busy, it is reported\nas "
+            "busy, not read, and the scan exits 1. --csv prints the\nconverters as a "
+            "file that batch takes as it is (names from the station names: each\ncharacter "
+            "but a letter, a digit, - and _ becomes _; a name given twice gets the "
+            "address),\nwith an address column saying where each answered (the counts go to "
+            "stderr). Ctrl-C "
+            "looks at\nno further address, a second stops those under way; a scan that "
+            "could not look at every\naddress says so on stderr and exits 130 after Ctrl-C "
+            "(128 + the signal), 1 otherwise."),
+        {{QStringLiteral("RANGE"),
+          QStringLiteral("A.B.C.D/N (N from 16 to 32) or A.B.C.D-A.B.C.E")}},
+        1,
+        1,
+        {parallel, busyTriesOption(), json, csv},
+        runScan};
 }
 
 } // namespace velmarix::cli

@@ -239,6 +239,7 @@ constexpr BuiltinEntry kBuiltinTexts[] = {
           "saved."},
     {471, "%1 The converter would get an image of default values. Build it and go on anyway?"},
     {472, "Update the selected converter?"},
+    {473, "busy, not read yet"},
     {646, "Other Model Setting"},
     {647, "Other Model Setting"},
     {648, "Other Model Setting"},

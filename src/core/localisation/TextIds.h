@@ -164,6 +164,7 @@ enum Id : int {
     ParGenMissing = 470,
     SendDefaultsQuestion = 471,
     PlantUpdateOneQuestion = 472,
+    PlantStateBusy = 473,
 };
 
 } // namespace velmarix::text

@@ -24,6 +24,7 @@ constexpr Names kNames[PlantStateCount] = {
     {"failed", "failed"},
     {"not_started", "not started"},
     {"not_looked_at", "not looked at"},
+    {"busy", "busy, not read yet"},
     {"would_update", "would be updated"},
     {"created", "created"},
     {"replaced", "replaced"},

@@ -21,6 +21,7 @@ enum class PlantState {
     Failed,
     NotStarted,
     NotLookedAt,
+    Busy, // a converter that served another transfer every time it was asked: not read yet
     WouldUpdate,
     // batch
     Created,

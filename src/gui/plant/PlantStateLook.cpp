@@ -26,6 +26,7 @@ Mark markOf(PlantState state) {
     case PlantState::WrittenNotVerified:
         return Mark::Bang;
     case PlantState::NoConverter:
+    case PlantState::Busy: // there, but not read
         return Mark::Ring;
     default:
         return Mark::Dot;
@@ -51,6 +52,8 @@ QColor stateColour(PlantState state) {
         return {150, 110, 180};
     case PlantState::Silent:
         return {170, 170, 170};
+    case PlantState::Busy:
+        return {200, 175, 60};
     default:
         return {225, 225, 220};
     }

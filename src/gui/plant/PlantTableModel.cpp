@@ -36,6 +36,8 @@ QString plantStateWord(PlantState state, const LangStrings& texts) {
         return texts.text(text::PlantStateNotStarted);
     case PlantState::NotLookedAt:
         return texts.text(text::PlantStateNotLookedAt);
+    case PlantState::Busy:
+        return texts.text(text::PlantStateBusy);
     default:
         return stateWord(state);
     }

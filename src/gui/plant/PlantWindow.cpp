@@ -54,7 +54,7 @@ const PlantState kFilterStates[] = {
     PlantState::Differs,     PlantState::NotBuilt,
     PlantState::Updated,     PlantState::WrittenNotVerified,
     PlantState::Failed,      PlantState::NotStarted,
-    PlantState::NotLookedAt,
+    PlantState::NotLookedAt, PlantState::Busy,
 };
 
 QString auditDetail(const fleet::ConverterAudit& audit, const LangStrings& texts) {

@@ -68,12 +68,14 @@ void PlantWork::drain() {
 void PlantWork::scan(std::vector<std::uint32_t> addresses) {
     const int total = static_cast<int>(addresses.size());
     start(total, [this, addresses = std::move(addresses)] {
+        fleet::ProbeLimits limits;
+        limits.busy.noNewTry = noNewWork_.get_token(); // Stop asks a busy converter no more
         fleet::runInParallel(addresses.size(), fleet::ScanParallel, fleet::NewAddressSpacing,
                              noNewWork_.get_token(), [&](std::size_t i) {
                                  RowChange change(addresses[i]);
                                  change.probe = fleet::probeAddress(
-                                     addresses[i], static_cast<std::uint16_t>(i + 1),
-                                     fleet::ProbeLimits{}, stopRunning_.get_token());
+                                     addresses[i], static_cast<std::uint16_t>(i + 1), limits,
+                                     stopRunning_.get_token());
                                  push(std::move(change));
                                  ++done_;
                              });
@@ -109,6 +111,7 @@ void PlantWork::update(QList<PlantJob> jobs, fleet::RolloutSettings settings,
         if (Status sends = fleet::somethingToSend(settings.options); !sends.ok())
             return endWith({std::move(sends), {}});
         endWith({Status::success(), missing.value()});
+        settings.busy.noNewTry = noNewWork_.get_token(); // Stop asks a busy converter no more
         fleet::runInParallel(
             static_cast<std::size_t>(jobs.size()), fleet::UpdateParallel,
             std::chrono::microseconds(0), noNewWork_.get_token(), [&](std::size_t i) {
