@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <stop_token>
+#include <utility>
 
 namespace velmarix {
 class LangStrings;
@@ -30,6 +31,9 @@ struct RolloutSettings {
 
 // How one converter of a rollout ended.
 struct ConverterOutcome {
+    ConverterOutcome(PlantState ended = PlantState::NotStarted, QString why = {})
+        : state(ended), reason(std::move(why)) {}
+
     PlantState state = PlantState::NotStarted;
     QString reason;
     // What the update learnt of the image the converter holds: nothing new (nothing was sent

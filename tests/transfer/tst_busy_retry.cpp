@@ -110,7 +110,7 @@ void TestBusyRetry::theWaitsGrowToTheirBound() {
 
 // Busy for 0.7 s, then free: the run asks again until it gets through, saying so each time.
 void TestBusyRetry::anUpdateWaitsForABusyConverterToBeFree() {
-    Converter converter("127.0.153.1");
+    Converter converter("127.0.161.1");
     QVERIFY(converter.started);
     BusyHolder holder(converter.address);
     QVERIFY(holder.hold());
@@ -130,14 +130,14 @@ void TestBusyRetry::anUpdateWaitsForABusyConverterToBeFree() {
     QCOMPARE(lines.waits.front().tried, 1);
     QCOMPARE(lines.waits.front().tries, 8);
     QVERIFY2(lines.said.join('\n').contains(
-                 "Sending bank.bin: the converter at 127.0.153.1:2007 is busy; trying again in "
+                 "Sending bank.bin: the converter at 127.0.161.1:2007 is busy; trying again in "
                  "0.1 s (try 2 of 8)"),
              qPrintable(lines.said.join('\n')));
     QCOMPARE(readFile(converter.server.folder.path() + "/bank.bin"), validImage(9));
 }
 
 void TestBusyRetry::anUpdateStillBusyFailsNamingItsTries() {
-    Converter converter("127.0.153.2");
+    Converter converter("127.0.161.2");
     QVERIFY(converter.started);
     BusyHolder holder(converter.address);
     QVERIFY(holder.hold());
@@ -156,8 +156,8 @@ void TestBusyRetry::anUpdateStillBusyFailsNamingItsTries() {
 void TestBusyRetry::aStopEndsAWaitAtOnce_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("noNewTry");
-    QTest::newRow("a stop of the running work") << "127.0.153.3" << false;
-    QTest::newRow("nothing new to start (the first Ctrl-C)") << "127.0.153.7" << true;
+    QTest::newRow("a stop of the running work") << "127.0.161.3" << false;
+    QTest::newRow("nothing new to start (the first Ctrl-C)") << "127.0.161.7" << true;
 }
 
 // Waits of 10 s; either stop a moment into the first ends the run within a moment, failed,
@@ -195,7 +195,7 @@ void TestBusyRetry::aStopEndsAWaitAtOnce() {
 }
 
 void TestBusyRetry::aReadStillBusyIsABusyConverter() {
-    Converter converter("127.0.153.4");
+    Converter converter("127.0.161.4");
     QVERIFY(converter.started);
     BusyHolder holder(converter.address);
     QVERIFY(holder.hold());
@@ -212,7 +212,7 @@ void TestBusyRetry::aReadStillBusyIsABusyConverter() {
 }
 
 void TestBusyRetry::aReadWaitsForABusyConverterToBeFree() {
-    Converter converter("127.0.153.5");
+    Converter converter("127.0.161.5");
     QVERIFY(converter.started);
     BusyHolder holder(converter.address);
     QVERIFY(holder.hold());
@@ -229,7 +229,7 @@ void TestBusyRetry::aReadWaitsForABusyConverterToBeFree() {
 
 // Other clients read the converter over and over; every one of 40 updates still gets through.
 void TestBusyRetry::updatesGoThroughAFloodOfReads() {
-    Converter converter("127.0.153.6");
+    Converter converter("127.0.161.6");
     QVERIFY(converter.started);
     std::atomic<bool> flooding = true;
     std::atomic<int> turnedAway = 0;

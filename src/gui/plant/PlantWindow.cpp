@@ -542,7 +542,7 @@ QList<PlantJob> PlantWindow::jobsOfSelectedRows() {
     QList<PlantRow> without;
     for (const PlantRow* row : selectedRowsOrSay()) {
         if (!row->configurationDir.isEmpty()) {
-            jobs.append({row->address, row->configurationDir});
+            jobs.append({row->address, row->configurationDir, {}});
             continue;
         }
         PlantRow told = *row;
