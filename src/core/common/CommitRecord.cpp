@@ -1,0 +1,379 @@
+#include "common/CommitRecord.h"
+
+#include "common/FileFailure.h"
+#include "common/RegularFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace velmarix {
+
+namespace {
+
+const QString RecordPrefix = QStringLiteral(".velmarix-commit-");
+const QString LockSuffix = QStringLiteral(".lock");
+const QByteArray Header = "velmarix-commit 1";
+// A record names each file of a batch twice at most; far more than any batch file can ask for.
+constexpr qint64 MaxRecordBytes = qint64(1) << 30;
+constexpr qint64 MaxRecordLine = 64 << 10;
+
+QByteArray encoded(const QString& path) {
+    return QUrl::toPercentEncoding(path, "/\\:,() ");
+}
+
+QString decoded(const QByteArray& field) {
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(field));
+}
+
+// Something, or a link to nothing, stands at `path`.
+bool present(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool moveOver(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+    // Write-through: the move is on disk when this returns, as the folder's sync makes it on
+    // Linux. errno carries the reason for the caller's message.
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                    reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    errno = GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_SHARING_VIOLATION
+                ? EACCES
+                : EIO;
+    return false;
+#else
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
+// A folder goes into place only where nothing stands: a configuration someone made meanwhile
+// is theirs, not replaced.
+bool moveIntoEmptyPlace(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                    reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                    MOVEFILE_WRITE_THROUGH))
+        return true;
+    errno = GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS ? EEXIST
+                                                                                          : EIO;
+    return false;
+#else
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+#ifdef Q_OS_LINUX
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                    RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+#endif
+    // A file system without the no-replace move: the check and the move are two steps.
+    if (present(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(source.constData(), target.constData()) == 0;
+#endif
+}
+
+// What the checks found at `to` is still there: a regular file or nothing.
+Status stillReplaceable(const QString& to) {
+    const QFileInfo found(to);
+    if (found.isSymLink() || (found.exists() && !found.isFile()))
+        return fileFailure("write", to, QStringLiteral("it is not a regular file"));
+    return Status::success();
+}
+
+void removeTree(const QString& folder) {
+    QDir(folder).removeRecursively();
+}
+
+// Takes back every step, in reverse; true when each could be. Run again after a kill, it
+// finds what it did already and goes on.
+bool undoSteps(const QList<CommitStep>& steps) {
+    bool whole = true;
+    for (auto step = steps.crbegin(); step != steps.crend(); ++step) {
+        if (present(step->from)) { // never moved
+            if (step->folder)
+                removeTree(step->from);
+            else
+                whole = QFile::remove(step->from) && whole;
+            continue;
+        }
+        if (step->folder) {
+            if (present(step->to) && !moveIntoEmptyPlace(step->to, step->from))
+                whole = false;
+            else
+                removeTree(step->from);
+        } else if (!step->backup.isEmpty()) {
+            if (present(step->backup))
+                whole = moveOver(step->backup, step->to) && whole;
+        } else if (present(step->to)) {
+            whole = QFile::remove(step->to) && whole;
+        }
+    }
+    return whole;
+}
+
+// The record says the commit is being undone, so that a kill while undoing is undone further,
+// not finished.
+void noteUndo(const QString& recordPath) {
+    QFile record(recordPath);
+    if (record.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        record.write("undo\n");
+}
+
+void syncEverything() {
+#ifdef Q_OS_UNIX
+    ::sync();
+#endif
+}
+
+struct RecordRead {
+    bool ours = false;
+    bool sealed = false;
+    bool undoing = false;
+    QList<CommitStep> steps;
+};
+
+// The record's complete lines; a line cut short by a kill is not one.
+RecordRead readRecord(const QString& path) {
+    RecordRead read;
+    QFile file;
+    if (!openRegularFile(file, path).ok() || file.size() > MaxRecordBytes)
+        return read;
+    bool first = true;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine(MaxRecordLine);
+        if (!line.endsWith('\n'))
+            break;
+        const QByteArray text = line.chopped(1);
+        if (first) {
+            if (text != Header)
+                return read;
+            read.ours = true;
+            first = false;
+            continue;
+        }
+        const QList<QByteArray> fields = text.split('\t');
+        if (fields.front() == "stage" && fields.size() == 4) {
+            read.steps.append(
+                {decoded(fields[1]), decoded(fields[2]), QString(), fields[3] == "folder"});
+        } else if (fields.front() == "backup" && fields.size() == 3) {
+            const QString to = decoded(fields[1]);
+            for (CommitStep& step : read.steps)
+                if (step.to == to && !step.folder)
+                    step.backup = decoded(fields[2]);
+        } else if (text == "commit") {
+            read.sealed = true;
+        } else if (text == "undo") {
+            read.undoing = true;
+        }
+    }
+    return read;
+}
+
+// QLockFile does not say why it could not make its file; a file made the same way does (a full
+// disk, a folder that is not writable).
+QString whyNoLock(const QString& path) {
+    QFile probe(path);
+    QString why = QStringLiteral("the commit's lock cannot be taken");
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return probe.errorString();
+    if (probe.write(QByteArray(64, ' ')) != 64)
+        why = probe.errorString();
+    probe.remove();
+    return why;
+}
+
+} // namespace
+
+CommitRecord::~CommitRecord() {
+    file_.close();
+    if (!keep_ && !file_.fileName().isEmpty())
+        QFile::remove(file_.fileName());
+    // The lock goes last: a record without its lock is one to recover.
+}
+
+Result<std::unique_ptr<CommitRecord>> CommitRecord::start(const QString& folder) {
+    std::unique_ptr<CommitRecord> record(new CommitRecord);
+    const QString path = QDir(folder).filePath(
+        RecordPrefix + QStringLiteral("%1-%2")
+                           .arg(QCoreApplication::applicationPid())
+                           .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    record->lock_ = std::make_unique<QLockFile>(path + LockSuffix);
+    record->lock_->setStaleLockTime(0); // however long the commit runs
+    if (!record->lock_->tryLock(0))
+        return fileFailure("create", path + LockSuffix, whyNoLock(path + LockSuffix));
+    record->file_.setFileName(path);
+    if (!record->file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return fileFailure("create", path, record->file_.errorString());
+    if (const Status written = record->append(Header); !written.ok())
+        return written;
+    return record;
+}
+
+Status CommitRecord::append(const QByteArray& line) {
+    // One write a line: a kill cuts at most the last one short, and that one is not read.
+    const QByteArray whole = line + '\n';
+    if (file_.write(whole) != whole.size())
+        return fileFailure("write", file_.fileName(), file_.errorString());
+    return Status::success();
+}
+
+Status CommitRecord::noteStep(const CommitStep& step) {
+    return append("stage\t" + encoded(step.from) + '\t' + encoded(step.to) + '\t' +
+                  (step.folder ? "folder" : "file"));
+}
+
+Status CommitRecord::noteBackup(const QString& to, const QString& backup) {
+    return append("backup\t" + encoded(to) + '\t' + encoded(backup));
+}
+
+Status CommitRecord::seal() {
+    if (const Status written = append("commit"); !written.ok())
+        return written;
+#ifdef Q_OS_WIN
+    if (::_commit(file_.handle()) != 0)
+        return fileFailure("write", file_.fileName(), systemErrorText(errno));
+#else
+    if (::fsync(file_.handle()) != 0 && errno != EINVAL && errno != EROFS)
+        return fileFailure("write", file_.fileName(), systemErrorText(errno));
+    // The record's name lasts once its folder is on disk.
+    const int folder = ::open(QFile::encodeName(QFileInfo(file_.fileName()).absolutePath()),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+#endif
+    return Status::success();
+}
+
+Status moveCommitSteps(const QList<CommitStep>& steps, bool resuming, const QString& recordPath,
+                       bool& undone) {
+    undone = true;
+    for (const CommitStep& step : steps) {
+        if (resuming && !present(step.from))
+            continue;
+        Status moved = step.folder ? Status::success() : stillReplaceable(step.to);
+        if (moved.ok() &&
+            !(step.folder ? moveIntoEmptyPlace(step.from, step.to) : moveOver(step.from, step.to)))
+            moved = fileFailure(step.folder ? "create" : "write", step.to, systemErrorText(errno));
+        if (!moved.ok()) {
+            // Every step is taken back, those not reached included: their staged files go.
+            noteUndo(recordPath);
+            undone = undoSteps(steps);
+            return moved;
+        }
+    }
+    return Status::success();
+}
+
+void removeStaged(const QList<CommitStep>& steps) {
+    for (auto step = steps.crbegin(); step != steps.crend(); ++step) {
+        if (step->folder)
+            removeTree(step->from);
+        else
+            QFile::remove(step->from);
+    }
+}
+
+void removeBackups(const QList<CommitStep>& steps) {
+    for (const CommitStep& step : steps)
+        if (!step.backup.isEmpty())
+            QFile::remove(step.backup);
+}
+
+Status makeBackup(const QString& path, const QString& backup) {
+#ifdef Q_OS_WIN
+    if (CreateHardLinkW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(backup).utf16()),
+                        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                        nullptr))
+        return Status::success();
+#else
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) == 0)
+        return Status::success();
+#endif
+    // No second names here (FAT, some shares): a copy, on disk before any move.
+    QFile::remove(backup);
+    if (!QFile::copy(path, backup))
+        return fileFailure("write", backup, QStringLiteral("the old file cannot be kept aside"));
+    QFile copy(backup);
+    if (copy.open(QIODevice::ReadWrite)) {
+#ifdef Q_OS_WIN
+        ::_commit(copy.handle());
+#else
+        ::fsync(copy.handle());
+#endif
+    }
+    return Status::success();
+}
+
+bool isCommitRecordName(const QString& fileName) {
+    return fileName.startsWith(RecordPrefix);
+}
+
+RecoveredCommits recoverCommits(const QString& folder) {
+    RecoveredCommits recovered;
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({RecordPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const bool lockOnly = name.endsWith(LockSuffix);
+        const QString record = dir.filePath(lockOnly ? name.chopped(LockSuffix.size()) : name);
+        if (lockOnly && names.contains(QFileInfo(record).fileName()))
+            continue; // taken with its record
+        QLockFile lock(record + LockSuffix);
+        lock.setStaleLockTime(0);
+        // Its program still runs (its process, under its name), or another is recovering it.
+        if (!lock.tryLock(0))
+            continue;
+        if (!QFileInfo::exists(record))
+            continue; // a lock left alone, now gone with `lock`
+        const RecordRead read = readRecord(record);
+        if (!read.ours)
+            continue;
+        bool whole = true;
+        if (read.undoing) {
+            whole = undoSteps(read.steps);
+            ++recovered.undone;
+        } else if (read.sealed) {
+            bool undone = true;
+            if (moveCommitSteps(read.steps, true, record, undone).ok())
+                ++recovered.finished;
+            else
+                ++recovered.undone;
+            whole = undone;
+        } else {
+            removeStaged(read.steps);
+            ++recovered.undone;
+        }
+        if (!whole)
+            continue; // tried again by the next program; nothing is lost meanwhile
+        syncEverything();
+        removeBackups(read.steps);
+        QFile::remove(record);
+    }
+    return recovered;
+}
+
+} // namespace velmarix
