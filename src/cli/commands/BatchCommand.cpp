@@ -14,9 +14,9 @@
 
 #include <QDir>
 #include <QJsonArray>
-#include <QMap>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 
 #include <cerrno>
 #ifdef Q_OS_UNIX

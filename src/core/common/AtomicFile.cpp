@@ -78,8 +78,8 @@ const QRegularExpression& ownNamePattern() {
 // next writer into the folder removes it once the process that made it is gone. Staged files,
 // staged folders and backups are the commit record's to remove (recoverCommits), not these.
 void removeLeftTemporaries(const QDir& folder) {
-    for (const QString& name :
-         folder.entryList({QStringLiteral(".*.tmp-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString& name : folder.entryList({QStringLiteral(".*.tmp-*")},
+                                                QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch match = ownNamePattern().match(name);
         if (match.hasMatch() && match.captured(1) == QLatin1String("tmp") &&
             processIsGone(match.captured(2).toLongLong()))
@@ -433,8 +433,7 @@ Status StagedFiles::commit() {
         return sealed;
     }
     bool undone = true;
-    if (const Status moved = moveCommitSteps(steps_, false, record_->path(), undone);
-        !moved.ok()) {
+    if (const Status moved = moveCommitSteps(steps_, false, record_->path(), undone); !moved.ok()) {
         // Only something changing the folders meanwhile gets here.
         if (undone)
             removeBackups(steps_);

@@ -34,7 +34,8 @@ struct CommitStep {
 //   undo                                a move failed: the commit is being taken back
 //
 // Without the commit line, nothing at any `to` has changed and the commit is undone; with it,
-// the commit is finished (undone, after an undo line). The record's lock (a QLockFile beside it) says its program still runs.
+// the commit is finished (undone, after an undo line). The record's lock (a QLockFile beside it)
+// says its program still runs.
 class CommitRecord {
 public:
     ~CommitRecord();
