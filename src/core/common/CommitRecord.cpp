@@ -4,6 +4,7 @@
 #include "common/RegularFile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -32,6 +33,7 @@ const QByteArray Header = "velmarix-commit 1";
 // A record names each file of a batch twice at most; far more than any batch file can ask for.
 constexpr qint64 MaxRecordBytes = qint64(1) << 30;
 constexpr qint64 MaxRecordLine = 64 << 10;
+constexpr qint64 LoneLockSeconds = 600;
 
 QByteArray encoded(const QString& path) {
     return QUrl::toPercentEncoding(path, "/\\:,() ");
@@ -345,8 +347,15 @@ RecoveredCommits recoverCommits(const QString& folder) {
         QLockFile lock(record + LockSuffix);
         lock.setStaleLockTime(0);
         // Its program still runs (its process, under its name), or another is recovering it.
-        if (!lock.tryLock(0))
+        if (!lock.tryLock(0)) {
+            // A program killed while it wrote its lock leaves one that names no process. The
+            // record follows the lock at once; a lock long alone guards nothing.
+            if (lockOnly && !QFileInfo::exists(record) &&
+                QFileInfo(dir.filePath(name)).lastModified().secsTo(QDateTime::currentDateTime()) >
+                    LoneLockSeconds)
+                QFile::remove(dir.filePath(name));
             continue;
+        }
         if (!QFileInfo::exists(record))
             continue; // a lock left alone, now gone with `lock`
         const RecordRead read = readRecord(record);
