@@ -3,13 +3,13 @@
 
 #include "common/AtomicFile.h"
 #include "common/CommitRecord.h"
+#include "common/LockedFile.h"
 #include "projects/ProjectFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QLockFile>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -171,13 +171,14 @@ void TestCommitRecord::runningProgramsRecordIsLeft() {
     commit.stage();
     commit.move(1);
     put(commit.record, commit.recordText(true, false));
-    QLockFile running(commit.record + ".lock");
-    QVERIFY(running.tryLock(0));
+    // As its program holds it while it runs.
+    std::unique_ptr<LockedFile> running = LockedFile::take(commit.record);
+    QVERIFY(running);
     const QMap<QString, QByteArray> now = snapshot(projects.path());
     const RecoveredCommits recovered = recoverCommits(projects.path());
     QCOMPARE(recovered.finished + recovered.undone, 0);
     QCOMPARE(snapshot(projects.path()), now);
-    running.unlock();
+    running.reset();
     QCOMPARE(recoverCommits(projects.path()).finished, 1);
     QCOMPARE(snapshot(projects.path()), commit.after());
 }

@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -206,16 +207,24 @@ void TestCommitKills::killAtARandomMoment() {
     const bool isNew = now == v.after;
     const bool isOld = now == v.before;
     if (!isNew && !isOld) {
+        // Each path that is neither its old nor its new self, and the leftovers.
         QStringList odd;
-        const QMap<QString, QByteArray>& near = now.size() > v.before.size() ? v.after : v.before;
-        for (auto it = now.cbegin(); it != now.cend(); ++it)
-            if (near.value(it.key()) != it.value())
-                odd << it.key();
-        for (auto it = near.cbegin(); it != near.cend(); ++it)
-            if (!now.contains(it.key()))
-                odd << "missing " + it.key();
+        QStringList paths = now.keys() + v.before.keys() + v.after.keys();
+        paths.removeDuplicates();
+        for (const QString& path : std::as_const(paths)) {
+            const auto at = [&path](const QMap<QString, QByteArray>& m) {
+                return m.contains(path) ? std::optional<QByteArray>(m[path]) : std::nullopt;
+            };
+            if (at(now) != at(v.before) && at(now) != at(v.after))
+                odd << path + (now.contains(path) ? QString() : QStringLiteral(" (missing)"));
+        }
+        int oldOnes = 0;
+        for (const QString& path : std::as_const(paths))
+            oldOnes += now.value(path) == v.before.value(path) &&
+                       v.before.value(path) != v.after.value(path);
         const QString shown = odd.mid(0, 6).join(", ");
-        QFAIL(qPrintable(QStringLiteral("neither old nor new (%1 paths): %2%3")
+        QFAIL(qPrintable(QStringLiteral("neither old nor new (%1 paths old, %2 neither): %3%4")
+                             .arg(oldOnes)
                              .arg(odd.size())
                              .arg(shown, odd.size() > 6 ? QStringLiteral(", …") : QString())));
     }

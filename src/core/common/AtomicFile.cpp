@@ -77,7 +77,7 @@ const QRegularExpression& ownNamePattern() {
 // A writer killed between naming its temporary file and the rename leaves that name behind; the
 // next writer into the folder removes it once the process that made it is gone. Staged files,
 // staged folders and backups are the commit record's to remove (recoverCommits), not these.
-void removeLeftTemporaries(const QDir& folder) {
+void removeLeftTemporariesIn(const QDir& folder) {
     for (const QString& name : folder.entryList({QStringLiteral(".*.tmp-*")},
                                                 QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch match = ownNamePattern().match(name);
@@ -262,12 +262,16 @@ Status writeFileAtomically(const QString& path, const QByteArray& bytes) {
     const Result<QString> target = replaceableTarget(path);
     if (!target.ok())
         return target.status();
-    removeLeftTemporaries(QFileInfo(target.value()).absoluteDir());
+    removeLeftTemporariesIn(QFileInfo(target.value()).absoluteDir());
 #ifdef Q_OS_LINUX
     if (std::optional<Status> replaced = replaceThroughUnnamedFile(target.value(), path, bytes))
         return *replaced;
 #endif
     return replaceThroughSaveFile(target.value(), path, bytes);
+}
+
+void removeLeftTemporaries(const QString& folder) {
+    removeLeftTemporariesIn(QDir(folder));
 }
 
 bool isWriterOwnName(const QString& fileName) {
@@ -355,7 +359,7 @@ Status StagedFiles::stage(const QString& path, const QByteArray& bytes) {
 #endif
         const QString folder = targetInfo.absolutePath();
         if (!swept_.contains(folder)) {
-            removeLeftTemporaries(targetInfo.absoluteDir());
+            removeLeftTemporariesIn(targetInfo.absoluteDir());
             swept_.append(folder);
         }
         if (const Status started = startRecord(); !started.ok())

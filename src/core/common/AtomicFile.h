@@ -32,6 +32,10 @@ Status checkReplaceable(const QString& path);
 // regular file it leads to is replaced. What checkReplaceable refuses is left as it is.
 Status writeFileAtomically(const QString& path, const QByteArray& bytes);
 
+// Removes the temporary files in `folder` that writers left when they were killed (ours:
+// `.NAME.tmp-PID-…`, whose process PID is gone); those of a running program stay.
+void removeLeftTemporaries(const QString& folder);
+
 // Whether `fileName` is a name our writers give what is not in place yet: a temporary file, a
 // staged folder, an old file kept aside during a commit, a commit record.
 bool isWriterOwnName(const QString& fileName);

@@ -1,13 +1,13 @@
 #include "common/CommitRecord.h"
 
+#include "common/AtomicFile.h"
 #include "common/FileFailure.h"
+#include "common/LockedFile.h"
 #include "common/RegularFile.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -28,12 +28,10 @@ namespace velmarix {
 namespace {
 
 const QString RecordPrefix = QStringLiteral(".velmarix-commit-");
-const QString LockSuffix = QStringLiteral(".lock");
 const QByteArray Header = "velmarix-commit 1";
 // A record names each file of a batch twice at most; far more than any batch file can ask for.
 constexpr qint64 MaxRecordBytes = qint64(1) << 30;
 constexpr qint64 MaxRecordLine = 64 << 10;
-constexpr qint64 LoneLockSeconds = 600;
 
 QByteArray encoded(const QString& path) {
     return QUrl::toPercentEncoding(path, "/\\:,() ");
@@ -193,26 +191,11 @@ RecordRead readRecord(const QString& path) {
     return read;
 }
 
-// QLockFile does not say why it could not make its file; a file made the same way does (a full
-// disk, a folder that is not writable).
-QString whyNoLock(const QString& path) {
-    QFile probe(path);
-    QString why = QStringLiteral("the commit's lock cannot be taken");
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return probe.errorString();
-    if (probe.write(QByteArray(64, ' ')) != 64)
-        why = probe.errorString();
-    probe.remove();
-    return why;
-}
-
 } // namespace
 
 CommitRecord::~CommitRecord() {
-    file_.close();
-    if (!keep_ && !file_.fileName().isEmpty())
-        QFile::remove(file_.fileName());
-    // The lock goes last: a record without its lock is one to recover.
+    if (!keep_)
+        file_->remove();
 }
 
 Result<std::unique_ptr<CommitRecord>> CommitRecord::start(const QString& folder) {
@@ -221,24 +204,20 @@ Result<std::unique_ptr<CommitRecord>> CommitRecord::start(const QString& folder)
         RecordPrefix + QStringLiteral("%1-%2")
                            .arg(QCoreApplication::applicationPid())
                            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-    record->lock_ = std::make_unique<QLockFile>(path + LockSuffix);
-    record->lock_->setStaleLockTime(0); // however long the commit runs
-    if (!record->lock_->tryLock(0))
-        return fileFailure("create", path + LockSuffix, whyNoLock(path + LockSuffix));
-    record->file_.setFileName(path);
-    if (!record->file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return fileFailure("create", path, record->file_.errorString());
-    if (const Status written = record->append(Header); !written.ok())
-        return written;
+    Result<std::unique_ptr<LockedFile>> made = LockedFile::create(path, Header + '\n');
+    if (!made.ok())
+        return made.status();
+    record->file_ = std::move(made.value());
     return record;
+}
+
+QString CommitRecord::path() const {
+    return file_->path();
 }
 
 Status CommitRecord::append(const QByteArray& line) {
     // One write a line: a kill cuts at most the last one short, and that one is not read.
-    const QByteArray whole = line + '\n';
-    if (file_.write(whole) != whole.size())
-        return fileFailure("write", file_.fileName(), file_.errorString());
-    return Status::success();
+    return file_->append(line + '\n');
 }
 
 Status CommitRecord::noteStep(const CommitStep& step) {
@@ -253,21 +232,7 @@ Status CommitRecord::noteBackup(const QString& to, const QString& backup) {
 Status CommitRecord::seal() {
     if (const Status written = append("commit"); !written.ok())
         return written;
-#ifdef Q_OS_WIN
-    if (::_commit(file_.handle()) != 0)
-        return fileFailure("write", file_.fileName(), systemErrorText(errno));
-#else
-    if (::fsync(file_.handle()) != 0 && errno != EINVAL && errno != EROFS)
-        return fileFailure("write", file_.fileName(), systemErrorText(errno));
-    // The record's name lasts once its folder is on disk.
-    const int folder = ::open(QFile::encodeName(QFileInfo(file_.fileName()).absolutePath()),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-#endif
-    return Status::success();
+    return file_->sync();
 }
 
 Status moveCommitSteps(const QList<CommitStep>& steps, bool resuming, const QString& recordPath,
@@ -337,27 +302,18 @@ bool isCommitRecordName(const QString& fileName) {
 RecoveredCommits recoverCommits(const QString& folder) {
     RecoveredCommits recovered;
     const QDir dir(folder);
-    const QStringList names =
-        dir.entryList({RecordPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const bool lockOnly = name.endsWith(LockSuffix);
-        const QString record = dir.filePath(lockOnly ? name.chopped(LockSuffix.size()) : name);
-        if (lockOnly && names.contains(QFileInfo(record).fileName()))
-            continue; // taken with its record
-        QLockFile lock(record + LockSuffix);
-        lock.setStaleLockTime(0);
-        // Its program still runs (its process, under its name), or another is recovering it.
-        if (!lock.tryLock(0)) {
-            // A program killed while it wrote its lock leaves one that names no process. The
-            // record follows the lock at once; a lock long alone guards nothing.
-            if (lockOnly && !QFileInfo::exists(record) &&
-                QFileInfo(dir.filePath(name)).lastModified().secsTo(QDateTime::currentDateTime()) >
-                    LoneLockSeconds)
-                QFile::remove(dir.filePath(name));
+    // A record a program was killed making (".velmarix-commit-….tmp-PID-…") goes as any
+    // temporary file does.
+    removeLeftTemporaries(folder);
+    for (const QString& name : dir.entryList({RecordPrefix + QLatin1Char('*')},
+                                             QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.contains(QLatin1String(".tmp-")))
+            continue; // a running program's record in the making
+        const QString record = dir.filePath(name);
+        // Held: its program still runs, or another program is recovering it.
+        const std::unique_ptr<LockedFile> held = LockedFile::take(record);
+        if (!held)
             continue;
-        }
-        if (!QFileInfo::exists(record))
-            continue; // a lock left alone, now gone with `lock`
         const RecordRead read = readRecord(record);
         if (!read.ours)
             continue;
@@ -380,7 +336,7 @@ RecoveredCommits recoverCommits(const QString& folder) {
             continue; // tried again by the next program; nothing is lost meanwhile
         syncEverything();
         removeBackups(read.steps);
-        QFile::remove(record);
+        held->remove();
     }
     return recovered;
 }

@@ -2,15 +2,14 @@
 
 #include "common/Status.h"
 
-#include <QFile>
 #include <QList>
 #include <QString>
 
 #include <memory>
 
-class QLockFile;
-
 namespace velmarix {
+
+class LockedFile;
 
 // One move of a commit of many files (StagedFiles): `from`, a staged file or a hidden folder
 // made whole, goes to `to`. `backup` holds the old `to` while the commit runs, so that a commit
@@ -34,15 +33,15 @@ struct CommitStep {
 //   undo                                a move failed: the commit is being taken back
 //
 // Without the commit line, nothing at any `to` has changed and the commit is undone; with it,
-// the commit is finished (undone, after an undo line). The record's lock (a QLockFile beside it)
-// says its program still runs.
+// the commit is finished (undone, after an undo line). The record is held locked by its program
+// (LockedFile): one that nobody holds is a killed program's.
 class CommitRecord {
 public:
     ~CommitRecord();
     CommitRecord(const CommitRecord&) = delete;
     CommitRecord& operator=(const CommitRecord&) = delete;
 
-    // Takes the lock and makes an empty record in `folder`.
+    // Makes a record in `folder`, held (LockedFile) while this program runs.
     static Result<std::unique_ptr<CommitRecord>> start(const QString& folder);
 
     Status noteStep(const CommitStep& step);
@@ -53,14 +52,13 @@ public:
     // Leaves the record for the next program to finish or undo (a commit this one could not
     // take back); the lock goes all the same.
     void keepForRecovery() { keep_ = true; }
-    QString path() const { return file_.fileName(); }
+    QString path() const;
 
 private:
     CommitRecord() = default;
     Status append(const QByteArray& line);
 
-    std::unique_ptr<QLockFile> lock_;
-    QFile file_;
+    std::unique_ptr<LockedFile> file_;
     bool keep_ = false;
 };
 
@@ -84,7 +82,7 @@ struct RecoveredCommits {
 };
 
 // Finishes or undoes each commit recorded in `folder` whose program is gone, then removes what it
-// left (staged files and folders, backups, the record and its lock). A record of a program that
+// left (staged files and folders, backups, the record). A record of a program that
 // still runs is left alone.
 RecoveredCommits recoverCommits(const QString& folder);
 
