@@ -76,8 +76,10 @@ struct BatchOutcome {
 
 // Writes every checked entry as one: for each, the configuration folder when new (and its bin
 // folder when missing), ParGen.xml, bin/bank.bin and, with `gsdDir`, <gsdDir>/<name>.gsd. Every
-// file is written beside its target first and all are renamed into place only once all are on
-// disk; on a failure before that, every configuration stays exactly as it was.
+// file is written beside its target first (a new configuration under a hidden name) and all are
+// moved into place only once all are on disk (StagedFiles, with its record in `dirProjects`); on
+// a failure every configuration stays exactly as it was, and after a kill the next program
+// finishes or undoes the whole.
 BatchOutcome writeBatch(const QList<BatchEntry>& entries, const QString& dirProjects,
                         const std::optional<QString>& gsdDir);
 

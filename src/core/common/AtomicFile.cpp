@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -64,14 +63,42 @@ QString hiddenPath(const QFileInfo& target, const QString& kind) {
                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
 }
 
-QString temporaryPath(const QFileInfo& target) {
+// `path` made absolute as it is written: a name's trailing blank stays (Windows' own full path
+// would drop it).
+QString fullPath(const QString& path) {
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+[[maybe_unused]] QString temporaryPath(const QFileInfo& target) {
     return hiddenPath(target, QStringLiteral("tmp"));
 }
 
-const QRegularExpression& ownNamePattern() {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\..*\\.(tmp|staged|backup)-([0-9]+)-[0-9a-f]{8}$"));
-    return pattern;
+// What a name our writers give holds: `.NAME.KIND-PID-RANDOM` (8 hex digits).
+struct OwnName {
+    QStringView kind;
+    qint64 pid = 0;
+};
+
+std::optional<OwnName> ownNameParts(QStringView name) {
+    const qsizetype randomDash = name.lastIndexOf(u'-');
+    if (!name.startsWith(u'.') || randomDash < 2 || name.size() - randomDash - 1 != 8)
+        return std::nullopt;
+    for (const QChar c : name.sliced(randomDash + 1))
+        if (!c.isDigit() && !(c >= u'a' && c <= u'f'))
+            return std::nullopt;
+    // Searches that never start below 0: a negative start counts from the end.
+    const qsizetype pidDash = name.lastIndexOf(u'-', randomDash - 1);
+    if (pidDash < 2)
+        return std::nullopt;
+    bool isNumber = false;
+    const qint64 pid = name.sliced(pidDash + 1, randomDash - pidDash - 1).toLongLong(&isNumber);
+    const qsizetype dot = name.lastIndexOf(u'.', pidDash - 1);
+    if (!isNumber || pid <= 0 || dot <= 0)
+        return std::nullopt;
+    const QStringView kind = name.sliced(dot + 1, pidDash - dot - 1);
+    if (kind != u"tmp" && kind != u"staged" && kind != u"backup")
+        return std::nullopt;
+    return OwnName{kind, pid};
 }
 
 // A writer killed between naming its temporary file and the rename leaves that name behind; the
@@ -80,9 +107,8 @@ const QRegularExpression& ownNamePattern() {
 void removeLeftTemporariesIn(const QDir& folder) {
     for (const QString& name : folder.entryList({QStringLiteral(".*.tmp-*")},
                                                 QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch match = ownNamePattern().match(name);
-        if (match.hasMatch() && match.captured(1) == QLatin1String("tmp") &&
-            processIsGone(match.captured(2).toLongLong()))
+        const std::optional<OwnName> own = ownNameParts(name);
+        if (own && own->kind == u"tmp" && processIsGone(own->pid))
             QFile::remove(folder.filePath(name));
     }
 }
@@ -275,7 +301,7 @@ void removeLeftTemporaries(const QString& folder) {
 }
 
 bool isWriterOwnName(const QString& fileName) {
-    return isCommitRecordName(fileName) || ownNamePattern().match(fileName).hasMatch();
+    return isCommitRecordName(fileName) || ownNameParts(fileName).has_value();
 }
 
 StagedFiles::StagedFiles(QString recordFolder) : recordFolder_(std::move(recordFolder)) {}
@@ -295,7 +321,7 @@ Status StagedFiles::startRecord() {
 }
 
 QString StagedFiles::insideStagedFolder(const QString& path) const {
-    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString clean = fullPath(path);
     for (const CommitStep& step : steps_)
         if (step.folder && clean.startsWith(step.to + QLatin1Char('/')))
             return step.from + clean.mid(step.to.size());
@@ -314,7 +340,7 @@ void StagedFiles::noteSyncPoint([[maybe_unused]] int fd, [[maybe_unused]] const 
 }
 
 Status StagedFiles::makeFolder(const QString& path) {
-    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString clean = fullPath(path);
     QString made = insideStagedFolder(clean);
     const bool hidden = made.isEmpty();
     if (hidden) {

@@ -68,12 +68,11 @@ bool moveOver(const QString& from, const QString& to) {
 // is theirs, not replaced.
 bool moveIntoEmptyPlace(const QString& from, const QString& to) {
 #ifdef Q_OS_WIN
-    if (MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
-                    reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
-                    MOVEFILE_WRITE_THROUGH))
+    // Qt's move keeps a name's trailing blank, which Windows' plain paths would drop; it never
+    // replaces what stands at `to`.
+    if (QDir().rename(from, to))
         return true;
-    errno = GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS ? EEXIST
-                                                                                          : EIO;
+    errno = present(to) ? EEXIST : EIO;
     return false;
 #else
     const QByteArray source = QFile::encodeName(from);
@@ -194,7 +193,7 @@ RecordRead readRecord(const QString& path) {
 } // namespace
 
 CommitRecord::~CommitRecord() {
-    if (!keep_)
+    if (file_ && !keep_)
         file_->remove();
 }
 

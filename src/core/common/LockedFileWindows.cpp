@@ -30,10 +30,10 @@ HANDLE openShared(const QString& path, DWORD disposition) {
 }
 
 bool lockFar(HANDLE file, DWORD flags) {
-    OVERLAPPED far{};
-    far.Offset = 0xFFFFFFFEu;
-    far.OffsetHigh = 0x7FFFFFFFu;
-    return LockFileEx(file, flags, 0, 1, 0, &far) != 0;
+    OVERLAPPED beyond{};
+    beyond.Offset = 0xFFFFFFFEu;
+    beyond.OffsetHigh = 0x7FFFFFFFu;
+    return LockFileEx(file, flags, 0, 1, 0, &beyond) != 0;
 }
 
 bool writeAll(HANDLE file, const QByteArray& bytes) {
