@@ -288,8 +288,9 @@ Status writeFileAtomically(const QString& path, const QByteArray& bytes) {
     const Result<QString> target = replaceableTarget(path);
     if (!target.ok())
         return target.status();
-    removeLeftTemporariesIn(QFileInfo(target.value()).absoluteDir());
 #ifdef Q_OS_LINUX
+    // Only this way names its temporary files ours; QSaveFile's (elsewhere) are its own.
+    removeLeftTemporariesIn(QFileInfo(target.value()).absoluteDir());
     if (std::optional<Status> replaced = replaceThroughUnnamedFile(target.value(), path, bytes))
         return *replaced;
 #endif

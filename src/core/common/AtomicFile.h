@@ -26,10 +26,11 @@ Status checkReplaceable(const QString& path);
 // Replaces `path` whole: the bytes go to a temporary file beside it that is renamed over the old
 // one only once every byte is on disk, so a crash or a full disk never leaves a truncated file
 // and a failed write keeps the old file as it was. On Linux the temporary file has no name while
-// it is written and gets one only for the rename. A temporary file a killed writer left (ours:
-// `.NAME.tmp-PID-…`) is removed by the next writer into that folder once process PID is gone; a
-// running program's are never touched. A link at `path` stays a link: the
-// regular file it leads to is replaced. What checkReplaceable refuses is left as it is.
+// it is written and gets one (`.NAME.tmp-PID-…`) only for the rename; one that a writer killed in
+// that moment left is removed by the next writer into that folder (this one, or StagedFiles)
+// once process PID is gone, and a running program's are never touched. Elsewhere QSaveFile
+// names and removes its own. A link at `path` stays a link: the regular file it leads to is
+// replaced. What checkReplaceable refuses is left as it is.
 Status writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 // Removes the temporary files in `folder` that writers left when they were killed (ours:
