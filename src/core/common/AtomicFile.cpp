@@ -329,13 +329,15 @@ QString StagedFiles::insideStagedFolder(const QString& path) const {
     return QString();
 }
 
-void StagedFiles::noteSyncPoint([[maybe_unused]] int fd, [[maybe_unused]] const QString& path) {
+void StagedFiles::noteSyncPoint([[maybe_unused]] const QString& folder) {
 #ifdef Q_OS_UNIX
-    // One sync per file system at commit instead of one per file.
+    // One sync per file system at commit instead of one per file, through a folder that is
+    // there before the moves and after them.
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && !devices_.contains(quint64(info.st_dev))) {
+    if (::stat(QFile::encodeName(folder).constData(), &info) == 0 &&
+        !devices_.contains(quint64(info.st_dev))) {
         devices_.append(quint64(info.st_dev));
-        syncPoints_.append(path);
+        syncPoints_.append(folder);
     }
 #endif
 }
@@ -354,6 +356,7 @@ Status StagedFiles::makeFolder(const QString& path) {
         if (const Status noted = record_->noteStep(step); !noted.ok())
             return noted;
         steps_.append(step);
+        noteSyncPoint(QFileInfo(clean).absolutePath());
     }
 #ifdef Q_OS_UNIX
     if (::mkdir(QFile::encodeName(made).constData(), 0777) != 0)
@@ -397,6 +400,7 @@ Status StagedFiles::stage(const QString& path, const QByteArray& bytes) {
         if (const Status noted = record_->noteStep(step); !noted.ok())
             return noted;
         steps_.append(step);
+        noteSyncPoint(folder);
     }
 #ifdef Q_OS_UNIX
     const FileDescriptor fd(::open(QFile::encodeName(written).constData(),
@@ -411,7 +415,6 @@ Status StagedFiles::stage(const QString& path, const QByteArray& bytes) {
         return fileFailure("write", path, file.errorString());
     if (const Status done = writeAllBytes(file, bytes); !done.ok())
         return fileFailure("write", path, done.error());
-    noteSyncPoint(fd.get(), written);
 #else
     QFile file(written);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
@@ -446,8 +449,7 @@ Status StagedFiles::commit() {
     for (const QString& point : std::as_const(syncPoints_)) {
         const FileDescriptor fd(::open(QFile::encodeName(point).constData(), O_RDONLY | O_CLOEXEC));
         if (fd.get() < 0 || ::syncfs(fd.get()) != 0) {
-            const Status failed =
-                fileFailure("write", QFileInfo(point).absolutePath(), systemErrorText(errno));
+            const Status failed = fileFailure("write", point, systemErrorText(errno));
             discard();
             return failed;
         }
@@ -477,12 +479,11 @@ Status StagedFiles::commit() {
 #ifdef Q_OS_LINUX
     // The moves last once the folders are on disk; the data they name is there already.
     for (const QString& point : std::as_const(syncPoints_)) {
-        const FileDescriptor fd(::open(QFile::encodeName(point).constData(), O_RDONLY | O_CLOEXEC));
+        const FileDescriptor fd(
+            ::open(QFile::encodeName(point).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (fd.get() >= 0)
             ::syncfs(fd.get());
     }
-    if (syncPoints_.isEmpty())
-        ::sync();
 #elif defined(Q_OS_UNIX)
     ::sync();
 #endif

@@ -74,13 +74,13 @@ private:
     // `path` inside a folder made here, as it is while that folder is still hidden; empty when
     // it is in none.
     QString insideStagedFolder(const QString& path) const;
-    void noteSyncPoint(int fd, const QString& path);
+    void noteSyncPoint(const QString& folder);
 
     QString recordFolder_;
     std::unique_ptr<CommitRecord> record_;
     QList<CommitStep> steps_;
     QStringList swept_;      // folders whose leftovers were looked for
-    QStringList syncPoints_; // one file on each file system written to
+    QStringList syncPoints_; // one folder on each file system written to
     QList<quint64> devices_; // those file systems
 };
 
