@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -159,6 +160,7 @@ RecordRead readRecord(const QString& path) {
     QFile file;
     if (!openRegularFile(file, path).ok() || file.size() > MaxRecordBytes)
         return read;
+    QHash<QString, qsizetype> fileStepAt; // by target
     bool first = true;
     while (!file.atEnd()) {
         const QByteArray line = file.readLine(MaxRecordLine);
@@ -174,13 +176,13 @@ RecordRead readRecord(const QString& path) {
         }
         const QList<QByteArray> fields = text.split('\t');
         if (fields.front() == "stage" && fields.size() == 4) {
-            read.steps.append(
-                {decoded(fields[1]), decoded(fields[2]), QString(), fields[3] == "folder"});
+            const bool folder = fields[3] == "folder";
+            read.steps.append({decoded(fields[1]), decoded(fields[2]), QString(), folder});
+            if (!folder)
+                fileStepAt.insert(read.steps.back().to, read.steps.size() - 1);
         } else if (fields.front() == "backup" && fields.size() == 3) {
-            const QString to = decoded(fields[1]);
-            for (CommitStep& step : read.steps)
-                if (step.to == to && !step.folder)
-                    step.backup = decoded(fields[2]);
+            if (const auto at = fileStepAt.constFind(decoded(fields[1])); at != fileStepAt.cend())
+                read.steps[*at].backup = decoded(fields[2]);
         } else if (text == "commit") {
             read.sealed = true;
         } else if (text == "undo") {
