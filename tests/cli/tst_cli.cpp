@@ -642,6 +642,15 @@ void TestCli::batch() {
     QVERIFY2(r.err.contains("line 3: 3 fields where the header names 2\nNothing was written."),
              r.err.constData());
     QCOMPARE(cli.read("PROJECTS/Old/ParGen.xml"), before);
+    // Two refusals of one line are two rows, in the header's order.
+    cli.write("bad.csv", "name,foo,bar\nOld,1,2\n");
+    r = cli({"batch", cli.path("bad.csv"), "--json"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(jsonContractBroken(r.out).isEmpty(), qPrintable(jsonContractBroken(r.out)));
+    QVERIFY2(r.out.indexOf("\"column\":\"foo\"") < r.out.indexOf("\"column\":\"bar\"") &&
+                 r.out.contains("\"summary\":{\"refused\":2},\"total\":2"),
+             r.out.constData());
+    QCOMPARE(cli.read("PROJECTS/Old/ParGen.xml"), before);
     // A file that is no CSV is told with its line.
     cli.write("broken.csv", "name\n\"open\n");
     r = cli({"batch", cli.path("broken.csv")});

@@ -16,9 +16,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMap>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -114,10 +115,10 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
     const BatchPlan plan = planBatch(records.value(), context.state.Dir_Projects, gsdFolder);
     const bool asJson = parser.isSet(json);
     StateCounts counts;
-    QMap<int, QJsonObject> rows; // by line, refusals and the rows kept alike
+    QList<std::pair<int, QJsonObject>> rows; // refusals and the rows kept alike, with their line
     for (const BatchRefusal& refusal : plan.refusals) {
         counts.add(PlantState::Refused);
-        rows.insert(refusal.line, refusalObject(refusal, texts));
+        rows.append({refusal.line, refusalObject(refusal, texts)});
         context.err << QStringLiteral("line %1%2: %3")
                            .arg(refusal.line)
                            .arg(refusal.column.isEmpty()
@@ -130,7 +131,10 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
     const auto printRows = [&](const QList<PlantState>& states) {
         if (!asJson)
             return;
-        for (const QJsonObject& row : std::as_const(rows))
+        // In the file's order; a line refused for two columns keeps their order.
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [line, row] : std::as_const(rows))
             printJsonLine(context.out, row);
         printJsonLine(context.out,
                       summaryJson(counts, states + QList<PlantState>{PlantState::Refused},
@@ -152,7 +156,7 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
         for (const BatchEntry& entry : plan.entries) {
             const PlantState state = wouldDo(entry, context.state.Dir_Projects);
             counts.add(state);
-            rows.insert(entry.line, rowObject(entry, state));
+            rows.append({entry.line, rowObject(entry, state)});
             if (!asJson)
                 context.out << QStringLiteral("line %1: %2: %3\n")
                                    .arg(entry.line)
@@ -198,7 +202,7 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
         row.insert(QStringLiteral("image"), written.image);
         if (written.gsd)
             row.insert(QStringLiteral("gsd"), *written.gsd);
-        rows.insert(entry.line, row);
+        rows.append({entry.line, row});
     }
     printRows({PlantState::Created, PlantState::Replaced});
     if (!asJson)
