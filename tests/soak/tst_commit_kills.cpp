@@ -1,4 +1,5 @@
-// kill -9 at a random moment of a batch or a pull: after the next command that opens the
+// kill -9 at a random moment of a batch (its writes in a child of the test's, and velmarix-cli
+// batch itself) or of a pull's writes: after the next command that opens the
 // workstation (`list`), every configuration file and GSD file is all old or all new, nothing the
 // killed writer made is left, and a second batch works. The moments come from a seed
 // (VELMARIX_KILL_SEED, else a fixed one), so a failing row can be played again.
@@ -20,16 +21,20 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace velmarix;
 
 namespace {
 
-enum class Work { Batch, PullNew, PullReplacing };
+// The batch's writes in a process of the test's, the same run as the program itself, and a
+// pull's.
+enum class Work { Batch, CliBatch, PullNew, PullReplacing };
 
 QMap<QString, QByteArray> snapshot(const QString& root) {
     QMap<QString, QByteArray> all;
@@ -90,9 +95,15 @@ bool writeRows(const QString& root, const QByteArray& rows) {
            !writeBatch(plan.entries, root + "/PROJECTS", root + "/gsd").failure;
 }
 
+QStringList cliBatch(const QString& root) {
+    return {"batch", root + "/rows.csv", "--gsd-dir", root + "/gsd"};
+}
+
 bool doWork(Work work, const QString& root) {
     if (work == Work::Batch)
         return writeRows(root, SecondRows);
+    if (work == Work::CliBatch)
+        return cli(root, cliBatch(root)).exitCode == 0;
     const QByteArray image = imageWithId(work == Work::PullNew ? 30 : 31);
     return writePulledConfiguration(root + "/PROJECTS/P", pullConfiguration(image), image).ok();
 }
@@ -101,6 +112,8 @@ bool doWork(Work work, const QString& root) {
 void prepare(Work work, const QString& root) {
     QVERIFY(QDir().mkpath(root + "/PROJECTS") && QDir().mkpath(root + "/gsd"));
     QVERIFY(writeRows(root, FirstRows));
+    QFile rows(root + "/rows.csv");
+    QVERIFY(rows.open(QIODevice::WriteOnly) && rows.write(SecondRows) == SecondRows.size());
     if (work == Work::PullReplacing) {
         const QByteArray image = imageWithId(29);
         QVERIFY(
@@ -142,7 +155,7 @@ void TestCommitKills::initTestCase() {
     if (const QByteArray given = qgetenv("VELMARIX_KILL_SEED"); !given.isEmpty())
         seed_ = given.toUInt();
     qInfo("seed %u (VELMARIX_KILL_SEED plays it again)", seed_);
-    for (const Work work : {Work::Batch, Work::PullNew, Work::PullReplacing}) {
+    for (const Work work : {Work::Batch, Work::CliBatch, Work::PullNew, Work::PullReplacing}) {
         QTemporaryDir scratch;
         prepare(work, scratch.path());
         Versions& v = versions_[work];
@@ -162,9 +175,11 @@ void TestCommitKills::killAtARandomMoment_data() {
     for (int t = 0; t < 16; ++t)
         QTest::addRow("batch %d", t) << int(Work::Batch) << t;
     for (int t = 0; t < 6; ++t)
-        QTest::addRow("pull, new %d", t) << int(Work::PullNew) << 16 + t;
+        QTest::addRow("velmarix-cli batch %d", t) << int(Work::CliBatch) << 16 + t;
     for (int t = 0; t < 6; ++t)
-        QTest::addRow("pull --force, replacing %d", t) << int(Work::PullReplacing) << 22 + t;
+        QTest::addRow("pull, new %d", t) << int(Work::PullNew) << 22 + t;
+    for (int t = 0; t < 6; ++t)
+        QTest::addRow("pull --force, replacing %d", t) << int(Work::PullReplacing) << 28 + t;
 }
 
 void TestCommitKills::killAtARandomMoment() {
@@ -177,6 +192,15 @@ void TestCommitKills::killAtARandomMoment() {
     prepare(what, root);
     ++trials_;
 
+    // The program's arguments, ready before the fork.
+    QList<QByteArray> arguments{VELMARIX_CLI, "--root", QFile::encodeName(root)};
+    for (const QString& argument : cliBatch(root))
+        arguments << QFile::encodeName(argument);
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
     int ready[2];
     QVERIFY(::pipe(ready) == 0);
     const pid_t child = ::fork();
@@ -185,6 +209,13 @@ void TestCommitKills::killAtARandomMoment() {
         ::close(ready[0]);
         const char go = 1;
         (void)!::write(ready[1], &go, 1);
+        if (what == Work::CliBatch) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
         ::_exit(doWork(what, root) ? 0 : 1);
     }
     ::close(ready[1]);
@@ -232,11 +263,8 @@ void TestCommitKills::killAtARandomMoment() {
     endedOld_ += isOld;
 
     // And the work can be done again: a second batch, or the pull once more.
-    if (what == Work::Batch) {
-        QFile rows(root + "/rows.csv");
-        QVERIFY(rows.open(QIODevice::WriteOnly) && rows.write(SecondRows) == SecondRows.size());
-        rows.close();
-        const Ran again = cli(root, {"batch", root + "/rows.csv", "--gsd-dir", root + "/gsd"});
+    if (what == Work::Batch || what == Work::CliBatch) {
+        const Ran again = cli(root, cliBatch(root));
         QVERIFY2(again.exitCode == 0, again.err.constData());
     } else {
         QVERIFY(doWork(what, root));
