@@ -102,8 +102,10 @@ std::optional<OwnName> ownNameParts(QStringView name) {
 }
 
 // A writer killed between naming its temporary file and the rename leaves that name behind; the
-// next writer into the folder removes it once the process that made it is gone. Staged files,
-// staged folders and backups are the commit record's to remove (recoverCommits), not these.
+// next writer into the folder that names its files so (writeFileAtomically on Linux, StagedFiles
+// everywhere, recoverCommits for the records' folder) removes it once the process that made it
+// is gone; a running program's, this one's included, stay. Staged files, staged folders and
+// backups are the commit record's to remove (recoverCommits), not these.
 void removeLeftTemporariesIn(const QDir& folder) {
     for (const QString& name : folder.entryList({QStringLiteral(".*.tmp-*")},
                                                 QDir::Files | QDir::Hidden | QDir::System)) {
