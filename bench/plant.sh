@@ -25,6 +25,7 @@ plant() {
 plant 41 50
 mkdir -p "$work/ws" "$work/ws42" "$work/ws43" "$work/ws44"
 "$cli" --root "$work/ws" new Seed >/dev/null
+"$cli" --root "$work/ws" set Seed --id 1 >/dev/null # image builds only from a ParGen.xml
 for i in $(seq 50); do
     "$cli" --root "$work/ws" image Seed -o "$work/site41/127.0.41.$i/bank.bin" --force >/dev/null
 done

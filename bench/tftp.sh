@@ -26,6 +26,7 @@ mkdir -p "$work/site" "$work/ws"
 pids+=($!)
 sleep 0.5
 "$cli" --root "$work/ws" new Seed >/dev/null
+"$cli" --root "$work/ws" set Seed --id 1 >/dev/null # image builds only from a ParGen.xml
 for i in $(seq 50); do
     "$cli" --root "$work/ws" image Seed -o "$work/site/127.0.48.$i/bank.bin" --force >/dev/null
 done

@@ -1,6 +1,9 @@
 #include "ShippedLanguages.h"
 #include "SmallDisk.h"
 #include "gsd/GsdWriter.h"
+#include "pargen/ParGenFile.h"
+#include "plant/ConverterImage.h"
+#include "plant/ScanCsv.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +88,9 @@ private slots:
     void buildsOnlyWhatTheDialogAccepts();
     void stationNameFromSetToInspect();
     void batch();
+    void batchOfAScanWithAnOddConverter_data();
+    void batchOfAScanWithAnOddConverter();
+    void imageNeedsParGen();
     void fullDiskKeepsTheFile();
     void writesThroughLinks_data();
     void writesThroughLinks();
@@ -280,6 +286,7 @@ void TestCli::gsdNeedsParGenAndForce() {
 void TestCli::inspectRefusesDamagedImage() {
     CliFixture cli;
     QCOMPARE(cli({"new", "P"}).exitCode, 0);
+    QCOMPARE(cli({"set", "P", "--id", "5"}).exitCode, 0);
     QCOMPARE(cli({"image", "P", "-o", cli.path("img.bin")}).exitCode, 0);
     QByteArray image = cli.read("img.bin");
     QCOMPARE(image.size(), 2048);
@@ -387,6 +394,7 @@ void TestCli::failedOutputIsAFailure() {
     QFETCH(QStringList, arguments);
     CliFixture cli;
     QCOMPARE(cli({"new", "P"}).exitCode, 0);
+    QCOMPARE(cli({"set", "P", "--id", "5"}).exitCode, 0);
     QCOMPARE(cli({"image", "P", "-o", cli.path("img.bin")}).exitCode, 0);
     arguments.replaceInStrings("IMAGE", cli.path("img.bin"));
     QCOMPARE(cli(arguments, cli.path("out")).exitCode, 0); // works where it can write
@@ -604,32 +612,124 @@ void TestCli::batch() {
     QCOMPARE(cli({"image", "New, left", "-o", cli.path("again.bin")}).exitCode, 0);
     QCOMPARE(cli.read("PROJECTS/New, left/bin/bank.bin"), cli.read("again.bin"));
 
-    // One refused row: nothing at all is written, and the message is the dialog's, in the
-    // active language, with its line and column.
+    // One refused row is named, with the dialog's message in the active language, its line and
+    // column, and left out; the other rows are written, and the exit code says not all were.
     cli.write("LANGUAGE/Deutsch.lng", "\xEF\xBB\xBFSTR172 = Fehler: Stationsadresse 1 bis 125\r\n");
     cli.write("Velmarix.xml",
               "<Conf_Settings><lastlang><language>Deutsch</language></lastlang></Conf_Settings>");
-    const QByteArray before = cli.read("PROJECTS/Old/ParGen.xml");
     cli.write("bad.csv", "name,id\nOld,7\nThird,0\n");
     r = cli({"batch", cli.path("bad.csv")});
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains("line 3, column id: Fehler: Stationsadresse 1 bis 125"),
+    QVERIFY2(r.err.contains("line 3, column id: Fehler: Stationsadresse 1 bis 125\n1 row "
+                            "refused, not written."),
              r.err.constData());
-    QCOMPARE(cli.read("PROJECTS/Old/ParGen.xml"), before);
+    QVERIFY2(r.out.contains("1 configurations written."), r.out.constData());
+    QVERIFY(cli.read("PROJECTS/Old/ParGen.xml")
+                .contains("<PROFIBUS_SLAVE_ID_DEV>7</PROFIBUS_SLAVE_ID_DEV>"));
     QVERIFY(!QFile::exists(cli.path("PROJECTS/Third")));
-    // The same as JSON: the refused row, and a summary, in the one contract; the message in
-    // the user's language, the keys not.
+    // The same as JSON: each row by its line, then a summary, in the one contract; the message
+    // in the user's language, the keys not.
+    cli.write("bad.csv", "name,id\nOld,8\nThird,0\n");
     r = cli({"batch", cli.path("bad.csv"), "--json"});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(jsonContractBroken(r.out).isEmpty(), qPrintable(jsonContractBroken(r.out)));
+    QVERIFY2(r.out.contains("\"line\":2,\"name\":\"Old\",\"pargen\""), r.out.constData());
     QVERIFY2(r.out.contains("\"column\":\"id\",\"line\":3,\"reason\":\"Fehler: "
                             "Stationsadresse 1 bis 125\",\"state\":\"refused\""),
              r.out.constData());
+    QVERIFY2(r.out.contains("\"ended\":\"incomplete\",\"summary\":{\"created\":0,\"refused\":1,"
+                            "\"replaced\":1},\"total\":2"),
+             r.out.constData());
+    // A row that is no row of the file (another number of fields) shifts what follows: the file
+    // is refused whole and nothing is written.
+    const QByteArray before = cli.read("PROJECTS/Old/ParGen.xml");
+    cli.write("bad.csv", "name,id\nOld,9\nThird,5,6\n");
+    r = cli({"batch", cli.path("bad.csv")});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("line 3: 3 fields where the header names 2\nNothing was written."),
+             r.err.constData());
+    QCOMPARE(cli.read("PROJECTS/Old/ParGen.xml"), before);
+    // Two refusals of one line are two rows, in the header's order.
+    cli.write("bad.csv", "name,foo,bar\nOld,1,2\n");
+    r = cli({"batch", cli.path("bad.csv"), "--json"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(jsonContractBroken(r.out).isEmpty(), qPrintable(jsonContractBroken(r.out)));
+    QVERIFY2(r.out.indexOf("\"column\":\"foo\"") < r.out.indexOf("\"column\":\"bar\"") &&
+                 r.out.contains("\"summary\":{\"refused\":2},\"total\":2"),
+             r.out.constData());
+    QCOMPARE(cli.read("PROJECTS/Old/ParGen.xml"), before);
     // A file that is no CSV is told with its line.
     cli.write("broken.csv", "name\n\"open\n");
     r = cli({"batch", cli.path("broken.csv")});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains("line 2"), r.err.constData());
+}
+
+void TestCli::batchOfAScanWithAnOddConverter_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("writes");
+    QTest::newRow("batch") << QStringList{} << true;
+    QTest::newRow("--json") << QStringList{"--json"} << true;
+    QTest::newRow("--dry-run") << QStringList{"--dry-run"} << false;
+    QTest::newRow("--dry-run --json") << QStringList{"--dry-run", "--json"} << false;
+}
+
+// A plant where one converter holds factory zeros (station address 0): its row is named with its
+// line and reason, the other converters' configurations are written, and the exit code is 1.
+void TestCli::batchOfAScanWithAnOddConverter() {
+    QFETCH(QStringList, options);
+    QFETCH(bool, writes);
+    using namespace velmarix;
+    QList<ScannedConverter> converters;
+    for (const int id : {1, 0, 3}) {
+        ParGenFields fields = parGenDefaultFields();
+        fields.ip = {"127", "0", "1", QString::number(id + 10)};
+        fields.stationName = QStringLiteral("kt-%1").arg(id);
+        fields.slaveId = QString::number(id);
+        converters.append({0x7F000100u + std::uint32_t(id + 10), imageOfFields(fields)});
+    }
+    CliFixture cli;
+    cli.write("plant.csv", scanCsvText(converters, false).toUtf8());
+    const Run r = cli(QStringList{"batch", cli.path("plant.csv")} + options);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("line 3, column id: "), r.err.constData());
+    QVERIFY2(r.err.contains("1 row refused, not written."), r.err.constData());
+    QCOMPARE(QFileInfo::exists(cli.path("PROJECTS/kt-1/ParGen.xml")), writes);
+    QCOMPARE(QFileInfo::exists(cli.path("PROJECTS/kt-3/bin/bank.bin")), writes);
+    QVERIFY(!QFileInfo::exists(cli.path("PROJECTS/kt-0")));
+    if (options.contains("--json")) {
+        QVERIFY2(jsonContractBroken(r.out).isEmpty(), qPrintable(jsonContractBroken(r.out)));
+        const QList<QByteArray> lines = r.out.trimmed().split('\n');
+        QCOMPARE(lines.size(), 4);
+        QStringList states;
+        for (const QByteArray& line : lines.first(3))
+            states << QJsonDocument::fromJson(line).object()["state"].toString();
+        const QString made = writes ? "created" : "would_create";
+        QCOMPARE(states, (QStringList{made, "refused", made}));
+        QCOMPARE(QJsonDocument::fromJson(lines[3]).object()["ended"].toString(), "incomplete");
+    } else if (writes) {
+        QVERIFY2(r.out.contains("2 configurations written."), r.out.constData());
+    } else {
+        QVERIFY2(r.out.contains("line 2: kt-1: would be created\nline 4: kt-3: would be created\n"
+                                "2 rows checked: 2 would be created, 0 replaced, 0 as they are; "
+                                "nothing written."),
+                 r.out.constData());
+    }
+}
+
+// The command line builds no image from a configuration that has no ParGen.xml (an empty one
+// would be all defaults, and a folder a killed program left would pass for a configuration).
+void TestCli::imageNeedsParGen() {
+    CliFixture cli;
+    QCOMPARE(cli({"new", "P"}).exitCode, 0);
+    Run r = cli({"image", "P"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("ParGen.xml"), r.err.constData());
+    QVERIFY(!QFileInfo::exists(cli.path("PROJECTS/P/bin/bank.bin")));
+    QCOMPARE(cli({"set", "P", "--id", "5"}).exitCode, 0);
+    r = cli({"image", "P"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(QFileInfo(cli.path("PROJECTS/P/bin/bank.bin")).size(), 2048);
 }
 
 void TestCli::fullDiskKeepsTheFile() {
@@ -851,6 +951,7 @@ void TestCli::unwritableRootIsRefused() {
 void TestCli::imageKeepsAnExistingFile() {
     CliFixture cli;
     QCOMPARE(cli({"new", "P"}).exitCode, 0);
+    QCOMPARE(cli({"set", "P", "--id", "5"}).exitCode, 0);
     cli.write("mine.bin", "mine");
     Run r = cli({"image", "P", "-o", cli.path("mine.bin")});
     QCOMPARE(r.exitCode, 1);

@@ -506,7 +506,7 @@ void TestFileSafety::checkWriteThrough(Writer writer, bool staged, Found found, 
     alarm(20); // a writer that opens a FIFO would wait for ever
     Status written = Status::success();
     if (staged) {
-        StagedFiles files;
+        StagedFiles files(folder.path());
         written = files.stage(target, serializeParGen(parGenDefaultFields()));
         if (written.ok())
             written = files.commit();

@@ -17,7 +17,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -108,46 +110,60 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
             return context.usage(QStringLiteral("--gsd-dir: %1 is not a folder").arg(*gsdFolder));
     }
 
-    // Every row is checked before anything is written.
+    // Every row is checked before anything is written; the rows refused are named, the others
+    // written (all or none), unless the file as a whole is refused.
     const BatchPlan plan = planBatch(records.value(), context.state.Dir_Projects, gsdFolder);
-    if (!plan.refusals.isEmpty()) {
-        StateCounts counts;
-        for (const BatchRefusal& refusal : plan.refusals) {
-            counts.add(PlantState::Refused);
-            if (parser.isSet(json))
-                printJsonLine(context.out, refusalObject(refusal, texts));
-            context.err << QStringLiteral("line %1%2: %3")
-                               .arg(refusal.line)
-                               .arg(refusal.column.isEmpty()
-                                        ? QString()
-                                        : QStringLiteral(", column %1").arg(refusal.column),
-                                    messageOf(refusal.reason, texts))
-                        << Qt::endl;
+    const bool asJson = parser.isSet(json);
+    StateCounts counts;
+    QList<std::pair<int, QJsonObject>> rows; // refusals and the rows kept alike, with their line
+    for (const BatchRefusal& refusal : plan.refusals) {
+        counts.add(PlantState::Refused);
+        rows.append({refusal.line, refusalObject(refusal, texts)});
+        context.err << QStringLiteral("line %1%2: %3")
+                           .arg(refusal.line)
+                           .arg(refusal.column.isEmpty()
+                                    ? QString()
+                                    : QStringLiteral(", column %1").arg(refusal.column),
+                                messageOf(refusal.reason, texts))
+                    << Qt::endl;
+    }
+    const qsizetype refused = plan.refusals.size();
+    const auto printRows = [&](const QList<PlantState>& states) {
+        if (!asJson)
+            return;
+        // In the file's order; a line refused for two columns keeps their order.
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [line, row] : std::as_const(rows))
+            printJsonLine(context.out, row);
+        printJsonLine(context.out,
+                      summaryJson(counts, states + QList<PlantState>{PlantState::Refused},
+                                  WorkEnd{0, int(refused), QStringLiteral("refused")}));
+    };
+    const auto refusedWord = [&]() {
+        return QStringLiteral("%1 %2 refused, not written.")
+            .arg(refused)
+            .arg(refused == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
+    };
+    if (plan.fileRefused || plan.entries.isEmpty()) {
+        if (refused > 0) {
+            printRows({});
+            context.err << "Nothing was written." << Qt::endl;
+            return ExitCode::Refused;
         }
-        if (parser.isSet(json))
-            printJsonLine(context.out, summaryJson(counts, {PlantState::Refused}, {}));
-        context.err << "Nothing was written." << Qt::endl;
-        return ExitCode::Refused;
     }
     if (parser.isSet(dryRun)) {
-        StateCounts counts;
         for (const BatchEntry& entry : plan.entries) {
             const PlantState state = wouldDo(entry, context.state.Dir_Projects);
             counts.add(state);
-            if (parser.isSet(json))
-                printJsonLine(context.out, rowObject(entry, state));
-            else
+            rows.append({entry.line, rowObject(entry, state)});
+            if (!asJson)
                 context.out << QStringLiteral("line %1: %2: %3\n")
                                    .arg(entry.line)
                                    .arg(entry.name, stateWord(state));
         }
-        if (parser.isSet(json))
-            printJsonLine(context.out,
-                          summaryJson(counts,
-                                      {PlantState::WouldCreate, PlantState::WouldReplace,
-                                       PlantState::Unchanged},
-                                      {}));
-        else
+        printRows({PlantState::WouldCreate, PlantState::WouldReplace, PlantState::Unchanged});
+        if (!asJson)
             context.out << QStringLiteral("%1 rows checked: %2 would be created, %3 replaced, %4 "
                                           "as they are; nothing written.")
                                .arg(plan.entries.size())
@@ -155,7 +171,9 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
                                .arg(counts[PlantState::WouldReplace])
                                .arg(counts[PlantState::Unchanged])
                         << Qt::endl;
-        return ExitCode::Success;
+        if (refused > 0)
+            context.err << refusedWord() << Qt::endl;
+        return refused > 0 ? ExitCode::Refused : ExitCode::Success;
     }
 
     context.state.createWorkingFolders();
@@ -163,7 +181,7 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
     if (gsdFolder)
         if (const Status made = makeFolders(*gsdFolder, madeFolders); !made.ok())
             return context.refuse(made);
-    // All rows or none: a failure leaves every configuration as it was.
+    // The rows kept, all or none: a failure leaves every configuration as it was.
     const BatchOutcome outcome = writeBatch(plan.entries, context.state.Dir_Projects, gsdFolder);
     if (outcome.failure) {
         removeEmptyFolders(madeFolders);
@@ -174,26 +192,26 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
         context.err << "Nothing was written." << Qt::endl;
         return ExitCode::Refused;
     }
-    if (parser.isSet(json)) {
-        StateCounts counts;
-        for (qsizetype i = 0; i < plan.entries.size(); ++i) {
-            const BatchEntry& entry = plan.entries[i];
-            const BatchWritten& written = outcome.written[i];
-            const PlantState state = entry.exists ? PlantState::Replaced : PlantState::Created;
-            counts.add(state);
-            QJsonObject row = rowObject(entry, state);
-            row.insert(QStringLiteral("pargen"), written.parGen);
-            row.insert(QStringLiteral("image"), written.image);
-            if (written.gsd)
-                row.insert(QStringLiteral("gsd"), *written.gsd);
-            printJsonLine(context.out, row);
-        }
-        printJsonLine(context.out,
-                      summaryJson(counts, {PlantState::Created, PlantState::Replaced}, {}));
+    for (qsizetype i = 0; i < plan.entries.size(); ++i) {
+        const BatchEntry& entry = plan.entries[i];
+        const BatchWritten& written = outcome.written[i];
+        const PlantState state = entry.exists ? PlantState::Replaced : PlantState::Created;
+        counts.add(state);
+        QJsonObject row = rowObject(entry, state);
+        row.insert(QStringLiteral("pargen"), written.parGen);
+        row.insert(QStringLiteral("image"), written.image);
+        if (written.gsd)
+            row.insert(QStringLiteral("gsd"), *written.gsd);
+        rows.append({entry.line, row});
     }
-    if (!parser.isSet(json))
+    printRows({PlantState::Created, PlantState::Replaced});
+    if (!asJson)
         context.out << QStringLiteral("%1 configurations written.").arg(plan.entries.size())
                     << Qt::endl;
+    if (refused > 0) {
+        context.err << refusedWord() << Qt::endl;
+        return ExitCode::Refused;
+    }
     return ExitCode::Success;
 }
 
@@ -220,10 +238,14 @@ std::vector<Command> batchCommands() {
                      "\nOnly name is needed; a missing column keeps what the "
                      "configuration holds. Each\nrow creates its configuration if needed and "
                      "writes ParGen.xml and bin/bank.bin\n(and <name>.gsd with --gsd-dir). Every "
-                     "row is checked first with the Set\nCommunication dialog's checks; any "
-                     "refused row (and a name or IP address given\ntwice) means nothing is "
-                     "written and exit code 1. The rows are written all or\nnone: a write that "
-                     "fails (a full disk) leaves every configuration as it was."),
+                     "row is checked first with the Set\nCommunication dialog's checks; a row "
+                     "refused (values the dialog refuses, a name\nor IP address an earlier row "
+                     "gave) is named with its line and reason and left\nout, the others are "
+                     "written, and the exit code is 1. A file whose header is\nwrong or with a "
+                     "row of another number of fields writes nothing. The rows\nkept are written "
+                     "all or none: a write that fails (a full disk) leaves every\nconfiguration "
+                     "as it was, and a batch killed half-way is finished or undone\nby the next "
+                     "command."),
              {{QStringLiteral("FILE.csv"), QStringLiteral("UTF-8, comma-separated, quotes as "
                                                           "usual")}},
              1,

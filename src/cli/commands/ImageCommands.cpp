@@ -30,6 +30,13 @@ const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("print JSON
 ExitCode runImage(CliContext& context, const QCommandLineParser& parser) {
     if (const std::optional<ExitCode> stop = context.openProjectArgument(parser))
         return *stop;
+    // The window's step 4 builds from the defaults with its notice; a command line run would
+    // pass an image of nothing but defaults for a configuration's own.
+    if (const QFileInfo parGen(context.state.File_ParGen); !parGen.exists() && !parGen.isSymLink())
+        return context.refuse(
+            QStringLiteral("%1 has no ParGen.xml: give it its settings first (set %2 ...)")
+                .arg(QDir::toNativeSeparators(context.state.Project_Dir),
+                     context.state.Project_Name));
     const QString path =
         parser.isSet(output) ? parser.value(output) : bankBinPath(context.state.Project_Dir);
     // A file the user names may be anything of theirs; bank.bin is the image's own.

@@ -212,8 +212,10 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
     }
     const qsizetype width = records.front().fields.size();
     const QHash<QString, qsizetype> column = batchColumns(records.front(), plan.refusals);
-    if (!plan.refusals.isEmpty())
+    if (!plan.refusals.isEmpty()) {
+        plan.fileRefused = true;
         return plan;
+    }
 
     RowsSeen seen;
     for (const CsvRecord& record : records.sliced(1)) {
@@ -224,6 +226,7 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
             refuse({QString(), Status::failure(QStringLiteral("%1 fields where the header names %2")
                                                    .arg(record.fields.size())
                                                    .arg(width))});
+            plan.fileRefused = true;
             continue;
         }
         const ColumnValue value = [&](const char* name) -> std::optional<QString> {
@@ -257,6 +260,8 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
         else
             plan.entries.append(entry);
     }
+    if (plan.fileRefused)
+        plan.entries.clear();
     return plan;
 }
 
@@ -264,7 +269,7 @@ BatchOutcome writeBatch(const QList<BatchEntry>& entries, const QString& dirProj
                         const std::optional<QString>& gsdDir) {
     BatchOutcome outcome;
     // Whatever is not committed goes with it, the folders it made included.
-    StagedFiles files;
+    StagedFiles files(dirProjects);
     const auto failAt = [&outcome](int line, Status reason) {
         outcome.written.clear();
         outcome.failure = BatchRefusal{line, QString(), std::move(reason)};

@@ -44,14 +44,19 @@ QHash<QString, qsizetype> batchColumns(const CsvRecord& header, QList<BatchRefus
 QString batchFieldValue(const QString& field, bool quoted = false, bool keepQuotedBlanks = false);
 
 struct BatchPlan {
-    QList<BatchEntry> entries;
-    QList<BatchRefusal> refusals; // nothing may be written while there are any
+    QList<BatchEntry> entries;    // the rows kept, to be written all or none
+    QList<BatchRefusal> refusals; // the rows (or the header) that cannot be kept, and why
+    // The file as a whole cannot be taken: its header names no name column, an unknown column or
+    // one twice, or a row has not the header's number of fields (a stray comma or quote shifts
+    // every column after it). Then nothing is kept.
+    bool fileRefused = false;
 };
 
 // Checks every row against the configurations in `dirProjects` with the Set Communication
 // dialog's checks, and every file and folder the row would write: what stands there must be of
 // that kind (a regular file, a folder) or nothing. Writes nothing. With `gsdDir`, the rows' GSD
-// files in it are checked too (one folder takes them all).
+// files in it are checked too (one folder takes them all). A row refused for its values (or for
+// a name, address or GSD file an earlier row has) is left out; the others are kept.
 BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
                     const std::optional<QString>& gsdDir = std::nullopt);
 
@@ -71,8 +76,10 @@ struct BatchOutcome {
 
 // Writes every checked entry as one: for each, the configuration folder when new (and its bin
 // folder when missing), ParGen.xml, bin/bank.bin and, with `gsdDir`, <gsdDir>/<name>.gsd. Every
-// file is written beside its target first and all are renamed into place only once all are on
-// disk; on a failure before that, every configuration stays exactly as it was.
+// file is written beside its target first (a new configuration under a hidden name) and all are
+// moved into place only once all are on disk (StagedFiles, with its record in `dirProjects`); on
+// a failure every configuration stays exactly as it was, and after a kill the next program
+// finishes or undoes the whole.
 BatchOutcome writeBatch(const QList<BatchEntry>& entries, const QString& dirProjects,
                         const std::optional<QString>& gsdDir);
 

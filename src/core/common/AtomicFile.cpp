@@ -3,6 +3,7 @@
 #include "common/FileDescriptor.h"
 
 #include "common/FileFailure.h"
+#include "common/ProcessGone.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -52,12 +53,66 @@ QString temporaryPrefix(const QFileInfo& target) {
     return QLatin1Char('.') + name + QStringLiteral(".tmp-");
 }
 
-QString temporaryPath(const QFileInfo& target) {
+// A hidden name beside `target`: `.NAME.KIND-PID-RANDOM`.
+QString hiddenPath(const QFileInfo& target, const QString& kind) {
+    QString prefix = temporaryPrefix(target);
+    prefix.replace(prefix.size() - 4, 3, kind);
     return target.absoluteDir().filePath(
-        temporaryPrefix(target) +
-        QStringLiteral("%1-%2")
-            .arg(QCoreApplication::applicationPid())
-            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        prefix + QStringLiteral("%1-%2")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+}
+
+// `path` made absolute as it is written: a name's trailing blank stays (Windows' own full path
+// would drop it).
+QString fullPath(const QString& path) {
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+[[maybe_unused]] QString temporaryPath(const QFileInfo& target) {
+    return hiddenPath(target, QStringLiteral("tmp"));
+}
+
+// What a name our writers give holds: `.NAME.KIND-PID-RANDOM` (8 hex digits).
+struct OwnName {
+    QStringView kind;
+    qint64 pid = 0;
+};
+
+std::optional<OwnName> ownNameParts(QStringView name) {
+    const qsizetype randomDash = name.lastIndexOf(u'-');
+    if (!name.startsWith(u'.') || randomDash < 2 || name.size() - randomDash - 1 != 8)
+        return std::nullopt;
+    for (const QChar c : name.sliced(randomDash + 1))
+        if (!c.isDigit() && !(c >= u'a' && c <= u'f'))
+            return std::nullopt;
+    // Searches that never start below 0: a negative start counts from the end.
+    const qsizetype pidDash = name.lastIndexOf(u'-', randomDash - 1);
+    if (pidDash < 2)
+        return std::nullopt;
+    bool isNumber = false;
+    const qint64 pid = name.sliced(pidDash + 1, randomDash - pidDash - 1).toLongLong(&isNumber);
+    const qsizetype dot = name.lastIndexOf(u'.', pidDash - 1);
+    if (!isNumber || pid <= 0 || dot <= 0)
+        return std::nullopt;
+    const QStringView kind = name.sliced(dot + 1, pidDash - dot - 1);
+    if (kind != u"tmp" && kind != u"staged" && kind != u"backup")
+        return std::nullopt;
+    return OwnName{kind, pid};
+}
+
+// A writer killed between naming its temporary file and the rename leaves that name behind; the
+// next writer into the folder that names its files so (writeFileAtomically on Linux, StagedFiles
+// everywhere, recoverCommits for the records' folder) removes it once the process that made it
+// is gone; a running program's, this one's included, stay. Staged files, staged folders and
+// backups are the commit record's to remove (recoverCommits), not these.
+void removeLeftTemporariesIn(const QDir& folder) {
+    for (const QString& name : folder.entryList({QStringLiteral(".*.tmp-*")},
+                                                QDir::Files | QDir::Hidden | QDir::System)) {
+        const std::optional<OwnName> own = ownNameParts(name);
+        if (own && own->kind == u"tmp" && processIsGone(own->pid))
+            QFile::remove(folder.filePath(name));
+    }
 }
 
 Status notRegular(const QString& path) {
@@ -135,21 +190,6 @@ Status writable(const QByteArray& target, const QString& shown, mode_t& mode, bo
 
 #ifdef Q_OS_LINUX
 
-// A writer killed between naming its file and the rename leaves that name behind; it is removed
-// by the next writer of the same file, once the process that made it is gone.
-void removeLeftTemporaries(const QFileInfo& target) {
-    const QString prefix = temporaryPrefix(target);
-    const QDir folder = target.absoluteDir();
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!name.startsWith(prefix))
-            continue;
-        bool isPid = false;
-        const qint64 pid = name.mid(prefix.size()).section(u'-', 0, 0).toLongLong(&isPid);
-        if (isPid && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            QFile::remove(folder.filePath(name));
-    }
-}
-
 // Linux: the new contents go into an unnamed file (O_TMPFILE) that is given a name only once it
 // is complete and on disk, then renamed over the old file. A crash while writing leaves nothing
 // behind. Nothing when this file system cannot do it; the caller falls back to QSaveFile.
@@ -181,7 +221,6 @@ std::optional<Status> replaceThroughUnnamedFile(const QString& path, const QStri
     if (!syncToDisk(fd.get()))
         return fileFailure("write", shown, systemErrorText(errno));
 
-    removeLeftTemporaries(target);
     const QByteArray temporary = QFile::encodeName(temporaryPath(target));
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
     if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) !=
@@ -227,23 +266,6 @@ Status replaceThroughSaveFile(const QString& path, const QString& shown, const Q
     return Status::success();
 }
 
-bool renameOver(const QString& from, const QString& to) {
-#ifdef Q_OS_WIN
-    // Write-through: the move is on disk when this returns, as the folder's sync makes it on
-    // Linux. errno carries the reason for the caller's message.
-    if (MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
-                    reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    errno = GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_SHARING_VIOLATION
-                ? EACCES
-                : EIO;
-    return false;
-#else
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
-}
-
 } // namespace
 
 Status writeAllBytes(QIODevice& device, const QByteArray& bytes) {
@@ -269,64 +291,138 @@ Status writeFileAtomically(const QString& path, const QByteArray& bytes) {
     if (!target.ok())
         return target.status();
 #ifdef Q_OS_LINUX
+    // Only this way names its temporary files ours; QSaveFile's (elsewhere) are its own.
+    removeLeftTemporariesIn(QFileInfo(target.value()).absoluteDir());
     if (std::optional<Status> replaced = replaceThroughUnnamedFile(target.value(), path, bytes))
         return *replaced;
 #endif
     return replaceThroughSaveFile(target.value(), path, bytes);
 }
 
+void removeLeftTemporaries(const QString& folder) {
+    removeLeftTemporariesIn(QDir(folder));
+}
+
+bool isWriterOwnName(const QString& fileName) {
+    return isCommitRecordName(fileName) || ownNameParts(fileName).has_value();
+}
+
+StagedFiles::StagedFiles(QString recordFolder) : recordFolder_(std::move(recordFolder)) {}
+
 StagedFiles::~StagedFiles() {
     discard();
 }
 
-Status StagedFiles::makeFolder(const QString& path) {
+Status StagedFiles::startRecord() {
+    if (record_)
+        return Status::success();
+    Result<std::unique_ptr<CommitRecord>> started = CommitRecord::start(recordFolder_);
+    if (!started.ok())
+        return started.status();
+    record_ = std::move(started.value());
+    return Status::success();
+}
+
+QString StagedFiles::insideStagedFolder(const QString& path) const {
+    const QString clean = fullPath(path);
+    for (const CommitStep& step : steps_)
+        if (step.folder && clean.startsWith(step.to + QLatin1Char('/')))
+            return step.from + clean.mid(step.to.size());
+    return QString();
+}
+
+void StagedFiles::noteSyncPoint([[maybe_unused]] const QString& folder) {
 #ifdef Q_OS_UNIX
-    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
+    // One sync per file system at commit instead of one per file, through a folder that is
+    // there before the moves and after them.
+    struct stat info {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) == 0 &&
+        !devices_.contains(quint64(info.st_dev))) {
+        devices_.append(quint64(info.st_dev));
+        syncPoints_.append(folder);
+    }
+#endif
+}
+
+Status StagedFiles::makeFolder(const QString& path) {
+    const QString clean = fullPath(path);
+    QString made = insideStagedFolder(clean);
+    const bool hidden = made.isEmpty();
+    if (hidden) {
+        if (QFileInfo(clean).exists() || QFileInfo(clean).isSymLink())
+            return fileFailure("create", path, systemErrorText(EEXIST));
+        if (const Status started = startRecord(); !started.ok())
+            return started;
+        made = hiddenPath(QFileInfo(clean), QStringLiteral("staged"));
+        const CommitStep step{made, clean, QString(), true};
+        if (const Status noted = record_->noteStep(step); !noted.ok())
+            return noted;
+        steps_.append(step);
+        noteSyncPoint(QFileInfo(clean).absolutePath());
+    }
+#ifdef Q_OS_UNIX
+    if (::mkdir(QFile::encodeName(made).constData(), 0777) != 0)
         return fileFailure("create", path, systemErrorText(errno));
 #else
-    if (QFileInfo::exists(path) || !QDir().mkdir(path))
+    if (QFileInfo::exists(made) || !QDir().mkdir(made))
         return fileFailure("create", path, QStringLiteral("the folder cannot be made"));
 #endif
-    folders_.append(path);
     return Status::success();
 }
 
 Status StagedFiles::stage(const QString& path, const QByteArray& bytes) {
-    const Result<QString> target = replaceableTarget(path);
-    if (!target.ok())
-        return target.status();
-    const QString temporary = temporaryPath(QFileInfo(target.value()));
+    // Inside a folder made here nothing shows before the folder does: the file takes its own
+    // name at once.
+    QString written = insideStagedFolder(path);
+    const bool direct = !written.isEmpty();
 #ifdef Q_OS_UNIX
     mode_t mode = 0;
     bool exists = false;
-    if (const Status ok = writable(QFile::encodeName(target.value()), path, mode, exists); !ok.ok())
-        return ok;
-    const FileDescriptor fd(::open(QFile::encodeName(temporary).constData(),
+#endif
+    if (!direct) {
+        const Result<QString> target = replaceableTarget(path);
+        if (!target.ok())
+            return target.status();
+        const QFileInfo targetInfo(target.value());
+#ifdef Q_OS_UNIX
+        if (const Status ok = writable(QFile::encodeName(target.value()), path, mode, exists);
+            !ok.ok())
+            return ok;
+#endif
+        const QString folder = targetInfo.absolutePath();
+        if (!swept_.contains(folder)) {
+            removeLeftTemporariesIn(targetInfo.absoluteDir());
+            swept_.append(folder);
+        }
+        if (const Status started = startRecord(); !started.ok())
+            return started;
+        written = hiddenPath(targetInfo, QStringLiteral("staged"));
+        const CommitStep step{written, QDir::cleanPath(targetInfo.absoluteFilePath()), QString(),
+                              false};
+        if (const Status noted = record_->noteStep(step); !noted.ok())
+            return noted;
+        steps_.append(step);
+        noteSyncPoint(folder);
+    }
+#ifdef Q_OS_UNIX
+    const FileDescriptor fd(::open(QFile::encodeName(written).constData(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.get() < 0)
         return fileFailure("create", path, systemErrorText(errno));
-    files_.append({temporary, target.value(), path});
-    if (exists)
+    if (exists) // the staged file keeps the mode of the file it replaces
         ::fchmod(fd.get(), mode);
     QFile file;
     if (!file.open(fd.get(), QIODevice::WriteOnly | QIODevice::Unbuffered,
                    QFileDevice::DontCloseHandle))
         return fileFailure("write", path, file.errorString());
-    if (const Status written = writeAllBytes(file, bytes); !written.ok())
-        return fileFailure("write", path, written.error());
-    // One sync per file system at commit instead of one per file.
-    struct stat info {};
-    if (::fstat(fd.get(), &info) == 0 && !devices_.contains(quint64(info.st_dev))) {
-        devices_.append(quint64(info.st_dev));
-        syncPoints_.append(temporary);
-    }
+    if (const Status done = writeAllBytes(file, bytes); !done.ok())
+        return fileFailure("write", path, done.error());
 #else
-    QFile file(temporary);
+    QFile file(written);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         return fileFailure("create", path, file.errorString());
-    files_.append({temporary, target.value(), path});
-    if (const Status written = writeAllBytes(file, bytes); !written.ok())
-        return fileFailure("write", path, written.error());
+    if (const Status done = writeAllBytes(file, bytes); !done.ok())
+        return fileFailure("write", path, done.error());
 #ifdef Q_OS_WIN
     // On disk before any target is replaced; a full disk may show only here.
     if (::_commit(file.handle()) != 0)
@@ -337,13 +433,25 @@ Status StagedFiles::stage(const QString& path, const QByteArray& bytes) {
 }
 
 Status StagedFiles::commit() {
+    // The old files aside first: once a target is replaced, its backup is what can undo it.
+    for (CommitStep& step : steps_) {
+        if (step.folder || !QFileInfo::exists(step.to))
+            continue;
+        step.backup = hiddenPath(QFileInfo(step.to), QStringLiteral("backup"));
+        Status kept = record_->noteBackup(step.to, step.backup);
+        if (kept.ok())
+            kept = makeBackup(step.to, step.backup);
+        if (!kept.ok()) {
+            discard();
+            return kept;
+        }
+    }
 #ifdef Q_OS_LINUX
     // A full disk may show only here; then no target has changed yet.
     for (const QString& point : std::as_const(syncPoints_)) {
         const FileDescriptor fd(::open(QFile::encodeName(point).constData(), O_RDONLY | O_CLOEXEC));
         if (fd.get() < 0 || ::syncfs(fd.get()) != 0) {
-            const Status failed =
-                fileFailure("write", QFileInfo(point).absolutePath(), systemErrorText(errno));
+            const Status failed = fileFailure("write", point, systemErrorText(errno));
             discard();
             return failed;
         }
@@ -351,48 +459,48 @@ Status StagedFiles::commit() {
 #elif defined(Q_OS_UNIX)
     ::sync();
 #endif
-    for (qsizetype i = 0; i < files_.size(); ++i) {
-        const Staged& file = files_[i];
-#ifdef Q_OS_UNIX
-        Status renamed = stillReplaceable(QFile::encodeName(file.target), file.shown);
-#else
-        Status renamed = Status::success();
-#endif
-        if (renamed.ok() && !renameOver(file.temporary, file.target))
-            renamed = fileFailure("write", file.shown, systemErrorText(errno));
-        if (!renamed.ok()) {
-            // Only something changing the folders meanwhile gets here; the files before this
-            // one are in place.
-            files_.remove(0, i);
-            folders_.clear();
-            discard();
-            return renamed;
-        }
+    if (steps_.isEmpty()) {
+        discard();
+        return Status::success();
+    }
+    if (const Status sealed = record_->seal(); !sealed.ok()) {
+        discard();
+        return sealed;
+    }
+    bool undone = true;
+    if (const Status moved = moveCommitSteps(steps_, false, record_->path(), undone); !moved.ok()) {
+        // Only something changing the folders meanwhile gets here.
+        if (undone)
+            removeBackups(steps_);
+        else
+            record_->keepForRecovery(); // the next program puts the rest back
+        steps_.clear();
+        discard();
+        return moved;
     }
 #ifdef Q_OS_LINUX
-    // The renames last once the folders are on disk; the data they name is there already.
+    // The moves last once the folders are on disk; the data they name is there already.
     for (const QString& point : std::as_const(syncPoints_)) {
-        const QString folder = QFileInfo(point).absolutePath();
         const FileDescriptor fd(
-            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            ::open(QFile::encodeName(point).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (fd.get() >= 0)
             ::syncfs(fd.get());
     }
+#elif defined(Q_OS_UNIX)
+    ::sync();
 #endif
-    files_.clear();
-    folders_.clear();
-    syncPoints_.clear();
-    devices_.clear();
+    removeBackups(steps_);
+    steps_.clear();
+    discard();
     return Status::success();
 }
 
 void StagedFiles::discard() {
-    for (auto file = files_.crbegin(); file != files_.crend(); ++file)
-        QFile::remove(file->temporary);
-    for (auto folder = folders_.crbegin(); folder != folders_.crend(); ++folder)
-        QDir().rmdir(*folder);
-    files_.clear();
-    folders_.clear();
+    removeStaged(steps_);
+    removeBackups(steps_);
+    steps_.clear();
+    record_.reset();
+    swept_.clear();
     syncPoints_.clear();
     devices_.clear();
 }

@@ -12,7 +12,8 @@ namespace velmarix {
 
 Status writePulledConfiguration(const QString& projectDir, const PulledConfiguration& pulled,
                                 const QByteArray& image) {
-    StagedFiles files;
+    // The record goes beside the configurations, where the next program looks for it.
+    StagedFiles files(QFileInfo(projectDir).absolutePath());
     Status staged =
         QFileInfo(projectDir).isDir() ? Status::success() : files.makeFolder(projectDir);
     if (staged.ok() && !QFileInfo(joinPath(projectDir, QStringLiteral("bin"))).isDir())

@@ -1,5 +1,6 @@
 #include "projects/ProjectFolders.h"
 
+#include "common/AtomicFile.h"
 #include "common/Paths.h"
 #include "localisation/TextIds.h"
 
@@ -34,7 +35,8 @@ bool isWindowsDeviceName(const QString& name) {
 } // namespace
 
 bool isProjectFolderName(const QString& name) {
-    return isSingleFileName(name);
+    // A folder still being made, or one a killed writer left, is no configuration.
+    return isSingleFileName(name) && !isWriterOwnName(name);
 }
 
 bool isValidNewProjectName(const QString& name) {
@@ -69,14 +71,24 @@ Status createProjectFolder(const QString& dirProjects, const QString& name) {
     // impossible to create, which is the refusal below.
     if (QFileInfo(folder).isDir())
         return Status::refusal(text::NameExists);
-    if (!QDir(dirProjects).mkdir(name))
-        return Status::refusal(text::NameNotValid);
-    QDir().mkpath(joinPath(folder, QStringLiteral("bin")));
+    // Made whole under a hidden name, then put in place: never seen without its bin folder.
+    StagedFiles made(dirProjects);
+    Status status = made.makeFolder(folder);
+    if (status.ok())
+        status = made.makeFolder(joinPath(folder, QStringLiteral("bin")));
+    if (status.ok())
+        status = made.commit();
+    if (!status.ok())
+        return Status::refusal(QFileInfo(folder).isDir() ? text::NameExists : text::NameNotValid);
     return Status::success();
 }
 
 QStringList Load_Existing_Configuration(const QString& dirProjects) {
-    return QDir(dirProjects).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QStringList names =
+        QDir(dirProjects).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    // Hidden on Linux already; on Windows a leading dot hides nothing.
+    names.removeIf([](const QString& name) { return isWriterOwnName(name); });
+    return names;
 }
 
 int Search_Open_Conf(const QStringList& names, const QString& name) {

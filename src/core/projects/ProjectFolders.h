@@ -12,8 +12,9 @@ namespace velmarix {
 // not one of the translated texts.
 inline constexpr const char* ProjectNotValidMessage = "Error! Project not Valid";
 
-// Whether `name` names one folder: not empty, not "." or "..", no path separator. Names from
-// the settings file or the command line must pass this before they become paths.
+// Whether `name` names one folder: not empty, not "." or "..", no path separator, not a name our
+// writers give what they are still making. Names from the settings file or the command line must
+// pass this before they become paths.
 bool isProjectFolderName(const QString& name);
 
 // Whether a new configuration may take `name`: a folder name that also holds none of the
@@ -27,12 +28,13 @@ bool projectFolderExists(const QString& dirProjects, const QString& name);
 // The communication settings file of the configuration in `projectDir`.
 QString parGenPath(const QString& projectDir);
 
-// Creates `dirProjects`/`name` and its `bin` folder, or refuses the name with text 45 (empty),
-// 43 (not a folder name, or refused by the file system) or 44 (that folder exists).
+// Creates `dirProjects`/`name` and its `bin` folder (made under a hidden name and put in place
+// whole), or refuses the name with text 45 (empty), 43 (not a folder name, or refused by the file
+// system) or 44 (that folder exists).
 Status createProjectFolder(const QString& dirProjects, const QString& name);
 
 // The configuration folders in `dirProjects`, in the file system's order; hidden and system
-// entries, files, "." and ".." are left out.
+// entries, files, "." and "..", and the folders our writers are still making are left out.
 QStringList Load_Existing_Configuration(const QString& dirProjects);
 
 // The first entry equal to `name` ignoring ASCII case, or -1.

@@ -4,6 +4,7 @@
 #include "localisation/Language.h"
 #include "projects/ProjectFolders.h"
 
+#include "common/CommitRecord.h"
 #include "common/Paths.h"
 
 #include <QDir>
@@ -38,6 +39,9 @@ Startup openSession(ProgramState& state, const QString& dirProgram, SessionOptio
     state.setProgramFolder(program, dataFolderFor(program, options.systemDataFolder));
     if (options.createWorkingFolders)
         state.createWorkingFolders();
+    // A batch or pull killed half-way is finished or undone before anything reads the
+    // configurations.
+    recoverCommits(state.Dir_Projects);
 
     const AppSettingsRead read = readAppSettings(state.Dir_Data);
     state.takeSettings(read.settings);

@@ -1,0 +1,345 @@
+#include "common/CommitRecord.h"
+
+#include "common/AtomicFile.h"
+#include "common/FileFailure.h"
+#include "common/LockedFile.h"
+#include "common/RegularFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace velmarix {
+
+namespace {
+
+const QString RecordPrefix = QStringLiteral(".velmarix-commit-");
+const QByteArray Header = "velmarix-commit 1";
+// A record names each file of a batch twice at most; far more than any batch file can ask for.
+constexpr qint64 MaxRecordBytes = qint64(1) << 30;
+constexpr qint64 MaxRecordLine = 64 << 10;
+
+QByteArray encoded(const QString& path) {
+    return QUrl::toPercentEncoding(path, "/\\:,() ");
+}
+
+QString decoded(const QByteArray& field) {
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(field));
+}
+
+// Something, or a link to nothing, stands at `path`.
+bool present(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool moveOver(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+    // Write-through: the move is on disk when this returns, as the folder's sync makes it on
+    // Linux. errno carries the reason for the caller's message.
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                    reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    errno = GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_SHARING_VIOLATION
+                ? EACCES
+                : EIO;
+    return false;
+#else
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
+// A folder goes into place only where nothing stands: a configuration someone made meanwhile
+// is theirs, not replaced.
+bool moveIntoEmptyPlace(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+    // Qt's move keeps a name's trailing blank, which Windows' plain paths would drop; it never
+    // replaces what stands at `to`.
+    if (QDir().rename(from, to))
+        return true;
+    errno = present(to) ? EEXIST : EIO;
+    return false;
+#else
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+#ifdef Q_OS_LINUX
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+#endif
+    // A file system without the no-replace move: the check and the move are two steps.
+    if (present(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(source.constData(), target.constData()) == 0;
+#endif
+}
+
+// What the checks found at `to` is still there: a regular file or nothing.
+Status stillReplaceable(const QString& to) {
+    const QFileInfo found(to);
+    if (found.isSymLink() || (found.exists() && !found.isFile()))
+        return fileFailure("write", to, QStringLiteral("it is not a regular file"));
+    return Status::success();
+}
+
+void removeTree(const QString& folder) {
+    QDir(folder).removeRecursively();
+}
+
+// Takes back every step, in reverse; true when each could be. Run again after a kill, it
+// finds what it did already and goes on.
+bool undoSteps(const QList<CommitStep>& steps) {
+    bool whole = true;
+    for (auto step = steps.crbegin(); step != steps.crend(); ++step) {
+        if (present(step->from)) { // never moved
+            if (step->folder)
+                removeTree(step->from);
+            else
+                whole = QFile::remove(step->from) && whole;
+            continue;
+        }
+        if (step->folder) {
+            if (present(step->to) && !moveIntoEmptyPlace(step->to, step->from))
+                whole = false;
+            else
+                removeTree(step->from);
+        } else if (!step->backup.isEmpty()) {
+            if (present(step->backup))
+                whole = moveOver(step->backup, step->to) && whole;
+        } else if (present(step->to)) {
+            whole = QFile::remove(step->to) && whole;
+        }
+    }
+    return whole;
+}
+
+// The record says the commit is being undone, so that a kill while undoing is undone further,
+// not finished.
+void noteUndo(const QString& recordPath) {
+    QFile record(recordPath);
+    if (record.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        record.write("undo\n");
+}
+
+void syncEverything() {
+#ifdef Q_OS_UNIX
+    ::sync();
+#endif
+}
+
+struct RecordRead {
+    bool ours = false;
+    bool sealed = false;
+    bool undoing = false;
+    QList<CommitStep> steps;
+};
+
+// The record's complete lines; a line cut short by a kill is not one.
+RecordRead readRecord(const QString& path) {
+    RecordRead read;
+    QFile file;
+    if (!openRegularFile(file, path).ok() || file.size() > MaxRecordBytes)
+        return read;
+    QHash<QString, qsizetype> fileStepAt; // by target
+    bool first = true;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine(MaxRecordLine);
+        if (!line.endsWith('\n'))
+            break;
+        const QByteArray text = line.chopped(1);
+        if (first) {
+            if (text != Header)
+                return read;
+            read.ours = true;
+            first = false;
+            continue;
+        }
+        const QList<QByteArray> fields = text.split('\t');
+        if (fields.front() == "stage" && fields.size() == 4) {
+            const bool folder = fields[3] == "folder";
+            read.steps.append({decoded(fields[1]), decoded(fields[2]), QString(), folder});
+            if (!folder)
+                fileStepAt.insert(read.steps.back().to, read.steps.size() - 1);
+        } else if (fields.front() == "backup" && fields.size() == 3) {
+            if (const auto at = fileStepAt.constFind(decoded(fields[1])); at != fileStepAt.cend())
+                read.steps[*at].backup = decoded(fields[2]);
+        } else if (text == "commit") {
+            read.sealed = true;
+        } else if (text == "undo") {
+            read.undoing = true;
+        }
+    }
+    return read;
+}
+
+} // namespace
+
+CommitRecord::~CommitRecord() {
+    if (file_ && !keep_)
+        file_->remove();
+}
+
+Result<std::unique_ptr<CommitRecord>> CommitRecord::start(const QString& folder) {
+    std::unique_ptr<CommitRecord> record(new CommitRecord);
+    const QString path = QDir(folder).filePath(
+        RecordPrefix + QStringLiteral("%1-%2")
+                           .arg(QCoreApplication::applicationPid())
+                           .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    Result<std::unique_ptr<LockedFile>> made = LockedFile::create(path, Header + '\n');
+    if (!made.ok())
+        return made.status();
+    record->file_ = std::move(made.value());
+    return record;
+}
+
+QString CommitRecord::path() const {
+    return file_->path();
+}
+
+Status CommitRecord::append(const QByteArray& line) {
+    // One write a line: a kill cuts at most the last one short, and that one is not read.
+    return file_->append(line + '\n');
+}
+
+Status CommitRecord::noteStep(const CommitStep& step) {
+    return append("stage\t" + encoded(step.from) + '\t' + encoded(step.to) + '\t' +
+                  (step.folder ? "folder" : "file"));
+}
+
+Status CommitRecord::noteBackup(const QString& to, const QString& backup) {
+    return append("backup\t" + encoded(to) + '\t' + encoded(backup));
+}
+
+Status CommitRecord::seal() {
+    if (const Status written = append("commit"); !written.ok())
+        return written;
+    return file_->sync();
+}
+
+Status moveCommitSteps(const QList<CommitStep>& steps, bool resuming, const QString& recordPath,
+                       bool& undone) {
+    undone = true;
+    for (const CommitStep& step : steps) {
+        if (resuming && !present(step.from))
+            continue;
+        Status moved = step.folder ? Status::success() : stillReplaceable(step.to);
+        if (moved.ok() &&
+            !(step.folder ? moveIntoEmptyPlace(step.from, step.to) : moveOver(step.from, step.to)))
+            moved = fileFailure(step.folder ? "create" : "write", step.to, systemErrorText(errno));
+        if (!moved.ok()) {
+            // Every step is taken back, those not reached included: their staged files go.
+            noteUndo(recordPath);
+            undone = undoSteps(steps);
+            return moved;
+        }
+    }
+    return Status::success();
+}
+
+void removeStaged(const QList<CommitStep>& steps) {
+    for (auto step = steps.crbegin(); step != steps.crend(); ++step) {
+        if (step->folder)
+            removeTree(step->from);
+        else
+            QFile::remove(step->from);
+    }
+}
+
+void removeBackups(const QList<CommitStep>& steps) {
+    for (const CommitStep& step : steps)
+        if (!step.backup.isEmpty())
+            QFile::remove(step.backup);
+}
+
+Status makeBackup(const QString& path, const QString& backup) {
+#ifdef Q_OS_WIN
+    if (CreateHardLinkW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(backup).utf16()),
+                        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                        nullptr))
+        return Status::success();
+#else
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) == 0)
+        return Status::success();
+#endif
+    // No second names here (FAT, some shares): a copy, on disk before any move.
+    QFile::remove(backup);
+    if (!QFile::copy(path, backup))
+        return fileFailure("write", backup, QStringLiteral("the old file cannot be kept aside"));
+    QFile copy(backup);
+    if (copy.open(QIODevice::ReadWrite)) {
+#ifdef Q_OS_WIN
+        ::_commit(copy.handle());
+#else
+        ::fsync(copy.handle());
+#endif
+    }
+    return Status::success();
+}
+
+bool isCommitRecordName(const QString& fileName) {
+    return fileName.startsWith(RecordPrefix);
+}
+
+RecoveredCommits recoverCommits(const QString& folder) {
+    RecoveredCommits recovered;
+    const QDir dir(folder);
+    // A record a program was killed making (".velmarix-commit-….tmp-PID-…") goes as any
+    // temporary file does.
+    removeLeftTemporaries(folder);
+    for (const QString& name : dir.entryList({RecordPrefix + QLatin1Char('*')},
+                                             QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.contains(QLatin1String(".tmp-")))
+            continue; // a running program's record in the making
+        const QString record = dir.filePath(name);
+        // Held: its program still runs, or another program is recovering it.
+        const std::unique_ptr<LockedFile> held = LockedFile::take(record);
+        if (!held)
+            continue;
+        const RecordRead read = readRecord(record);
+        if (!read.ours)
+            continue;
+        bool whole = true;
+        if (read.undoing) {
+            whole = undoSteps(read.steps);
+            ++recovered.undone;
+        } else if (read.sealed) {
+            bool undone = true;
+            if (moveCommitSteps(read.steps, true, record, undone).ok())
+                ++recovered.finished;
+            else
+                ++recovered.undone;
+            whole = undone;
+        } else {
+            removeStaged(read.steps);
+            ++recovered.undone;
+        }
+        if (!whole)
+            continue; // tried again by the next program; nothing is lost meanwhile
+        syncEverything();
+        removeBackups(read.steps);
+        held->remove();
+    }
+    return recovered;
+}
+
+} // namespace velmarix
