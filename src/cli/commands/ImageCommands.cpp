@@ -32,11 +32,14 @@ ExitCode runImage(CliContext& context, const QCommandLineParser& parser) {
         return *stop;
     // The window's step 4 builds from the defaults with its notice; a command line run would
     // pass an image of nothing but defaults for a configuration's own.
-    if (const QFileInfo parGen(context.state.File_ParGen); !parGen.exists() && !parGen.isSymLink())
-        return context.refuse(
-            QStringLiteral("%1 has no ParGen.xml: give it its settings first (set %2 ...)")
-                .arg(QDir::toNativeSeparators(context.state.Project_Dir),
-                     context.state.Project_Name));
+    if (const QFileInfo parGen(context.state.File_ParGen);
+        !parGen.exists() && !parGen.isSymLink()) {
+        context.err << messageOf(Status::refusal(text::ParGenMissing), context.state.Lang_Strings)
+                    << Qt::endl;
+        return context.refuse(QStringLiteral("Nothing was built: give it its settings first "
+                                             "(set %1 ...).")
+                                  .arg(context.state.Project_Name));
+    }
     const QString path =
         parser.isSet(output) ? parser.value(output) : bankBinPath(context.state.Project_Dir);
     // A file the user names may be anything of theirs; bank.bin is the image's own.
