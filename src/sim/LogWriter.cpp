@@ -1,5 +1,7 @@
 #include "LogWriter.h"
 
+#include "platform/StandardStream.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -46,6 +48,9 @@ struct LogWriter::Queue {
 #ifdef _WIN32
     // The writer's own thread handle, for cancelling its write.
     std::atomic<void*> writerThread{nullptr};
+    // A console is given the letters, not the bytes; nothing when the log goes elsewhere.
+    std::unique_ptr<platform::StandardStreamDevice> console =
+        platform::isTerminal(fd) ? std::make_unique<platform::StandardStreamDevice>(fd) : nullptr;
     std::atomic<bool> finished{false};
 #endif
 };
@@ -104,6 +109,10 @@ void LogWriter::line(const QString& text) {
 }
 
 bool LogWriter::writeOut(Queue& queue, const QByteArray& bytes, const std::stop_token& stop) {
+#ifdef _WIN32
+    if (queue.console)
+        return queue.console->write(bytes) == bytes.size();
+#endif
     qsizetype done = 0;
     while (done < bytes.size()) {
         // Stopping, the rest gets the last words' time; until then the wait is as long as it
