@@ -51,7 +51,7 @@ expect_text() { # WHAT EXPECTED ACTUAL
 expect_bytes() { # WHAT EXPECTED_PRINTF_FORMAT FILE
     printf "$2" >"$work/expected"
     cmp -s "$work/expected" "$3" ||
-        fail "$1: expected $(od -An -c "$work/expected" | tr -s ' '), got $(od -An -c "$3" | tr -s ' ')"
+        fail "$1: expected $(od -An -c "$work/expected" | tr -s ' \n' ' '), got $(od -An -c "$3" | tr -s ' \n' ' ')"
 }
 
 # (a) To a file and to a pipe: the UTF-8 bytes, LF line ends.
