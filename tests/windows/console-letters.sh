@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Letters outside ASCII reach a Windows console whole, and a pipe or a file as UTF-8 with LF:
 # velmarix-cli.exe lists "Kessel Süd" and names a folder under "Jörg Müller" on standard error;
-# kt40853-sim.exe logs that folder. Wine gives a program started on a pseudo-terminal a console
+# TCP_40853_Update.exe --headless names an image there, kt40853-sim.exe logs that folder, and
+# velmarix.exe --version keeps LF. Wine gives a program started on a pseudo-terminal a console
 # whose text reaches the terminal as UTF-8, so `script` runs each on one and the letters are read
 # back from it.
 #   console-letters.sh LINUX_BIN WINDOWS_BUILD PREFIX_DIR
-# Loopback only: the simulator is asked nothing; Wine binds it to a port of this test's own.
+# Loopback only: the simulator is asked nothing, Wine binds it to a port of this test's own; the
+# updater stops at its missing image before it sends anything.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-env.sh" "$2" "$3"
@@ -30,6 +32,7 @@ fail() {
 
 # The commands script's shell runs read these.
 export WINE_PROGRAM=$wine CLI="$winbin/velmarix-cli.exe" SIM="$winbin/kt40853-sim.exe"
+export UPDATER="$winbin/TCP_40853_Update.exe" IMAGE
 export ROOT MISSING OUT ERR
 mkdir -p "$work/Jörg Müller"
 ROOT=$(winpath "$work/Jörg Müller")
@@ -73,6 +76,22 @@ expect_text "a message naming the folder, on a console" \
     "velmarix-cli: --root: $MISSING does not exist
 Try 'velmarix-cli --help'." \
     "$(on_terminal '"$WINE_PROGRAM" "$CLI" --root "$MISSING" list >"$OUT"')"
+
+# The updater's report: nothing is sent, its image is missing (nothing listens at that port).
+IMAGE="$ROOT\\bank.bin"
+updater_said="Checking the configuration image $IMAGE
+Cannot read \"$IMAGE\": it is not a regular file
+Update failed."
+win "$UPDATER" --headless 127.0.0.1 36972 NO NO PW NO fw.sim "$IMAGE" >"$work/updater.file" 2>&1
+printf '%s\n' "$updater_said" >"$work/updater.expected"
+cmp -s "$work/updater.expected" "$work/updater.file" ||
+    fail "the updater's report to a file: $(od -An -c "$work/updater.file" | tr -s ' \n' ' ')"
+expect_text "the updater's report on a console" "$updater_said" \
+    "$(on_terminal '"$WINE_PROGRAM" "$UPDATER" --headless 127.0.0.1 36972 NO NO PW NO fw.sim "$IMAGE"')"
+# The configurator's --version, ASCII, keeps its LF too.
+win "$winbin/velmarix.exe" --version >"$work/version.file" 2>/dev/null
+grep -qx 'velmarix [0-9.]*' "$work/version.file" && ! grep -q $'\r' "$work/version.file" ||
+    fail "velmarix.exe --version to a file: $(od -An -c "$work/version.file" | tr -s ' \n' ' ')"
 
 # The simulator's log on a console, ended by Ctrl-C (Wine turns SIGINT into it).
 port=36971
