@@ -55,9 +55,10 @@ public:
     // Returns the exit code to stop with.
     std::optional<ExitCode> writeImageToSend(const QString& path, bool force);
 
-    // Writes a file's bytes to standard output as they are, after any text printed through
-    // `out`. A terminal is given them only when they are UTF-8 text, as its letters; anything
-    // else is refused there. The driver checks at the end that everything arrived.
+    // Writes bytes (a JSON document, a language file) to standard output as they are, after any
+    // text printed through `out`. A terminal is given them only when they are UTF-8 text, as its
+    // letters; anything else is refused there. The driver checks at the end that everything
+    // arrived.
     ExitCode writeOut(const QByteArray& bytes);
 
 private:

@@ -65,6 +65,7 @@ public:
     StandardStreamDevice& outDevice() { return outDevice_; }
 
 private:
+    // Made before the streams that write to them, and gone after.
     StandardStreamDevice outDevice_{kStandardOutput};
     StandardStreamDevice errDevice_{kStandardError};
 

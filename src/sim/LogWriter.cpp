@@ -38,7 +38,7 @@ constexpr int kRoomWaitMs = 20;
 } // namespace
 
 struct LogWriter::Queue {
-    explicit Queue(int descriptor) : fd(descriptor) {}
+    explicit Queue(int descriptor);
     const int fd;
     std::mutex mutex;
     std::condition_variable_any wake;
@@ -54,6 +54,11 @@ struct LogWriter::Queue {
     std::atomic<bool> finished{false};
 #endif
 };
+
+LogWriter::Queue::Queue(int descriptor) : fd(descriptor) {
+    // LF line ends to a pipe or a file, as every program writes them.
+    platform::prepareStandardStream(fd);
+}
 
 LogWriter::LogWriter(int fd)
     : queue_(std::make_shared<Queue>(fd)),

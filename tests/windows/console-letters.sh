@@ -119,5 +119,26 @@ expect_text "the simulator's log on a console" \
     "kt40853-sim listening on $LISTEN, files in $ROOT
 kt40853-sim stopped" "$sim_said"
 
+# ... and to a file, where its lines end with LF. Started here, not through `win`, so that the
+# signal reaches it.
+"$wine" "$SIM" --listen "$LISTEN" --dir "$ROOT" >"$work/sim.file" 2>/dev/null &
+sim_pid=$!
+for _ in $(seq 150); do
+    grep -q "files in" "$work/sim.file" 2>/dev/null && break
+    sleep 0.1
+done
+kill -INT "$sim_pid"
+for _ in $(seq 50); do
+    kill -0 "$sim_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -KILL "$sim_pid" 2>/dev/null
+wait "$sim_pid" 2>/dev/null
+sim_pid=
+printf '%s\n' "kt40853-sim listening on $LISTEN, files in $ROOT" "kt40853-sim stopped" \
+    >"$work/sim.expected"
+cmp -s "$work/sim.expected" "$work/sim.file" ||
+    fail "the simulator's log to a file: $(od -An -c "$work/sim.file" | tr -s ' \n' ' ')"
+
 [ "$failed" -eq 0 ] && echo "PASS: every letter on the console, UTF-8 with LF in files and pipes"
 exit "$failed"
