@@ -11,15 +11,15 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-env.sh" "$2" "$3"
-for tool in script perl pgrep; do
+for tool in script perl; do
     command -v "$tool" >/dev/null ||
-        { echo "SKIPPED: no $tool (Debian's bsdutils, perl-base and procps)"; exit 77; }
+        { echo "SKIPPED: no $tool (Debian's bsdutils and perl-base)"; exit 77; }
 done
 work=$(mktemp -d)
 sim_pid=
 script_pid=
 cleanup() {
-    [ -n "$sim_pid" ] && kill -KILL "$sim_pid" "$script_pid" 2>/dev/null
+    for pid in $sim_pid $script_pid; do kill -KILL "$pid" 2>/dev/null; done
     wait 2>/dev/null
     rm -rf "$work"
 }
@@ -96,12 +96,13 @@ grep -qx 'velmarix [0-9.]*' "$work/version.file" && ! grep -q $'\r' "$work/versi
 # The simulator's log on a console, ended by Ctrl-C (Wine turns SIGINT into it).
 port=36971
 export LISTEN="127.0.0.1:$port"
-# script's shell becomes the simulator, so the signal goes to it by its own id.
-script -qfec 'stty cols 300; exec "$WINE_PROGRAM" "$SIM" --listen "$LISTEN" --dir "$ROOT" 2>/dev/null' \
+# script's shell becomes the simulator, so the signal goes to it by the id the shell wrote.
+export PID_FILE="$work/sim.pid"
+script -qfec 'stty cols 300; echo $$ >"$PID_FILE"; exec "$WINE_PROGRAM" "$SIM" --listen "$LISTEN" --dir "$ROOT" 2>/dev/null' \
     /dev/null </dev/null >"$work/sim.tty" &
 script_pid=$!
 for _ in $(seq 150); do
-    sim_pid=$(pgrep -P "$script_pid" | head -n 1)
+    sim_pid=$(cat "$PID_FILE" 2>/dev/null)
     [ -n "$sim_pid" ] && grep -q "files in" "$work/sim.tty" 2>/dev/null && break
     sleep 0.1
 done
@@ -111,9 +112,10 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 kill -0 "$script_pid" 2>/dev/null && fail "kt40853-sim.exe did not end on Ctrl-C within 5 s"
-kill -KILL "$sim_pid" "$script_pid" 2>/dev/null
+for pid in $sim_pid $script_pid; do kill -KILL "$pid" 2>/dev/null; done
 wait "$script_pid" 2>/dev/null
 sim_pid=
+script_pid=
 sim_said=$(screen_text <"$work/sim.tty")
 expect_text "the simulator's log on a console" \
     "kt40853-sim listening on $LISTEN, files in $ROOT
