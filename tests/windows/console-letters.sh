@@ -15,6 +15,8 @@ for tool in script perl; do
     command -v "$tool" >/dev/null ||
         { echo "SKIPPED: no $tool (Debian's bsdutils and perl-base)"; exit 77; }
 done
+# Wine reads arguments, file names and the terminal in the Unix locale's encoding.
+export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 sim_pid=
 script_pid=
@@ -106,7 +108,7 @@ for _ in $(seq 150); do
     [ -n "$sim_pid" ] && grep -q "files in" "$work/sim.tty" 2>/dev/null && break
     sleep 0.1
 done
-[ -n "$sim_pid" ] && kill -INT "$sim_pid"
+[ -n "$sim_pid" ] && kill -INT "$sim_pid" 2>/dev/null
 for _ in $(seq 50); do
     kill -0 "$script_pid" 2>/dev/null || break
     sleep 0.1
@@ -129,7 +131,7 @@ for _ in $(seq 150); do
     grep -q "files in" "$work/sim.file" 2>/dev/null && break
     sleep 0.1
 done
-kill -INT "$sim_pid"
+kill -INT "$sim_pid" 2>/dev/null
 for _ in $(seq 50); do
     kill -0 "$sim_pid" 2>/dev/null || break
     sleep 0.1
