@@ -2,6 +2,7 @@
 
 #include "common/BuildSettings.h"
 #include "gui/DesktopConfigurator.h"
+#include "platform/StandardStream.h"
 
 #include <QApplication>
 
@@ -13,6 +14,8 @@ namespace {
 // --help and --version are answered before any window or display is needed; every other
 // argument goes to Qt, as it always has.
 int answerWithoutWindow(int argc, char* argv[]) {
+    // LF line ends to a pipe or a file, as every program writes them.
+    velmarix::platform::prepareStandardStream(velmarix::platform::kStandardOutput);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
             std::printf("Usage: velmarix [--plant] [-h | --help] [-V | --version]\n\n"

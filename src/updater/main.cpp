@@ -7,6 +7,7 @@
 #include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
 #include "platform/Pinger.h"
+#include "platform/StandardStream.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -29,8 +30,7 @@ QStringList argumentsOf(int argc, char** argv) {
     return arguments;
 }
 
-int runHeadless(const UpdateRequest& request, const QString& address) {
-    QTextStream out(stdout);
+int runHeadless(const UpdateRequest& request, const QString& address, QTextStream& out) {
     updater::UpdateReport report;
     report.step = [&out](const QString& line) { out << line << Qt::endl; };
     report.progress = [](int) {};
@@ -62,15 +62,16 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     QStringList arguments = argumentsOf(argc, argv);
+    platform::StandardStreams streams;
     // Answered before any window or display is needed.
     if (arguments.size() == 1 && (arguments.front() == QLatin1String("--version") ||
                                   arguments.front() == QLatin1String("-V"))) {
-        QTextStream(stdout) << "TCP_40853_Update " << build::Version_Text << Qt::endl;
+        streams.out << "TCP_40853_Update " << build::Version_Text << Qt::endl;
         return 0;
     }
     if (arguments.size() == 1 && (arguments.front() == QLatin1String("--help") ||
                                   arguments.front() == QLatin1String("-h"))) {
-        QTextStream(stdout) << kUsage;
+        streams.out << kUsage;
         return 0;
     }
     const bool headless = !arguments.isEmpty() && arguments.front() == QLatin1String("--headless");
@@ -89,22 +90,22 @@ int main(int argc, char** argv) {
 
     if (headless) {
         if (!problem.isEmpty()) {
-            QTextStream(stderr) << "TCP_40853_Update: " << problem << Qt::endl;
+            streams.err << "TCP_40853_Update: " << problem << Qt::endl;
             return kUsageError;
         }
-        return runHeadless(request.value(), dottedText(*address));
+        return runHeadless(request.value(), dottedText(*address), streams.out);
     }
 
     if (!displayAvailable()) {
-        QTextStream(stderr) << "TCP_40853_Update: there is no display to open a window on; "
-                               "--headless before the parameters reports on this terminal."
-                            << Qt::endl;
+        streams.err << "TCP_40853_Update: there is no display to open a window on; "
+                       "--headless before the parameters reports on this terminal."
+                    << Qt::endl;
         return kUsageError;
     }
     QApplication application(argc, argv);
     if (!problem.isEmpty()) {
         // Started from the dialog, the user would not see a message on a terminal.
-        QTextStream(stderr) << "TCP_40853_Update: " << problem << Qt::endl;
+        streams.err << "TCP_40853_Update: " << problem << Qt::endl;
         QLabel message(problem);
         message.setTextFormat(Qt::PlainText);
         message.setWindowTitle(QStringLiteral("TCP_40853_Update"));
