@@ -5,6 +5,8 @@
 //   program_check window EXE [ARG...]  starts EXE as Explorer does (no console of ours), waits
 //   program_check window LNK           for its window, tells whether it has a console, closes it
 //   program_check press TEXT           clicks the installer's main button once it reads TEXT
+//   program_check ready TEXT           waits until it reads TEXT
+//   program_check page                 the page on show: its button's label and its heading
 // Exit 0 when what was asked for is there, 1 when not, 2 on wrong use.
 #include <windows.h>
 
@@ -182,7 +184,40 @@ BOOL CALLBACK installerWindow(HWND window, LPARAM parameter) {
     return TRUE;
 }
 
-int press(const wchar_t* text) {
+// The installer's page on show once its main button can be pressed: "LABEL<tab>HEADING", the
+// heading (Modern UI's title, or the welcome and finish pages' own) telling one page from the next.
+int page() {
+    for (int i = 0; i < 600; ++i) {
+        HWND dialog = nullptr;
+        EnumWindows(installerWindow, reinterpret_cast<LPARAM>(&dialog));
+        HWND button = dialog ? GetDlgItem(dialog, 1) : nullptr;
+        wchar_t label[64] = {};
+        wchar_t heading[256] = {};
+        if (dialog) {
+            GetDlgItemTextW(dialog, 1037, heading, 256);
+            if (heading[0] == 0) // the welcome and finish pages: their title is in the page
+                if (HWND inner = FindWindowExW(dialog, nullptr, nullptr, nullptr); inner)
+                    EnumChildWindows(
+                        dialog,
+                        [](HWND child, LPARAM out) -> BOOL {
+                            if (GetDlgCtrlID(child) == 1201 && IsWindowVisible(child)) {
+                                GetWindowTextW(child, reinterpret_cast<wchar_t*>(out), 256);
+                                return FALSE;
+                            }
+                            return TRUE;
+                        },
+                        reinterpret_cast<LPARAM>(heading));
+        }
+        if (button && IsWindowEnabled(button) && GetWindowTextW(button, label, 64) > 0) {
+            std::printf("%ls\t%ls\n", label, heading);
+            return 0;
+        }
+        Sleep(100);
+    }
+    return std::puts("no installer page"), 1;
+}
+
+int press(const wchar_t* text, bool click) {
     for (int i = 0; i < 600; ++i) {
         HWND dialog = nullptr;
         EnumWindows(installerWindow, reinterpret_cast<LPARAM>(&dialog));
@@ -192,7 +227,8 @@ int press(const wchar_t* text) {
             GetWindowTextW(button, label, 64);
         if (button && IsWindowEnabled(button) && std::wcscmp(label, text) == 0) {
             Sleep(500);
-            SendMessageW(button, BM_CLICK, 0, 0);
+            if (click)
+                PostMessageW(button, BM_CLICK, 0, 0); // a page may run its own loop
             return 0;
         }
         Sleep(100);
@@ -204,6 +240,8 @@ int press(const wchar_t* text) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 2 && std::wstring(argv[1]) == L"page")
+        return page();
     if (argc < 3)
         return 2;
     const std::wstring what = argv[1];
@@ -217,7 +255,11 @@ int wmain(int argc, wchar_t** argv) {
     else if (what == L"window")
         code = window(argc - 2, argv + 2);
     else if (what == L"press")
-        code = press(argv[2]);
+        code = press(argv[2], true);
+    else if (what == L"ready")
+        code = press(argv[2], false);
+    else if (what == L"page")
+        code = page();
     std::fflush(stdout);
     return code;
 }
