@@ -54,9 +54,9 @@ import -window root "$shots/velmarix-exe.png"
 wineserver -k
 # As from Explorer or the Start menu: a window, and no console beside it.
 "$wine" "$check" window '$portable_velmarix' >"$work/console.txt" 2>&1 ||
-    echo "velmarix.exe: failed" >>"$work/console.txt"
+    echo "NOT-A-WINDOW velmarix.exe" >>"$work/console.txt"
 "$wine" "$check" window '$portable_updater' 127.0.0.123 2007 NO NO NO NO none none \
-    >>"$work/console.txt" 2>&1 || echo "TCP_40853_Update.exe: failed" >>"$work/console.txt"
+    >>"$work/console.txt" 2>&1 || echo "NOT-A-WINDOW TCP_40853_Update.exe" >>"$work/console.txt"
 wineserver -k
 SCRIPT
 chmod +x "$work/start-velmarix.sh"
@@ -69,7 +69,7 @@ spread=$(identify -colorspace Gray -format '%[fx:standard_deviation]' "$shots/ve
 awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' ||
     { echo "FAIL: velmarix.exe painted nothing (spread $spread)"; code=1; }
 tr -d '\r' <"$work/console.txt"
-grep -q 'failed' "$work/console.txt" &&
+grep -q "NOT-A-WINDOW" "$work/console.txt" &&
     { echo "FAIL: a window program was not a window without a console"; code=1; }
 grep -q '^velmarix ' "$work/version.txt" ||
     { echo "FAIL: velmarix.exe --version said: $(cat "$work/version.txt")"; code=1; }

@@ -127,7 +127,9 @@ while IFS= read -r link; do
     look window "$(winpath "$link")" >"$work/window.txt" 2>&1 &
     window_pid=$!
     sleep 6
-    shot "shortcut-${name// /-}"
+    where=start-menu
+    [[ "$link" == *Desktop* ]] && where=desktop
+    shot "$where-${name// /-}"
     wait "$window_pid" || fail "the shortcut $name: $(tr '\n' ' ' <"$work/window.txt")"
     cat "$work/window.txt"
 done < <(shortcuts | sort)

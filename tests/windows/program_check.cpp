@@ -83,8 +83,8 @@ BOOL CALLBACK visibleWindowOf(HWND window, LPARAM parameter) {
     auto* search = reinterpret_cast<Search*>(parameter);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner == search->process && IsWindowVisible(window) &&
-        GetWindow(window, GW_OWNER) == nullptr) {
+    // Owned windows count: the Plant window opened alone belongs to the hidden main window.
+    if (owner == search->process && IsWindowVisible(window)) {
         search->window = window;
         return FALSE;
     }
