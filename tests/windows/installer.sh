@@ -124,14 +124,14 @@ while IFS= read -r link; do
     # The uninstaller's shortcut is not followed here (that would take the copy away).
     [ "$name" = "Uninstall Velmarix" ] && continue
     found=$((found + 1))
-    look window "$(winpath "$link")" >"$work/window.txt" 2>&1 &
+    VELMARIX_CHECK_HOLD_MS=4000 win "$check" window "$(winpath "$link")" >"$work/window.txt" 2>&1 &
     window_pid=$!
-    sleep 6
+    for _ in $(seq 120); do grep -q '^window: ' "$work/window.txt" && break; sleep 0.25; done
     where=start-menu
     [[ "$link" == *Desktop* ]] && where=desktop
     shot "$where-${name// /-}"
     wait "$window_pid" || fail "the shortcut $name: $(tr '\n' ' ' <"$work/window.txt")"
-    cat "$work/window.txt"
+    tr -d "\r" <"$work/window.txt"
 done < <(shortcuts | sort)
 [ "$found" -eq 3 ] || fail "$found shortcuts to programs, not 3 (Velmarix, Velmarix Plant, the desktop's)"
 

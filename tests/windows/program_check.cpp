@@ -15,6 +15,7 @@
 #include <shobjidl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <fstream>
 #include <string>
@@ -154,9 +155,13 @@ int window(int count, wchar_t** words) {
         std::puts("no window");
         code = 1;
     } else {
-        Sleep(1500); // painted, for the caller's screenshot
+        Sleep(1500); // painted
         GetWindowTextW(search.window, title, 256);
         std::printf("window: %ls\n", title);
+        std::fflush(stdout);
+        // Kept open while the caller, told by that line, takes its screenshot.
+        const wchar_t* hold = _wgetenv(L"VELMARIX_CHECK_HOLD_MS");
+        Sleep(hold ? static_cast<DWORD>(_wtoi(hold)) : 0);
     }
     if (AttachConsole(info.dwProcessId)) {
         std::puts("console: attached");
