@@ -6,6 +6,7 @@
 #include "UpdaterWindow.h"
 #include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
+#include "platform/ParentConsole.h"
 #include "platform/Pinger.h"
 #include "platform/StandardStream.h"
 
@@ -42,8 +43,12 @@ int runHeadless(const UpdateRequest& request, const QString& address, QTextStrea
 
 // Whether a window can be opened at all: without a display Qt would abort the program.
 bool displayAvailable() {
+#ifdef Q_OS_WIN
+    return true; // every desktop session has one
+#else
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
            qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+#endif
 }
 
 } // namespace
@@ -62,6 +67,11 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     QStringList arguments = argumentsOf(argc, argv);
+    const bool headless = !arguments.isEmpty() && arguments.front() == QLatin1String("--headless");
+    // Text goes to the console this was started from; the window needs none. Attached before
+    // the streams are first written, so they find it.
+    if (headless || (arguments.size() == 1 && arguments.front().startsWith(QLatin1Char('-'))))
+        platform::useParentConsole();
     platform::StandardStreams streams;
     // Answered before any window or display is needed.
     if (arguments.size() == 1 && (arguments.front() == QLatin1String("--version") ||
@@ -74,7 +84,6 @@ int main(int argc, char** argv) {
         streams.out << kUsage;
         return 0;
     }
-    const bool headless = !arguments.isEmpty() && arguments.front() == QLatin1String("--headless");
     if (headless)
         arguments.removeFirst();
 
