@@ -11,7 +11,15 @@ tools/fetch-atftpd.sh build-tsan
 cmake --build build-tsan -j"${JOBS:-2}" --target "${suites[@]}" velmarix-cli kt40853-sim \
     TCP_40853_Update
 cd build-tsan
-pattern="^($(IFS='|'; echo "${suites[*]}"))\$"
 # A race ends the program that saw it with an error, whatever the suite thought of its checks.
-TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1" \
-    ctest --output-on-failure -j"${JOBS:-2}" -R "$pattern"
+# The suites fork children that start threads; those children exec or exit at once.
+export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:die_after_fork=0"
+pattern="^($(IFS='|'; echo "${suites[*]}"))\$"
+ctest --output-on-failure -j"${JOBS:-2}" -R "$pattern" -E '^tst_stop_signals$'
+# ThreadSanitizer holds a signal back until a point of its choosing, so a third Ctrl-C that
+# puts back the default action and raises it again does not end the process under it: that
+# case runs in the other builds only.
+stopSignals=bin/tst_stop_signals
+[ -x "$stopSignals" ] || stopSignals=tests/tst_stop_signals
+mapfile -t cases < <("$stopSignals" -functions | sed 's/()$//' | grep -vx 'aThirdCtrlCEndsTheProcess')
+QT_QPA_PLATFORM=offscreen "$stopSignals" "${cases[@]}"
