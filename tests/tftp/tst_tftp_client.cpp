@@ -186,9 +186,12 @@ void TestTftpClient::theServersErrorReachesTheUser() {
 
 void TestTftpClient::optionsNeverAskedAreRefused_data() {
     QTest::addColumn<QByteArray>("answer");
-    QTest::newRow("an option never asked") << QByteArray("\0\6windowsize\0"
-                                                         "8\0",
-                                                         15);
+    QTest::newRow("an option never asked") << QByteArray("\0\6timeout\0"
+                                                         "5\0",
+                                                         12);
+    QTest::newRow("a larger window than asked") << QByteArray("\0\6windowsize\0"
+                                                              "32\0",
+                                                              16);
     QTest::newRow("larger blocks than asked") << QByteArray("\0\6blksize\0"
                                                             "4096\0",
                                                             15);
@@ -219,14 +222,15 @@ void TestTftpClient::aServerWithoutOptionsGets512ByteBlocks() {
     auto sent = std::async(std::launch::async, [&] { return client.put("bank.bin", file, {}); });
     const std::optional<Request> asked = parseRequest(device.request());
     QVERIFY(asked);
-    QCOMPARE(asked->options, (QList<Option>{{"blksize", "1024"}, {"tsize", "1100"}}));
+    QCOMPARE(asked->options,
+             (QList<Option>{{"blksize", "1428"}, {"windowsize", "16"}, {"tsize", "1100"}}));
     device.send(ack(0));
     QByteArray received;
     for (std::uint16_t block = 1; block <= 3; ++block) {
         const QByteArray packet = device.fromClient();
         QCOMPARE(opcodeOf(packet), std::uint16_t(DATA));
         QCOMPARE(blockOf(packet), block);
-        QCOMPARE(packet.size() - 4, block < 3 ? 512 : 1100 - 1024);
+        QCOMPARE(packet.size() - 4, block < 3 ? 512 : 1100 - 2 * 512);
         received += packet.mid(4);
         device.send(ack(block));
     }
