@@ -46,6 +46,7 @@ class TestWindowedTransfer : public QObject {
 private slots:
     void whatEachServerAgreesAndExactFiles_data();
     void whatEachServerAgreesAndExactFiles();
+    void aLossCostsAWindowAtMost_data();
     void aLossCostsAWindowAtMost();
     void blockNumbersWrapWithAWindow();
     void theReceiverAcknowledgesTheLastBlockInOrder();
@@ -137,16 +138,35 @@ void TestWindowedTransfer::whatEachServerAgreesAndExactFiles() {
     QVERIFY2(traffic.acksToServer <= windows + 2 + 4, qPrintable(QString::number(windows)));
 }
 
-// 10 % of the datagrams lost, 5 % twice, 10 % late (so later ones overtake them), either way,
-// with a window of 8: the files are exact, and no loss costs more than a window of blocks sent
-// again: repeats and late datagrams start no storm of repeats.
+void TestWindowedTransfer::aLossCostsAWindowAtMost_data() {
+    QTest::addColumn<QString>("relayAt");
+    QTest::addColumn<QString>("deviceAt");
+    QTest::addColumn<double>("drop");
+    QTest::addColumn<double>("duplicate");
+    QTest::addColumn<double>("delay");
+    // 10 % of the datagrams lost, 5 % twice, 10 % late (so later ones overtake them), either way.
+    QTest::newRow("lost, late and twice") << "127.0.171.1"
+                                          << "127.0.171.2" << 0.10 << 0.05 << 0.10;
+    // Repeats alone cost nothing: a repeated ACK is never answered with a window.
+    QTest::newRow("a fifth twice") << "127.0.171.3"
+                                   << "127.0.171.4" << 0.0 << 0.20 << 0.0;
+}
+
+// A 512 KiB firmware in windows of 8 through a network that loses, repeats and reorders: the
+// files are exact, and no lost or late datagram costs more than a window of blocks sent again;
+// repeats start no storm of repeats.
 void TestWindowedTransfer::aLossCostsAWindowAtMost() {
+    QFETCH(QString, relayAt);
+    QFETCH(QString, deviceAt);
+    QFETCH(double, drop);
+    QFETCH(double, duplicate);
+    QFETCH(double, delay);
     Server device;
-    QVERIFY(startSimulator(device, "127.0.171.2"));
-    const LossyRelay relay("127.0.171.1", "127.0.171.2", {0.10, 0.05, 0.10, 11});
+    QVERIFY(startSimulator(device, deviceAt));
+    const LossyRelay relay(relayAt, deviceAt, {drop, duplicate, delay, 11});
     tftp::ClientLimits limits;
     limits.windowSize = 8;
-    const tftp::TftpClient client(endpointAt("127.0.171.1"), limits);
+    const tftp::TftpClient client(endpointAt(relayAt), limits);
     const QByteArray firmware = firmwareBytes(512 << 10, 3);
     const int ideal = idealBlocks(firmware.size(), limits.blockSize);
 
