@@ -13,7 +13,7 @@ packages=(
     fonts-dejavu-core
     xvfb xauth imagemagick
     lintian appstream bash-completion libcap2-bin
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     g++-mingw-w64-x86-64 wine64
     # The Windows build (tools/windows-build.sh) and its tests under Wine, and its installer.
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix ninja-build qt6-base-dev-tools

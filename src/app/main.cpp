@@ -2,6 +2,8 @@
 
 #include "common/BuildSettings.h"
 #include "gui/DesktopConfigurator.h"
+#include "platform/ParentConsole.h"
+#include "platform/StandardStream.h"
 
 #include <QApplication>
 
@@ -10,11 +12,21 @@
 
 namespace {
 
+bool isArgument(const char* argument, const char* shortName, const char* longName) {
+    return std::strcmp(argument, shortName) == 0 || std::strcmp(argument, longName) == 0;
+}
+
 // --help and --version are answered before any window or display is needed; every other
 // argument goes to Qt, as it always has.
 int answerWithoutWindow(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+        const bool help = isArgument(argv[i], "-h", "--help");
+        if (!help && !isArgument(argv[i], "-V", "--version"))
+            continue;
+        velmarix::platform::useParentConsole();
+        // LF line ends to a pipe or a file, as every program writes them.
+        velmarix::platform::prepareStandardStream(velmarix::platform::kStandardOutput);
+        if (help) {
             std::printf("Usage: velmarix [--plant] [-h | --help] [-V | --version]\n\n"
                         "The configurator of KT40853 PROFIBUS DP / SNMP converters: new or open "
                         "a configuration,\nset its communication, write its GSD file and send "
@@ -24,10 +36,8 @@ int answerWithoutWindow(int argc, char* argv[]) {
                         "network\n"
                         "  -h, --help      show this help\n"
                         "  -V, --version   show the program's name and version\n");
-        } else if (std::strcmp(argv[i], "-V") == 0 || std::strcmp(argv[i], "--version") == 0) {
-            std::printf("velmarix %s\n", velmarix::build::Version_Text);
         } else {
-            continue;
+            std::printf("velmarix %s\n", velmarix::build::Version_Text);
         }
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             std::perror("velmarix: cannot write to standard output");

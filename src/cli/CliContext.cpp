@@ -11,14 +11,14 @@
 #include "steps/DeviceImageUnit.h"
 
 #include <QFileInfo>
-
-#include <cstdio>
+#include <QStringDecoder>
 
 namespace velmarix::cli {
 
-CliContext::CliContext(const QString& root)
+CliContext::CliContext(const QString& root, platform::StandardStreams& streams)
     // Reading commands leave the program folder as they found it.
-    : startup(openSession(state, root, SessionOptions{false, {}})) {}
+    : startup(openSession(state, root, SessionOptions{false, {}})), out(streams.out),
+      err(streams.err), outDevice_(streams.outDevice()) {}
 
 ExitCode CliContext::refuse(int number) {
     return refuse(Status::refusal(number));
@@ -43,9 +43,20 @@ void CliContext::warn(const QString& message) {
     err << "velmarix-cli: warning: " << message << Qt::endl;
 }
 
-void CliContext::writeOut(const QByteArray& bytes) {
+ExitCode CliContext::writeOut(const QByteArray& bytes) {
     out.flush();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    if (platform::isTerminal(outDevice_.descriptor())) {
+        // Bytes that are not text would reach a console only through a conversion that
+        // changes them, and a terminal only as noise.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        [[maybe_unused]] const QString text = utf8.decode(bytes);
+        if (utf8.hasError())
+            return refuse(QStringLiteral("Standard output is a terminal, and these bytes are "
+                                         "not text: redirect it to a file."));
+    }
+    // A failed write is kept by the device, for the driver's check.
+    outDevice_.write(bytes);
+    return ExitCode::Success;
 }
 
 std::optional<ExitCode> CliContext::openProjectArgument(const QCommandLineParser& parser) {

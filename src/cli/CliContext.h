@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "common/Status.h"
+#include "platform/StandardStream.h"
 #include "session/Session.h"
 
 #include <QCommandLineParser>
@@ -12,16 +13,16 @@
 namespace velmarix::cli {
 
 // What every command works with: the program folder's state in the active language, and the
-// two output streams.
+// program's two output streams.
 class CliContext {
 public:
-    explicit CliContext(const QString& root);
+    CliContext(const QString& root, platform::StandardStreams& streams);
 
     ProgramState state;
     // What the start-up read from Velmarix.xml and found wrong with it, if anything.
     Startup startup;
-    QTextStream out{stdout};
-    QTextStream err{stderr};
+    QTextStream& out;
+    QTextStream& err;
 
     // Prints text `number` of the string table and returns Refused.
     ExitCode refuse(int number);
@@ -54,11 +55,14 @@ public:
     // Returns the exit code to stop with.
     std::optional<ExitCode> writeImageToSend(const QString& path, bool force);
 
-    // Writes bytes to standard output as they are, after any text printed through `out`. The
-    // driver checks at the end that everything arrived.
-    void writeOut(const QByteArray& bytes);
+    // Writes bytes (a JSON document, a language file) to standard output as they are, after any
+    // text printed through `out`. A terminal is given them only when they are UTF-8 text, as its
+    // letters; anything else is refused there. The driver checks at the end that everything
+    // arrived.
+    ExitCode writeOut(const QByteArray& bytes);
 
 private:
+    platform::StandardStreamDevice& outDevice_;
     // Make_Bin from the active configuration's file as it stands, saved to `path`.
     std::optional<ExitCode> buildImage(const QString& path);
 };

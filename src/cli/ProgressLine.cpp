@@ -1,7 +1,5 @@
 #include "ProgressLine.h"
 
-#include "Terminal.h"
-
 #include <chrono>
 
 namespace velmarix::cli {
@@ -16,7 +14,7 @@ QString duration(qint64 seconds) {
 } // namespace
 
 ProgressLine::ProgressLine(std::function<Progress()> now)
-    : now_(std::move(now)), live_(isTerminal(stderr)) {
+    : now_(std::move(now)), live_(platform::isTerminal(platform::kStandardError)) {
     clock_.start();
     if (!live_)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StandardStream.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QTextStream>
@@ -36,7 +38,9 @@ private:
 
     std::function<Progress()> now_;
     bool live_;
-    QTextStream err_{stderr};
+    // A stream of its own, written from the ticker's thread.
+    platform::StandardStreamDevice device_{platform::kStandardError};
+    QTextStream err_{&device_};
     QElapsedTimer clock_;
     std::mutex mutex_;
     qsizetype drawn_ = 0;

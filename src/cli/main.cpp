@@ -5,11 +5,11 @@
 #include "common/BuildSettings.h"
 #include "common/FileFailure.h"
 #include "common/Paths.h"
+#include "platform/StandardStream.h"
 #include "session/Session.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDevice>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -206,21 +206,21 @@ std::optional<ExitCode> parseArguments(const Command& command, QCommandLineParse
     return std::nullopt;
 }
 
-// Why a stream could not write, in the words of the moment it failed (errno is long gone by
-// the time the program ends); empty when it could.
-QString writeFailure(QTextStream& stream) {
-    stream.flush();
-    if (stream.status() == QTextStream::Ok)
-        return {};
-    if (const auto* file = qobject_cast<const QFileDevice*>(stream.device());
-        file && file->error() != QFileDevice::NoError)
-        return file->errorString();
-    return QStringLiteral("the output was not written whole");
+// Why standard output could not write, in the words of the moment it failed (errno is long gone
+// by the time the program ends); empty when it could.
+QString writeFailure(velmarix::platform::StandardStreams& streams) {
+    streams.out.flush();
+    if (const QString failure = streams.outDevice().failure(); !failure.isEmpty())
+        return failure;
+    if (streams.out.status() != QTextStream::Ok)
+        return QStringLiteral("the output was not written whole");
+    return {};
 }
 
-// Everything but the final check that the output arrived; `outputError` says why the command's
-// own stream could not write, empty when it could.
-ExitCode runTool(QStringList args, QTextStream& out, QTextStream& err, QString& outputError) {
+// Everything but the final check that the output arrived.
+ExitCode runTool(QStringList args, velmarix::platform::StandardStreams& streams) {
+    QTextStream& out = streams.out;
+    QTextStream& err = streams.err;
     QString root = QCoreApplication::applicationDirPath();
     bool rootGiven = false;
     while (!args.isEmpty() && args.front().startsWith(u'-')) {
@@ -287,7 +287,7 @@ ExitCode runTool(QStringList args, QTextStream& out, QTextStream& err, QString& 
         return usageError(err, QStringLiteral("%1 needs %2").arg(first, choices));
     }
 
-    CliContext context(root);
+    CliContext context(root, streams);
     QCommandLineParser parser;
     ExitCode exit = ExitCode::Success;
     if (const std::optional<ExitCode> stop =
@@ -299,7 +299,6 @@ ExitCode runTool(QStringList args, QTextStream& out, QTextStream& err, QString& 
             context.warn(*context.startup.notice);
         exit = command->run(context, parser);
     }
-    outputError = writeFailure(context.out);
     return exit;
 }
 
@@ -313,19 +312,13 @@ int main(int argc, char* argv[]) {
     // A reader that went away is an error to report, not a reason to die without a word.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    QString outputError;
-    const ExitCode exit = runTool(app.arguments().mid(1), out, err, outputError);
+    velmarix::platform::StandardStreams streams;
+    const ExitCode exit = runTool(app.arguments().mid(1), streams);
 
     // Output that did not arrive (a full disk, a closed pipe) is a failure, whatever the command
     // thought.
-    if (outputError.isEmpty())
-        outputError = writeFailure(out);
-    if (outputError.isEmpty() && (std::fflush(stdout) != 0 || std::ferror(stdout)))
-        outputError = velmarix::systemErrorText(errno); // read at once, before any other call
-    if (!outputError.isEmpty()) {
-        err << "velmarix-cli: cannot write to standard output: " << outputError << Qt::endl;
+    if (const QString outputError = writeFailure(streams); !outputError.isEmpty()) {
+        streams.err << "velmarix-cli: cannot write to standard output: " << outputError << Qt::endl;
         return code(exit == ExitCode::Success ? ExitCode::Refused : exit);
     }
     return code(exit);

@@ -1,5 +1,7 @@
 #include "LogWriter.h"
 
+#include "platform/StandardStream.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -36,7 +38,7 @@ constexpr int kRoomWaitMs = 20;
 } // namespace
 
 struct LogWriter::Queue {
-    explicit Queue(int descriptor) : fd(descriptor) {}
+    explicit Queue(int descriptor);
     const int fd;
     std::mutex mutex;
     std::condition_variable_any wake;
@@ -46,9 +48,17 @@ struct LogWriter::Queue {
 #ifdef _WIN32
     // The writer's own thread handle, for cancelling its write.
     std::atomic<void*> writerThread{nullptr};
+    // A console is given the letters, not the bytes; nothing when the log goes elsewhere.
+    std::unique_ptr<platform::StandardStreamDevice> console =
+        platform::isTerminal(fd) ? std::make_unique<platform::StandardStreamDevice>(fd) : nullptr;
     std::atomic<bool> finished{false};
 #endif
 };
+
+LogWriter::Queue::Queue(int descriptor) : fd(descriptor) {
+    // LF line ends to a pipe or a file, as every program writes them.
+    platform::prepareStandardStream(fd);
+}
 
 LogWriter::LogWriter(int fd)
     : queue_(std::make_shared<Queue>(fd)),
@@ -104,6 +114,10 @@ void LogWriter::line(const QString& text) {
 }
 
 bool LogWriter::writeOut(Queue& queue, const QByteArray& bytes, const std::stop_token& stop) {
+#ifdef _WIN32
+    if (queue.console)
+        return queue.console->write(bytes) == bytes.size();
+#endif
     qsizetype done = 0;
     while (done < bytes.size()) {
         // Stopping, the rest gets the last words' time; until then the wait is as long as it

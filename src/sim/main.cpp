@@ -9,6 +9,7 @@
 #include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
 #include "plant/AddressRange.h"
+#include "platform/StandardStream.h"
 #include "platform/StopSignals.h"
 
 #include <QCommandLineParser>
@@ -122,7 +123,8 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt40853-sim"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(build::Version_Text));
-    QTextStream err(stderr);
+    platform::StandardStreams streams;
+    QTextStream& err = streams.err;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "A converter simulator: a TFTP server that keeps bank.bin (only a valid 2048-byte\n"
@@ -167,11 +169,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (parser.isSet(version)) {
-        QTextStream(stdout) << "kt40853-sim " << build::Version_Text << Qt::endl;
+        streams.out << "kt40853-sim " << build::Version_Text << Qt::endl;
         return 0;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        QTextStream(stdout) << parser.helpText();
+        streams.out << parser.helpText();
         return 0;
     }
     if (!parser.positionalArguments().isEmpty()) {

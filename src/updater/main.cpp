@@ -6,7 +6,9 @@
 #include "UpdaterWindow.h"
 #include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
+#include "platform/ParentConsole.h"
 #include "platform/Pinger.h"
+#include "platform/StandardStream.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -29,8 +31,7 @@ QStringList argumentsOf(int argc, char** argv) {
     return arguments;
 }
 
-int runHeadless(const UpdateRequest& request, const QString& address) {
-    QTextStream out(stdout);
+int runHeadless(const UpdateRequest& request, const QString& address, QTextStream& out) {
     updater::UpdateReport report;
     report.step = [&out](const QString& line) { out << line << Qt::endl; };
     report.progress = [](int) {};
@@ -42,8 +43,12 @@ int runHeadless(const UpdateRequest& request, const QString& address) {
 
 // Whether a window can be opened at all: without a display Qt would abort the program.
 bool displayAvailable() {
+#ifdef Q_OS_WIN
+    return true; // every desktop session has one
+#else
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
            qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+#endif
 }
 
 } // namespace
@@ -62,18 +67,23 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     QStringList arguments = argumentsOf(argc, argv);
+    const bool headless = !arguments.isEmpty() && arguments.front() == QLatin1String("--headless");
+    // Text goes to the console this was started from; the window needs none. Attached before
+    // the streams are first written, so they find it.
+    if (headless || (arguments.size() == 1 && arguments.front().startsWith(QLatin1Char('-'))))
+        platform::useParentConsole();
+    platform::StandardStreams streams;
     // Answered before any window or display is needed.
     if (arguments.size() == 1 && (arguments.front() == QLatin1String("--version") ||
                                   arguments.front() == QLatin1String("-V"))) {
-        QTextStream(stdout) << "TCP_40853_Update " << build::Version_Text << Qt::endl;
+        streams.out << "TCP_40853_Update " << build::Version_Text << Qt::endl;
         return 0;
     }
     if (arguments.size() == 1 && (arguments.front() == QLatin1String("--help") ||
                                   arguments.front() == QLatin1String("-h"))) {
-        QTextStream(stdout) << kUsage;
+        streams.out << kUsage;
         return 0;
     }
-    const bool headless = !arguments.isEmpty() && arguments.front() == QLatin1String("--headless");
     if (headless)
         arguments.removeFirst();
 
@@ -89,22 +99,22 @@ int main(int argc, char** argv) {
 
     if (headless) {
         if (!problem.isEmpty()) {
-            QTextStream(stderr) << "TCP_40853_Update: " << problem << Qt::endl;
+            streams.err << "TCP_40853_Update: " << problem << Qt::endl;
             return kUsageError;
         }
-        return runHeadless(request.value(), dottedText(*address));
+        return runHeadless(request.value(), dottedText(*address), streams.out);
     }
 
     if (!displayAvailable()) {
-        QTextStream(stderr) << "TCP_40853_Update: there is no display to open a window on; "
-                               "--headless before the parameters reports on this terminal."
-                            << Qt::endl;
+        streams.err << "TCP_40853_Update: there is no display to open a window on; "
+                       "--headless before the parameters reports on this terminal."
+                    << Qt::endl;
         return kUsageError;
     }
     QApplication application(argc, argv);
     if (!problem.isEmpty()) {
         // Started from the dialog, the user would not see a message on a terminal.
-        QTextStream(stderr) << "TCP_40853_Update: " << problem << Qt::endl;
+        streams.err << "TCP_40853_Update: " << problem << Qt::endl;
         QLabel message(problem);
         message.setTextFormat(Qt::PlainText);
         message.setWindowTitle(QStringLiteral("TCP_40853_Update"));

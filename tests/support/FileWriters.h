@@ -6,9 +6,9 @@
 #include "appsettings/SettingsFile.h"
 #include "common/AtomicFile.h"
 #include "gsd/GsdWriter.h"
-#include "steps/DeviceImageUnit.h"
 #include "localisation/LangExport.h"
 #include "pargen/ParGenFile.h"
+#include "steps/DeviceImageUnit.h"
 
 #include <QFile>
 #include <QString>

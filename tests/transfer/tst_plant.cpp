@@ -304,7 +304,8 @@ void TestPlant::rolloutThroughALossyNetwork() {
     QCOMPARE(here.run({"batch", file}).exitCode, 0);
     const Finished rollout = here.run(
         {"rollout", file, "--parallel", "8", "--no-firmware", "--no-read-firmware"}, 240000);
-    QVERIFY2(rollout.exitCode == 0, rollout.output.constData());
+    // The summary, which names each one that failed, is at the end.
+    QVERIFY2(rollout.exitCode == 0, rollout.output.right(1500).constData());
     QVERIFY2(rollout.output.contains("50 updated, 0 in step, 0 failed"),
              rollout.output.constData());
     for (int i = 1; i <= 50; ++i)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # velmarix-cli.exe under Wine writes the same files as the Linux velmarix-cli for the same
 # inputs: ParGen.xml, bank.bin and the GSD files of new, set, gsd, image and batch, byte for
-# byte, and says the same on stdout.
+# byte, and says the same on stdout, LF line ends included; its machine output (JSON, a language
+# file) redirected to a file is the same file byte for byte.
 #   cli-same-files.sh LINUX_BIN WINDOWS_BUILD PREFIX_DIR
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,8 +19,7 @@ Crème,10.1.2.21,255.255.0.0,,crème brûlée,125,0,244
 "Line 4, left",192.168.7.4,255.255.255.128,192.168.7.1,,3,17,9
 CSV
 
-# The same commands on each side, each in a root of its own; stdout kept, Windows line ends
-# made Unix ones.
+# The same commands on each side, each in a root of its own; stdout kept as it came.
 run_side() {
     local side=$1 root="$work/$1"
     shift
@@ -36,8 +36,17 @@ run_side() {
             --gsd-dir "$(path_for "$side" "$root/out/gsd")" --json || echo "failed with $?"
         echo "exit $?"
         # The listing comes in the file system's order, which differs between the two.
-        "${cli[@]}" --root "$(path_for "$side" "$root")" list | tr -d '\r' | sort
-    } 2>"$work/$side.err" | tr -d '\r' >"$work/$side.out"
+        "${cli[@]}" --root "$(path_for "$side" "$root")" list | sort
+        # Machine output as a script redirects it; the files are compared below.
+        "${cli[@]}" --root "$(path_for "$side" "$root")" batch "$(path_for "$side" "$work/plant.csv")" \
+            --dry-run --json >"$root/out/dry-run.json" || echo "failed with $?"
+        "${cli[@]}" --root "$(path_for "$side" "$root")" inspect --json \
+            "$(path_for "$side" "$root/out/pump1.bin")" >"$root/out/pump1.json" || echo "failed with $?"
+        "${cli[@]}" --root "$(path_for "$side" "$root")" lang table >"$root/out/table.json" ||
+            echo "failed with $?"
+        "${cli[@]}" --root "$(path_for "$side" "$root")" lang export >"$root/out/export.lng" ||
+            echo "failed with $?"
+    } 2>"$work/$side.err" >"$work/$side.out"
 }
 path_for() {
     if [ "$1" = windows ]; then winpath "$2"; else printf '%s' "$2"; fi

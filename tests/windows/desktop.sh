@@ -3,11 +3,13 @@
 # TCP_40853_Update.exe beside it, which updates the Linux simulator at 127.0.0.123:2007; the
 # Plant window finds that converter; velmarix.exe itself starts from a portable copy and paints.
 # The screenshots are kept in SHOTS_DIR, to be looked at.
-#   desktop.sh LINUX_BIN WINDOWS_BUILD PREFIX_DIR SHOTS_DIR
+# Both window programs, started as Explorer starts them, show their window with no console.
+#   desktop.sh LINUX_BIN WINDOWS_BUILD PREFIX_DIR SHOTS_DIR PROGRAM_CHECK_EXE
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 linux_bin=$1
 shots=$4
+check=$5
 . "$here/wine-env.sh" "$2" "$3"
 command -v xvfb-run >/dev/null || { echo "SKIPPED: no xvfb-run (package xvfb)"; exit 77; }
 work=$(mktemp -d)
@@ -40,6 +42,8 @@ code=$?
 portable="$work/portable"
 cp -r "$winbin" "$portable"
 rm -rf "$portable/PROJECTS" "$portable/MASTER" "$portable/Velmarix.xml"
+portable_velmarix="$(winpath "$portable/velmarix.exe")"
+portable_updater="$(winpath "$portable/TCP_40853_Update.exe")"
 cat >"$work/start-velmarix.sh" <<SCRIPT
 #!/usr/bin/env bash
 "$wine" "$portable/velmarix.exe" &
@@ -47,6 +51,12 @@ for _ in \$(seq 60); do [ -d "$portable/PROJECTS" ] && break; sleep 0.5; done
 sleep 3
 import -window root "$shots/velmarix-exe.png"
 "$wine" "$portable/velmarix.exe" --version >"$work/version.txt" 2>&1
+wineserver -k
+# As from Explorer or the Start menu: a window, and no console beside it.
+"$wine" "$check" window '$portable_velmarix' >"$work/console.txt" 2>&1 ||
+    echo "NOT-A-WINDOW velmarix.exe" >>"$work/console.txt"
+"$wine" "$check" window '$portable_updater' 127.0.0.123 2007 NO NO NO NO none none \
+    >>"$work/console.txt" 2>&1 || echo "NOT-A-WINDOW TCP_40853_Update.exe" >>"$work/console.txt"
 wineserver -k
 SCRIPT
 chmod +x "$work/start-velmarix.sh"
@@ -58,6 +68,9 @@ spread=$(identify -colorspace Gray -format '%[fx:standard_deviation]' "$shots/ve
     2>/dev/null || echo 0)
 awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' ||
     { echo "FAIL: velmarix.exe painted nothing (spread $spread)"; code=1; }
+tr -d '\r' <"$work/console.txt"
+grep -q "NOT-A-WINDOW" "$work/console.txt" &&
+    { echo "FAIL: a window program was not a window without a console"; code=1; }
 grep -q '^velmarix ' "$work/version.txt" ||
     { echo "FAIL: velmarix.exe --version said: $(cat "$work/version.txt")"; code=1; }
 

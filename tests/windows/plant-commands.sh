@@ -55,6 +55,9 @@ run_side() {
         echo "# scan"
         "${run[@]}" --root "$r" scan 127.0.71.1-127.0.71.6 --json
         echo "exit $?"
+        # The batch file a scan writes, redirected as a script does: compared byte for byte.
+        "${run[@]}" --root "$r" scan 127.0.71.1-127.0.71.5 --csv >"$work/$side.csv"
+        echo "exit $?"
         echo "# audit"
         "${run[@]}" --root "$r" audit --json
         echo "exit $?"
@@ -64,7 +67,7 @@ run_side() {
         echo "# audit after"
         "${run[@]}" --root "$r" audit --json
         echo "exit $?"
-    } 2>"$work/$side.err" | tr -d '\r' >"$work/$side.out"
+    } 2>"$work/$side.err" >"$work/$side.out"
     stop_plant
 }
 path_for() {
@@ -85,10 +88,16 @@ if ! diff -u <(normalized "$work/linux.out") <(normalized "$work/windows.out"); 
     echo "FAIL: velmarix-cli.exe and velmarix-cli said different things of the same plant"
     failed=1
 fi
-if ! diff -u <(tr -d '\r' <"$work/linux.err") <(tr -d '\r' <"$work/windows.err"); then
+if ! diff -u "$work/linux.err" "$work/windows.err"; then
     echo "FAIL: their complaints differ"
     failed=1
 fi
+if ! cmp "$work/linux.csv" "$work/windows.csv"; then
+    echo "FAIL: scan --csv wrote another file on Windows"
+    diff -u <(od -c "$work/linux.csv") <(od -c "$work/windows.csv") | head -20
+    failed=1
+fi
+grep -q '^name,ip' "$work/windows.csv" || { echo "FAIL: scan --csv wrote no batch file"; failed=1; }
 for n in 1 2 3 4; do
     if ! cmp -s "$work/device-linux/127.0.71.$n/bank.bin" "$work/device-windows/127.0.71.$n/bank.bin"; then
         echo "FAIL: converter 127.0.71.$n holds another image after the Windows rollout"

@@ -27,10 +27,9 @@ ExitCode runTable(CliContext& context, const QCommandLineParser& parser) {
             !read.ok())
             return context.refuse(read);
     }
-    context.writeOut(
+    return context.writeOut(
         QJsonDocument(QJsonArray::fromStringList(table.all())).toJson(QJsonDocument::Compact) +
         '\n');
-    return ExitCode::Success;
 }
 
 ExitCode runExport(CliContext& context, const QCommandLineParser& parser) {
@@ -41,8 +40,7 @@ ExitCode runExport(CliContext& context, const QCommandLineParser& parser) {
         const Status written = writeFileAtomically(parser.value(output), bytes);
         return written.ok() ? ExitCode::Success : context.refuse(written);
     }
-    context.writeOut(bytes);
-    return ExitCode::Success;
+    return context.writeOut(bytes);
 }
 
 QString reasonOf(LangLine::Verdict why) {

@@ -10,12 +10,12 @@
 #include "PlantPlan.h"
 #include "PlantStates.h"
 #include "ProgressLine.h"
-#include "Terminal.h"
 #include "common/Ipv4Text.h"
 #include "common/TerminalText.h"
 #include "plant/AddressRange.h"
 #include "plant/ConverterImage.h"
 #include "plant/ScanCsv.h"
+#include "platform/StandardStream.h"
 #include "platform/StopSignals.h"
 
 #include <QJsonDocument>
@@ -145,7 +145,7 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
         (busy > 0 ? QStringLiteral(", %1 busy, not read").arg(busy) : QString()) +
         (notLooked > 0 ? QStringLiteral(", %1 not looked at").arg(notLooked) : QString());
     if (parser.isSet(csv)) {
-        printCsv(context.out, probes, isTerminal(stdout));
+        printCsv(context.out, probes, platform::isTerminal(platform::kStandardOutput));
         // The file holds only converters: what was seen goes where a person reads it.
         context.err << summary << Qt::endl;
     } else if (parser.isSet(json)) {

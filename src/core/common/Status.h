@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 #include <utility>
 
@@ -46,11 +47,18 @@ public:
     bool ok() const { return status_.ok(); }
     const Status& status() const { return status_; }
     const QString& error() const { return status_.error(); }
-    const T& value() const { return *value_; }
-    T& value() { return *value_; }
-    const T* operator->() const { return &*value_; }
+    // Only after ok(): asked of a failure, the program stops saying so, never reads nothing.
+    const T& value() const { return *checked(); }
+    T& value() { return *const_cast<T*>(checked()); }
+    const T* operator->() const { return checked(); }
 
 private:
+    const T* checked() const {
+        if (!value_)
+            qFatal("Result::value() of a failure: %s", qUtf8Printable(status_.error()));
+        return &*value_;
+    }
+
     Status status_ = Status::success();
     std::optional<T> value_;
 };

@@ -1,0 +1,7 @@
+#include "ParentConsole.h"
+
+namespace velmarix::platform {
+
+void useParentConsole() {}
+
+} // namespace velmarix::platform
