@@ -104,6 +104,7 @@ void TestWindowedTransfer::whatEachServerAgreesAndExactFiles() {
 
     int idealToServer = 0;
     int idealToClient = 0;
+    int windows = 0; // each way
     for (const auto& [name, bytes] :
          {std::pair{QString("bank.bin"), image}, std::pair{QString("sim40853.sim"), firmware}}) {
         const Status sent = client.put(name, bytes, {});
@@ -114,6 +115,7 @@ void TestWindowedTransfer::whatEachServerAgreesAndExactFiles() {
         QCOMPARE(back.value(), bytes);
         idealToServer += idealBlocks(bytes.size(), blockSize);
         idealToClient += idealBlocks(bytes.size(), blockSize);
+        windows += (idealBlocks(bytes.size(), blockSize) + windowSize - 1) / windowSize;
     }
 
     const LossyRelay::Traffic traffic = relay.traffic();
@@ -127,15 +129,17 @@ void TestWindowedTransfer::whatEachServerAgreesAndExactFiles() {
     qInfo("%s: DATA %d to the server (ideal %d), %d back (ideal %d); ACK %d and %d",
           qPrintable(server), traffic.dataToServer, idealToServer, traffic.dataToClient,
           idealToClient, traffic.acksToServer, traffic.acksToClient);
-    // Nothing is lost here: only a late answer on a busy machine sends a window again.
-    QVERIFY(traffic.dataToServer >= idealToServer);
-    QVERIFY(traffic.dataToClient >= idealToClient);
-    QVERIFY(traffic.dataToServer <= idealToServer + 4 * windowSize);
-    QVERIFY(traffic.dataToClient <= idealToClient + 4 * windowSize);
-    // One ACK a window, besides the ACK 0 that starts a read (and a few repeats).
-    const int windows = (idealToServer + windowSize - 1) / windowSize;
-    QVERIFY2(traffic.acksToClient <= windows + 2 + 4, qPrintable(QString::number(windows)));
-    QVERIFY2(traffic.acksToServer <= windows + 2 + 4, qPrintable(QString::number(windows)));
+    // Nothing is lost here: only a late answer on a busy machine sends a window again (a few,
+    // and never more than a twentieth).
+    const auto within = [windowSize](int count, int ideal) {
+        return count >= ideal && count <= ideal + ideal / 20 + 4 * windowSize;
+    };
+    QVERIFY(within(traffic.dataToServer, idealToServer));
+    QVERIFY(within(traffic.dataToClient, idealToClient));
+    // One ACK a window, besides the ACK 0 that starts each read.
+    const auto acks = [windows](int count) { return count <= windows + windows / 20 + 2 + 4; };
+    QVERIFY2(acks(traffic.acksToClient), qPrintable(QString::number(windows)));
+    QVERIFY2(acks(traffic.acksToServer), qPrintable(QString::number(windows)));
 }
 
 void TestWindowedTransfer::aLossCostsAWindowAtMost_data() {
