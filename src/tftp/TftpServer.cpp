@@ -94,7 +94,7 @@ private:
             agreed.append({QStringLiteral("blksize"), QString::number(terms_.blockSize)});
         }
         if (known.windowSize) {
-            terms_.windowSize = std::min(*known.windowSize, largestWindow_);
+            terms_.windowSize = std::min(*known.windowSize, std::max(largestWindow_, 1));
             agreed.append({QStringLiteral("windowsize"), QString::number(terms_.windowSize)});
         }
         if (known.transferSize)
