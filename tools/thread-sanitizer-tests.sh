@@ -13,7 +13,8 @@ cmake --build build-tsan -j"${JOBS:-2}" --target "${suites[@]}" velmarix-cli kt4
 cd build-tsan
 # A race ends the program that saw it with an error, whatever the suite thought of its checks.
 # The suites fork children that start threads; those children exec or exit at once.
-export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:die_after_fork=0"
+here=$(pwd)/..
+export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:die_after_fork=0:suppressions=$here/tools/tsan-suppressions.txt"
 pattern="^($(IFS='|'; echo "${suites[*]}"))\$"
 ctest --output-on-failure -j"${JOBS:-2}" -R "$pattern" -E '^tst_stop_signals$'
 # ThreadSanitizer holds a signal back until a point of its choosing, so a third Ctrl-C that

@@ -32,8 +32,11 @@ public:
             return UpdateOutcome::Done;
         }
         if (options.project || options.readProject) {
-            report_.step(QStringLiteral("Checking the configuration image %1")
-                             .arg(QDir::toNativeSeparators(request_.imagePath)));
+            // An image given is the one the configuration's checks built; the file is not read.
+            report_.step(image_ ? QStringLiteral("Checking the configuration image (saved as %1)")
+                                      .arg(QDir::toNativeSeparators(request_.imagePath))
+                                : QStringLiteral("Checking the configuration image %1")
+                                      .arg(QDir::toNativeSeparators(request_.imagePath)));
             QByteArray image;
             if (image_)
                 image = *image_;

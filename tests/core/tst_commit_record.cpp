@@ -121,6 +121,8 @@ class TestCommitRecord : public QObject {
 private slots:
     void recovery_data();
     void recovery();
+    void anUndoTriedTwiceTakesNothingOfAnothers();
+    void aRecordNamingFilesElsewhereIsNotFollowed();
     void runningProgramsRecordIsLeft();
     void newFolderShowsOnlyWhole();
     void leftTemporariesGoOnceTheirProcessIs_data();
@@ -163,6 +165,47 @@ void TestCommitRecord::recovery() {
     // All old or all new, and nothing else left: no staged file, no backup, no record.
     QCOMPARE(snapshot(projects.path()), finished ? commit.after() : commit.before);
     QCOMPARE(recoverCommits(projects.path()).finished + recoverCommits(projects.path()).undone, 0);
+}
+
+// An undo that could not take every step back is tried again by the next program. Meanwhile
+// someone made the folder the commit never reached: the second try puts back what the commit
+// changed and leaves that folder alone.
+void TestCommitRecord::anUndoTriedTwiceTakesNothingOfAnothers() {
+    QTemporaryDir projects;
+    CutCommit commit(projects.path());
+    commit.stage();
+    commit.move(2); // both files of A moved; N not reached
+    put(commit.record, commit.recordText(true, true));
+    // A's first file cannot be put back now: a folder stands in its place.
+    QVERIFY(QFile::remove(commit.steps[0].to));
+    QVERIFY(QDir().mkpath(commit.steps[0].to + "/in the way"));
+    recoverCommits(projects.path());
+    QVERIFY(QFileInfo::exists(commit.record)); // kept for another try
+
+    QVERIFY(QDir(commit.steps[0].to).removeRecursively());
+    put(commit.at("N/theirs.txt"), "someone else's");
+    recoverCommits(projects.path());
+    QMap<QString, QByteArray> expected = commit.before;
+    expected["N"] = "folder";
+    expected["N/theirs.txt"] = "someone else's";
+    QCOMPARE(snapshot(projects.path()), expected);
+}
+
+// A record whose names do not stand beside their targets (a damaged one, or one of a folder
+// copied from elsewhere) is not followed: nothing it names is moved or removed.
+void TestCommitRecord::aRecordNamingFilesElsewhereIsNotFollowed() {
+    QTemporaryDir projects;
+    QTemporaryDir elsewhere;
+    CutCommit commit(projects.path());
+    commit.stage();
+    commit.move(3);
+    put(elsewhere.path() + "/precious", "keep me");
+    commit.steps[2].from = elsewhere.path() + "/precious";
+    put(commit.record, commit.recordText(true, true));
+    const QMap<QString, QByteArray> before = snapshot(projects.path());
+    recoverCommits(projects.path());
+    QCOMPARE(snapshot(projects.path()), before);
+    QCOMPARE(snapshot(elsewhere.path()).value("precious"), QByteArray("keep me"));
 }
 
 void TestCommitRecord::runningProgramsRecordIsLeft() {

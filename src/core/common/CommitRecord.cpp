@@ -28,6 +28,12 @@ namespace velmarix {
 
 namespace {
 
+void syncEverything() {
+#ifdef Q_OS_UNIX
+    ::sync();
+#endif
+}
+
 const QString RecordPrefix = QStringLiteral(".velmarix-commit-");
 const QByteArray Header = "velmarix-commit 1";
 // A record names each file of a batch twice at most; far more than any batch file can ask for.
@@ -106,53 +112,64 @@ void removeTree(const QString& folder) {
     QDir(folder).removeRecursively();
 }
 
-// Takes back every step, in reverse; true when each could be. Run again after a kill, it
-// finds what it did already and goes on.
-bool undoSteps(const QList<CommitStep>& steps) {
-    bool whole = true;
-    for (auto step = steps.crbegin(); step != steps.crend(); ++step) {
-        if (present(step->from)) { // never moved
-            if (step->folder)
-                removeTree(step->from);
-            else
-                whole = QFile::remove(step->from) && whole;
-            continue;
-        }
-        if (step->folder) {
-            if (present(step->to) && !moveIntoEmptyPlace(step->to, step->from))
-                whole = false;
-            else
-                removeTree(step->from);
-        } else if (!step->backup.isEmpty()) {
-            if (present(step->backup))
-                whole = moveOver(step->backup, step->to) && whole;
-        } else if (present(step->to)) {
-            whole = QFile::remove(step->to) && whole;
-        }
-    }
-    return whole;
+void noteLine(const QString& recordPath, const QByteArray& line) {
+    QFile record(recordPath);
+    if (record.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        record.write(line);
 }
 
 // The record says the commit is being undone, so that a kill while undoing is undone further,
 // not finished.
 void noteUndo(const QString& recordPath) {
-    QFile record(recordPath);
-    if (record.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        record.write("undo\n");
+    noteLine(recordPath, "undo\n");
 }
 
-void syncEverything() {
-#ifdef Q_OS_UNIX
-    ::sync();
-#endif
+// Takes back every step that was moved, in reverse, and leaves every staged `from` where it
+// is: a `from` still there always means "not moved, or put back", so a second run (after a
+// kill, or after a step that could not be taken back) never mistakes a step it never reached
+// for one it moved, and never moves away what someone else made at its `to` meanwhile. Only
+// once all are back does the record say so ("restored") and the staged files go. True when
+// every step could be taken back.
+bool undoSteps(const QList<CommitStep>& steps, const QString& recordPath) {
+    bool whole = true;
+    for (auto step = steps.crbegin(); step != steps.crend(); ++step) {
+        if (present(step->from))
+            continue; // never moved, or put back already
+        if (step->folder) {
+            if (present(step->to) && !moveIntoEmptyPlace(step->to, step->from))
+                whole = false;
+        } else if (!step->backup.isEmpty()) {
+            if (present(step->backup))
+                whole = moveOver(step->backup, step->to) && whole;
+        } else if (present(step->to)) {
+            whole = moveOver(step->to, step->from) && whole; // a new file goes back to its stage
+        }
+    }
+    if (!whole)
+        return false;
+    syncEverything();
+    noteLine(recordPath, "restored\n");
+    removeStaged(steps);
+    return true;
 }
 
 struct RecordRead {
     bool ours = false;
     bool sealed = false;
     bool undoing = false;
+    bool restored = false; // undone: only the staged files and the backups are left to remove
     QList<CommitStep> steps;
 };
+
+// A staged file, a hidden folder or a backup stands beside what it stands for, under a hidden
+// name: a record naming anything else (damaged, or of another copy of the folder) is not
+// followed there.
+bool besideItsTarget(const QString& path, const QString& to) {
+    const QFileInfo at(path);
+    return !to.isEmpty() && at.fileName().startsWith(u'.') &&
+           at.absolutePath() == QFileInfo(to).absolutePath() &&
+           at.fileName() != QFileInfo(to).fileName();
+}
 
 // The record's complete lines; a line cut short by a kill is not one.
 RecordRead readRecord(const QString& path) {
@@ -177,16 +194,24 @@ RecordRead readRecord(const QString& path) {
         const QList<QByteArray> fields = text.split('\t');
         if (fields.front() == "stage" && fields.size() == 4) {
             const bool folder = fields[3] == "folder";
-            read.steps.append({decoded(fields[1]), decoded(fields[2]), QString(), folder});
+            const CommitStep step{decoded(fields[1]), decoded(fields[2]), QString(), folder};
+            if (!besideItsTarget(step.from, step.to))
+                return RecordRead{}; // not one of ours to follow
+            read.steps.append(step);
             if (!folder)
                 fileStepAt.insert(read.steps.back().to, read.steps.size() - 1);
         } else if (fields.front() == "backup" && fields.size() == 3) {
-            if (const auto at = fileStepAt.constFind(decoded(fields[1])); at != fileStepAt.cend())
-                read.steps[*at].backup = decoded(fields[2]);
+            const QString backup = decoded(fields[2]);
+            const auto at = fileStepAt.constFind(decoded(fields[1]));
+            if (at == fileStepAt.cend() || !besideItsTarget(backup, read.steps[*at].to))
+                return RecordRead{};
+            read.steps[*at].backup = backup;
         } else if (text == "commit") {
             read.sealed = true;
         } else if (text == "undo") {
             read.undoing = true;
+        } else if (text == "restored") {
+            read.restored = true;
         }
     }
     return read;
@@ -249,7 +274,7 @@ Status moveCommitSteps(const QList<CommitStep>& steps, bool resuming, const QStr
         if (!moved.ok()) {
             // Every step is taken back, those not reached included: their staged files go.
             noteUndo(recordPath);
-            undone = undoSteps(steps);
+            undone = undoSteps(steps, recordPath);
             return moved;
         }
     }
@@ -319,8 +344,11 @@ RecoveredCommits recoverCommits(const QString& folder) {
         if (!read.ours)
             continue;
         bool whole = true;
-        if (read.undoing) {
-            whole = undoSteps(read.steps);
+        if (read.restored) {
+            removeStaged(read.steps);
+            ++recovered.undone;
+        } else if (read.undoing) {
+            whole = undoSteps(read.steps, record);
             ++recovered.undone;
         } else if (read.sealed) {
             bool undone = true;

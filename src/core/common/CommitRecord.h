@@ -31,6 +31,7 @@ struct CommitStep {
 //   backup <TAB> to <TAB> backup
 //   commit                              every staged file on disk; no move before this line
 //   undo                                a move failed: the commit is being taken back
+//   restored                            every move taken back; the staged files may go
 //
 // Without the commit line, nothing at any `to` has changed and the commit is undone; with it,
 // the commit is finished (undone, after an undo line). The record is held locked by its program
