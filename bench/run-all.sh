@@ -73,8 +73,9 @@ make_rows 1000; make_rows 10000
 b1=$(for _ in 1 2 3; do batch_us 1000; done | median)
 b10=$(for _ in 1 2 3; do batch_us 10000; done | median)
 
-# 16 MiB of firmware out and back in 1024-byte blocks: our updater against the simulator, beside
-# curl's TFTP client against tftpd-hpa (which needs root), turn about, on loopback.
+# 16 MiB of firmware out and back on loopback, no delay: our updater against the simulator (1428-
+# byte blocks, windows of 16), beside curl's TFTP client in the same block size against tftpd-hpa
+# (which needs root), turn about.
 mkdir -p "$work/tftp/prog/MASTER" "$work/tftp/sim" "$work/tftp/hpa"
 chmod 777 "$work/tftp/hpa"
 head -c 16M /dev/urandom >"$work/tftp/prog/MASTER/sim40853.sim"
@@ -86,8 +87,8 @@ hpa_pid=$!
 sleep 0.5
 fw="$work/tftp/prog/MASTER/sim40853.sim"
 curl_both() {
-    curl -sS --tftp-blksize 1024 -T "$fw" tftp://127.0.0.61:2007/sim40853.sim &&
-        curl -sS --tftp-blksize 1024 -o "$work/tftp/back" tftp://127.0.0.61:2007/sim40853.sim
+    curl -sS --tftp-blksize 1428 -T "$fw" tftp://127.0.0.61:2007/sim40853.sim &&
+        curl -sS --tftp-blksize 1428 -o "$work/tftp/back" tftp://127.0.0.61:2007/sim40853.sim
 }
 : >"$work/ours"; : >"$work/curl"
 for _ in $(seq 5); do
@@ -119,11 +120,13 @@ row "longest stall: version check, no answer" "${stalls[1]} ms" "one frame: 16 m
 row "longest stall: waiting for the updater" "${stalls[2]} ms" "one frame: 16 ms" "$(ratio "${stalls[2]}" 16)" "<= 1"
 row "longest stall: Plant window, scan of a /24" "${plant_stalls[0]} ms" "one frame: 16 ms" "$(ratio "${plant_stalls[0]}" 16)" "<= 1"
 row "longest stall: Plant window, 50 updates" "${plant_stalls[1]} ms" "one frame: 16 ms" "$(ratio "${plant_stalls[1]}" 16)" "<= 1"
-row "16 MiB firmware out and back (updater, sim)" "$(ms "$tftp_ours")" "curl + tftpd-hpa: $(ms "$tftp_curl")" "$(ratio "$tftp_ours" "$tftp_curl")" "<= 1.1"
+row "16 MiB firmware out and back (updater, sim)" "$(ms "$tftp_ours")" "curl + tftpd-hpa: $(ms "$tftp_curl")" "$(ratio "$tftp_ours" "$tftp_curl")" "<= 1.0"
 row "peak memory after start-up" "$((mem_v / 1024)) MiB" "empty window: $((mem_m / 1024)) MiB" "$(ratio "$mem_v" "$mem_m")" "-"
 # The plant commands, on simulated plants (minutes: the one-address scans wait for each silent
 # TFTP port in turn).
 "$(dirname "$0")/plant.sh" "$build"
-# The transfer engine: a scan against its own pace, 16 MiB over a slow link against curl and
-# tftpd-hpa (about twelve minutes), the simulator under a flood.
+# Windowed transfers over a slow link (5 ms each way): 16 MiB against curl and tftpd-hpa and
+# against the window's floor, a rollout of 50 windowed against lock-step (about half an hour).
+"$(dirname "$0")/window.sh" "$build"
+# The transfer engine: a scan against its own pace, the simulator under a flood.
 "$(dirname "$0")/tftp.sh" "$build"

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # The transfer engine's figures against their yardsticks, on loopback: a scan of a /24 against
-# the floor its own pace sets, 16 MiB out and back over a slow link (5 ms each way) against curl
-# and tftpd-hpa over the same link, and the simulator under a flood of read requests that never
-# acknowledge. Needs root (tftpd-hpa, echo requests). Prints table rows for run-all.sh.
-# Usage: bench/tftp.sh [build-dir] [MiB over the slow link, default 16; 0 leaves it out]
+# the floor its own pace sets, and the simulator under a flood of read requests that never
+# acknowledge (the slow link is window.sh's). Needs root (echo requests). Prints table rows for
+# run-all.sh.
+# Usage: bench/tftp.sh [build-dir]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
-mib=${2:-16}
 here=$(cd "$(dirname "$0")" && pwd)
 cli="$build/bin/velmarix-cli"
 sim="$build/bin/kt40853-sim"
@@ -36,33 +35,7 @@ scan_us=$(($(now_us) - start))
 floor_us=$((256 * 5000))
 found=$(tail -1 "$work/scan.txt")
 
-# 16 MiB out and back over a link adding 5 ms each way: our updater and simulator, then curl's
-# client and tftpd-hpa, each through a relay of the same kind.
-mkdir -p "$work/prog/MASTER" "$work/dev" "$work/hpa"
-if [ "$mib" -gt 0 ]; then
-    chmod 777 "$work/hpa"
-    fw="$work/prog/MASTER/sim40853.sim"
-    head -c "${mib}M" /dev/urandom >"$fw"
-    "$sim" --listen 127.0.0.63:2007 --dir "$work/dev" >/dev/null 2>&1 &
-    pids+=($!)
-    /usr/sbin/in.tftpd --foreground --address 127.0.0.65:2007 --create --user root --secure \
-        "$work/hpa" >/dev/null 2>&1 &
-    pids+=($!)
-    python3 "$here/tftp/delay-relay.py" 127.0.0.62 127.0.0.63 5 &
-    pids+=($!)
-    python3 "$here/tftp/delay-relay.py" 127.0.0.64 127.0.0.65 5 &
-    pids+=($!)
-    sleep 0.5
-    start=$(now_us)
-    "$updater" --headless 127.0.0.62 2007 FW FR NO NO "$fw" "$work/prog/bank.bin" >"$work/ours.txt"
-    ours_us=$(($(now_us) - start))
-    start=$(now_us)
-    curl -sS --tftp-blksize 1024 -T "$fw" tftp://127.0.0.64:2007/sim40853.sim
-    curl -sS --tftp-blksize 1024 -o "$work/back" tftp://127.0.0.64:2007/sim40853.sim
-    curl_us=$(($(now_us) - start))
-    cmp -s "$fw" "$work/back" || echo "curl's read-back differs" >&2
-    cmp -s "$fw" "$work/dev/sim40853.sim" || echo "the simulator's firmware differs" >&2
-fi
+mkdir -p "$work/prog/MASTER"
 
 # 10 000 read requests that never acknowledge, from 500 ports, at 199 converters of a plant of
 # 200; meanwhile an update of the last one. Peak memory, descriptors and threads of the
@@ -122,9 +95,6 @@ read -r peak_fds peak_threads < <(awk 'BEGIN {f = 0; t = 0} {if ($1 > f) f = $1;
 
 row "scan of a /24, 50 converters, 204 no TFTP" "$(ms "$scan_us")" "256 starts 5 ms apart: $(ms "$floor_us")" "$(ratio "$scan_us" "$floor_us")" "<= 2.5 s"
 row "  (what it found)" "" "$found" "" ""
-if [ "$mib" -gt 0 ]; then
-    row "${mib} MiB out and back, 5 ms each way (ours)" "$(ms "$ours_us")" "curl + tftpd-hpa: $(ms "$curl_us")" "$(ratio "$ours_us" "$curl_us")" "<= 1.05"
-fi
 row "flood of 10 000 RRQs: simulator peak memory" "$((rss_kb / 1024)) MiB" "" "" "bounded"
 row "  peak descriptors / threads" "$peak_fds / $peak_threads" "bound: 2x200 + 2x2x128 + 64 / 2x128 + 3" "" "within"
 row "  an update of an untargeted converter" "$during" "" "" "succeeds"

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)tftp::opcodeOf(packet);
     (void)tftp::blockOf(packet);
     // Never more than was asked, and a refusal leaves the classic block size.
-    const tftp::OptionAnswer answer = tftp::readOptionAnswer(packet, 1024);
+    const tftp::OptionAnswer answer = tftp::readOptionAnswer(packet, 1024, 16);
     if (answer.blockSize < tftp::MinBlockSize || answer.blockSize > 1024)
         __builtin_trap();
     if (!answer.refusal.isEmpty() && answer.blockSize != tftp::DefaultBlockSize)

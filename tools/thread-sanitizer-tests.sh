@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 suites=(tst_tftp_client tst_tftp_server tst_simulator_protocol tst_lossy_transfer tst_fleet
-        tst_busy_retry tst_plant tst_plant_window tst_stop_signals)
+        tst_busy_retry tst_windowed_transfer tst_plant tst_plant_window tst_stop_signals)
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMARIX_SANITIZE_THREAD=ON \
     -DVELMARIX_BUILD_BENCHMARKS=OFF -DVELMARIX_BUILD_TOOLS=OFF > /dev/null
 tools/fetch-atftpd.sh build-tsan

@@ -2,7 +2,9 @@
 """A UDP relay on loopback that holds every datagram back a fixed time, either way, and keeps
 TFTP's transfer IDs apart: each client gets a socket of its own toward the server, and each of
 the server's ports a socket of the relay's own toward the client.
-Usage: delay-relay.py LISTEN_ADDRESS SERVER_ADDRESS DELAY_MS [PORT]"""
+Usage: delay-relay.py LISTEN_ADDRESS SERVER_ADDRESS DELAY_MS [PORT]
+Several links at once: LISTEN_ADDRESS and SERVER_ADDRESS as lists of the same length, separated
+by commas (the first listen address forwards to the first server address, and so on)."""
 import heapq
 import itertools
 import select
@@ -10,14 +12,19 @@ import socket
 import sys
 import time
 
-listen_address, server_address, delay_ms = sys.argv[1], sys.argv[2], float(sys.argv[3])
+listen_addresses, server_addresses = sys.argv[1].split(","), sys.argv[2].split(",")
+delay_ms = float(sys.argv[3])
 port = int(sys.argv[4]) if len(sys.argv) > 4 else 2007
 delay = delay_ms / 1000.0
+if len(listen_addresses) != len(server_addresses):
+    sys.exit("delay-relay.py: as many listen addresses as server addresses")
 
-
-listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-listener.bind((listen_address, port))
-upstream = {}    # client endpoint -> socket toward the server
+listeners = {}   # listening socket -> (its address, the server's address)
+for listen_address, server_address in zip(listen_addresses, server_addresses):
+    listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    listener.bind((listen_address, port))
+    listeners[listener] = (listen_address, server_address)
+upstream = {}    # (client endpoint, listen address) -> socket toward the server
 downstream = {}  # (client, server endpoint) -> socket toward the client
 roles = {}       # socket -> ("up", client) | ("down", upstream socket, server endpoint)
 pending = []     # (due, order, socket, to, bytes)
@@ -28,16 +35,17 @@ def schedule(sock, to, data):
     heapq.heappush(pending, (time.monotonic() + delay, next(order), sock, to, data))
 
 
-def socket_toward_server(client):
-    if client not in upstream:
+def socket_toward_server(client, listen_address):
+    key = (client, listen_address)
+    if key not in upstream:
         s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         s.bind(("127.0.0.1", 0))
-        upstream[client] = s
-        roles[s] = ("up", client)
-    return upstream[client]
+        upstream[key] = s
+        roles[s] = ("up", client, listen_address)
+    return upstream[key]
 
 
-def socket_toward_client(client, server, up):
+def socket_toward_client(client, server, up, listen_address):
     key = (client, server)
     if key not in downstream:
         s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -51,14 +59,15 @@ while True:
     wait = 0.05
     if pending:
         wait = max(0.0, min(wait, pending[0][0] - time.monotonic()))
-    readable, _, _ = select.select([listener] + list(roles), [], [], wait)
+    readable, _, _ = select.select(list(listeners) + list(roles), [], [], wait)
     for s in readable:
         data, sender = s.recvfrom(70000)
-        if s is listener:
-            schedule(socket_toward_server(sender), (server_address, port), data)
+        if s in listeners:
+            listen_address, server_address = listeners[s]
+            schedule(socket_toward_server(sender, listen_address), (server_address, port), data)
         elif roles[s][0] == "up":
-            client = roles[s][1]
-            schedule(socket_toward_client(client, sender, s), client, data)
+            _, client, listen_address = roles[s]
+            schedule(socket_toward_client(client, sender, s, listen_address), client, data)
         else:
             _, up, server = roles[s]
             schedule(up, server, data)

@@ -159,7 +159,11 @@ int main(int argc, char** argv) {
         QStringLiteral("refuse-uploads"),
         QStringLiteral("these converters of the fleet refuse every upload"),
         QStringLiteral("ADDRESS,..."));
-    parser.addOptions({listen, dir, fleet, loss, duplicate, seed, refuseUploads});
+    const QCommandLineOption noOptions(
+        QStringLiteral("no-options"),
+        QStringLiteral("answer as a minimal RFC 1350 server: every TFTP option is ignored\n"
+                       "(512-byte blocks, one at a time, no size)"));
+    parser.addOptions({listen, dir, fleet, loss, duplicate, seed, refuseUploads, noOptions});
     if (!parser.parse(QCoreApplication::arguments())) {
         err << parser.errorText() << Qt::endl;
         return 2;
@@ -214,6 +218,7 @@ int main(int argc, char** argv) {
     tftp::ServerLimits limits;
     limits.transfers = transfers;
     limits.keptAfterLastAck = plant ? static_cast<std::size_t>(sites->size()) : kConverterKept;
+    limits.options = !parser.isSet(noOptions);
 
     // The log never holds up a transfer or the ending, even when nobody reads it.
     sim::LogWriter log(fileno(stdout));

@@ -11,7 +11,9 @@
 // The one sending loop and the one receiving loop of a transfer, which the client and the
 // converter's server both run: blocks numbered from 1 and wrapping past 65535 to 0, the agreed
 // block size as a bound (a longer datagram is refused, never cut), repeats passed over, the
-// last ACK and the wait after it.
+// last ACK and the wait after it. Blocks go a window at a time (RFC 7440; a window of 1 is
+// RFC 1350's lock-step): the receiver acknowledges the window's last block, or the last block it
+// has in order when one is missing, and the sender goes on after the block acknowledged.
 namespace velmarix::tftp {
 
 // Our own reason to end a transfer; the loops send it to the peer as an error packet.
@@ -34,10 +36,17 @@ using BlockProgress = std::function<bool(qint64 done)>;
 // Up to `length` bytes of the file from `offset` (fewer only at its end), or why not.
 using BlockReader = std::function<std::variant<QByteArray, Refusal>(qint64 offset, int length)>;
 
-// Sends the file block by block to a peer that has agreed to take it (after its ACK 0 or the
-// OACK's answer). `lastBlockGoes` is told when the last block is about to go: what is left is
-// waiting for its ACK.
-LoopEnd sendBlocks(TransferChannel& channel, int blockSize, const BlockReader& read,
+// The block size and window both ends agreed on.
+struct BlockTerms {
+    int blockSize = DefaultBlockSize;
+    int windowSize = DefaultWindowSize;
+};
+
+// Sends the file a window at a time to a peer that has agreed to take it (after its ACK 0 or the
+// OACK's answer); on silence the window goes again from the first block not acknowledged.
+// `lastBlockGoes` is told when the last block is about to go first: what is left is waiting for
+// its ACK.
+LoopEnd sendBlocks(TransferChannel& channel, BlockTerms terms, const BlockReader& read,
                    const BlockProgress& progress, const std::function<void()>& lastBlockGoes = {});
 
 struct ReceiveSteps {
@@ -54,10 +63,12 @@ struct ReceiveSteps {
     BlockProgress progress;
 };
 
-// Receives the file block by block: `opening` (an ACK 0 or an OACK) is sent until block 1
-// comes, unless `firstBlock` is already at hand. After the last ACK it answers a repeated last
-// block a while (see ReceiveSteps::waitAfterLastAck).
-LoopEnd receiveBlocks(TransferChannel& channel, int blockSize, const QByteArray& opening,
+// Receives the file a window at a time: `opening` (an ACK 0 or an OACK) is sent until block 1
+// comes, unless `firstBlock` is already at hand. Blocks are taken in order only; a block ahead
+// of the one awaited is answered once with the ACK of the last block in order, and silence with
+// the same ACK. After the last ACK it answers a repeated last block a while (see
+// ReceiveSteps::waitAfterLastAck).
+LoopEnd receiveBlocks(TransferChannel& channel, BlockTerms terms, const QByteArray& opening,
                       std::optional<QByteArray> firstBlock, const ReceiveSteps& steps);
 
 } // namespace velmarix::tftp

@@ -44,23 +44,21 @@ public:
 
     Status put(const QString& name, const QByteArray& bytes) {
         const Awaited first = channel_.exchange(
-            request(WRQ, name,
-                    {{QStringLiteral("blksize"), QString::number(limits_.blockSize)},
-                     {QStringLiteral("tsize"), QString::number(bytes.size())}}),
-            [](const QByteArray& p) {
+            request(WRQ, name, asked(QString::number(bytes.size()))), [](const QByteArray& p) {
                 return opcodeOf(p) == OACK || (opcodeOf(p) == ACK && blockOf(p) == 0);
             });
         if (first.kind != Awaited::Kind::Accepted)
             return failed({first, std::nullopt});
-        int blockSize = DefaultBlockSize; // a plain ACK: the server takes no options
+        BlockTerms terms; // a plain ACK: the server takes no options
         if (opcodeOf(first.packet) == OACK) {
-            const OptionAnswer agreement = readOptionAnswer(first.packet, limits_.blockSize);
+            const OptionAnswer agreement =
+                readOptionAnswer(first.packet, limits_.blockSize, askedWindow());
             if (!agreement.refusal.isEmpty())
                 return refuse(OptionRefused, agreement.refusal);
-            blockSize = agreement.blockSize;
+            terms = {agreement.blockSize, agreement.windowSize};
         }
         const LoopEnd end = sendBlocks(
-            channel_, blockSize,
+            channel_, terms,
             [&bytes](qint64 offset, int length) -> std::variant<QByteArray, Refusal> {
                 return bytes.mid(offset, length);
             },
@@ -70,24 +68,22 @@ public:
 
     Result<QByteArray> get(const QString& name, qint64 maxBytes) {
         const Awaited first = channel_.exchange(
-            request(RRQ, name,
-                    {{QStringLiteral("blksize"), QString::number(limits_.blockSize)},
-                     {QStringLiteral("tsize"), QStringLiteral("0")}}),
-            [](const QByteArray& p) {
+            request(RRQ, name, asked(QStringLiteral("0"))), [](const QByteArray& p) {
                 return opcodeOf(p) == OACK || (opcodeOf(p) == DATA && blockOf(p) == 1);
             });
         if (first.kind != Awaited::Kind::Accepted)
             return failed({first, std::nullopt});
-        int blockSize = DefaultBlockSize;
+        BlockTerms terms;
         qint64 total = 0;
         std::optional<QByteArray> firstBlock = first.packet;
         if (opcodeOf(first.packet) == OACK) {
-            const OptionAnswer agreement = readOptionAnswer(first.packet, limits_.blockSize);
+            const OptionAnswer agreement =
+                readOptionAnswer(first.packet, limits_.blockSize, askedWindow());
             if (!agreement.refusal.isEmpty())
                 return refuse(OptionRefused, agreement.refusal);
             if (agreement.transferSize && *agreement.transferSize > maxBytes)
                 return refuse(DiskFull, tooLarge(maxBytes));
-            blockSize = agreement.blockSize;
+            terms = {agreement.blockSize, agreement.windowSize};
             total = agreement.transferSize.value_or(0);
             firstBlock.reset(); // block 1 answers our ACK 0
         }
@@ -100,14 +96,25 @@ public:
             return std::nullopt;
         };
         steps.progress = [this, total](qint64 done) { return tell(done, total); };
-        const LoopEnd end =
-            receiveBlocks(channel_, blockSize, ack(0), std::move(firstBlock), steps);
+        const LoopEnd end = receiveBlocks(channel_, terms, ack(0), std::move(firstBlock), steps);
         if (end)
             return failed(*end);
         return bytes;
     }
 
 private:
+    // The window asked for; 0 when none is (lock-step).
+    int askedWindow() const { return limits_.windowSize > 1 ? limits_.windowSize : 0; }
+
+    // The options of a request: the block size, the window when one is asked, the size.
+    QList<Option> asked(const QString& transferSize) const {
+        QList<Option> options{{QStringLiteral("blksize"), QString::number(limits_.blockSize)}};
+        if (askedWindow() > 0)
+            options.append({QStringLiteral("windowsize"), QString::number(askedWindow())});
+        options.append({QStringLiteral("tsize"), transferSize});
+        return options;
+    }
+
     bool tell(qint64 done, qint64 total) { return !progress_ || progress_(done, total); }
 
     // Tells the server why the transfer ends here, and the caller the same.

@@ -15,12 +15,18 @@ using TransferProgress = std::function<bool(qint64 done, qint64 total)>;
 
 struct ClientLimits : ChannelLimits {
     // Asked for with the blksize option; a server that ignores options gets 512-byte blocks.
-    int blockSize = 1024;
+    // 1428 bytes and the headers (4 + 8 + 20) fill an Ethernet frame with room for a tunnel's.
+    int blockSize = 1428;
+    // Asked for with the windowsize option (RFC 7440); 1 asks nothing: lock-step. Sixteen blocks
+    // (23 KB) outrun a round trip of 10 ms more than tenfold, and are as much as a converter
+    // must hold at once; a server may answer a smaller window, and one that ignores the option
+    // gets lock-step.
+    int windowSize = 16;
 };
 
-// Transfers to and from one TFTP server: RRQ and WRQ with the blksize and tsize options
-// (RFC 2348, 2349), the transfer ID fixed by the server's first answer, and the server's own
-// error text in the failure.
+// Transfers to and from one TFTP server: RRQ and WRQ with the blksize, tsize and windowsize
+// options (RFC 2348, 2349, 7440), the transfer ID fixed by the server's first answer, and the
+// server's own error text in the failure.
 class TftpClient {
 public:
     explicit TftpClient(Endpoint server, ClientLimits limits = {});

@@ -92,6 +92,7 @@ KnownOptions knownOptions(const QList<Option>& options) {
     KnownOptions known;
     bool blockSizeSeen = false;
     bool transferSizeSeen = false;
+    bool windowSizeSeen = false;
     for (const auto& [name, value] : options) {
         if (name == QLatin1String("blksize") && !blockSizeSeen) {
             blockSizeSeen = true;
@@ -100,6 +101,10 @@ KnownOptions knownOptions(const QList<Option>& options) {
         } else if (name == QLatin1String("tsize") && !transferSizeSeen) {
             transferSizeSeen = true;
             known.transferSize = decimalOption(value, 0, MaxTransferSize);
+        } else if (name == QLatin1String("windowsize") && !windowSizeSeen) {
+            windowSizeSeen = true;
+            if (const auto size = decimalOption(value, MinWindowSize, MaxWindowSize))
+                known.windowSize = static_cast<int>(*size);
         }
     }
     return known;
@@ -125,33 +130,40 @@ std::optional<ErrorPacket> parseError(const QByteArray& packet) {
         withControlsAsQuestionMarks(QString::fromLatin1(text.left(kMaxErrorText)).trimmed())};
 }
 
-OptionAnswer readOptionAnswer(const QByteArray& packet, int askedBlockSize) {
+OptionAnswer readOptionAnswer(const QByteArray& packet, int askedBlockSize, int askedWindowSize) {
+    const auto refused = [](const QString& why) {
+        OptionAnswer refusal;
+        refusal.refusal = why;
+        return refusal;
+    };
     OptionAnswer agreement;
     const std::optional<QList<Option>> options = parseOack(packet);
     if (!options)
-        return {DefaultBlockSize, {}, QStringLiteral("the device's option answer is malformed")};
+        return refused(QStringLiteral("the device's option answer is malformed"));
     bool blockSizeSeen = false;
     bool transferSizeSeen = false;
+    bool windowSizeSeen = false;
     for (const auto& [name, value] : *options) {
         if (name == QLatin1String("blksize") && !blockSizeSeen) {
             blockSizeSeen = true;
             const std::optional<qint64> size = decimalOption(value, MinBlockSize, askedBlockSize);
             if (!size)
-                return {DefaultBlockSize,
-                        {},
-                        QStringLiteral("the device answered a block size that was not asked")};
+                return refused(
+                    QStringLiteral("the device answered a block size that was not asked"));
             agreement.blockSize = static_cast<int>(*size);
+        } else if (name == QLatin1String("windowsize") && !windowSizeSeen && askedWindowSize > 0) {
+            windowSizeSeen = true;
+            const std::optional<qint64> size = decimalOption(value, MinWindowSize, askedWindowSize);
+            if (!size)
+                return refused(QStringLiteral("the device answered a window that was not asked"));
+            agreement.windowSize = static_cast<int>(*size);
         } else if (name == QLatin1String("tsize") && !transferSizeSeen) {
             transferSizeSeen = true;
             agreement.transferSize = decimalOption(value, 0, MaxTransferSize);
             if (!agreement.transferSize)
-                return {DefaultBlockSize,
-                        {},
-                        QStringLiteral("the device answered a malformed transfer size")};
+                return refused(QStringLiteral("the device answered a malformed transfer size"));
         } else {
-            return {DefaultBlockSize,
-                    {},
-                    QStringLiteral("the device answered an option that was not asked")};
+            return refused(QStringLiteral("the device answered an option that was not asked"));
         }
     }
     return agreement;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-// The TFTP packets both ends read and write (RFC 1350, options of RFC 2347/2348/2349).
+// The TFTP packets both ends read and write (RFC 1350, options of RFC 2347/2348/2349/7440).
 namespace velmarix::tftp {
 
 enum Opcode : std::uint16_t { RRQ = 1, WRQ = 2, DATA = 3, ACK = 4, ERROR = 5, OACK = 6 };
@@ -26,6 +26,10 @@ enum ErrorCode : std::uint16_t {
 inline constexpr int MinBlockSize = 8;
 inline constexpr int MaxBlockSize = 65464;
 inline constexpr int DefaultBlockSize = 512;
+// The windows RFC 7440 allows; without the option a transfer is lock-step, a window of 1.
+inline constexpr int MinWindowSize = 1;
+inline constexpr int MaxWindowSize = 65535;
+inline constexpr int DefaultWindowSize = 1;
 // The largest tsize either end takes: 18 digits.
 inline constexpr qint64 MaxTransferSize = 999'999'999'999'999'999;
 // The largest datagram either end reads: a header and the largest block.
@@ -51,6 +55,7 @@ std::uint16_t blockOf(const QByteArray& packet);
 struct KnownOptions {
     std::optional<int> blockSize;       // blksize, 8-65464
     std::optional<qint64> transferSize; // tsize, 0-MaxTransferSize
+    std::optional<int> windowSize;      // windowsize, 1-65535
 };
 KnownOptions knownOptions(const QList<Option>& options);
 
@@ -75,15 +80,18 @@ QString busyText();
 QByteArray busyError();
 bool isBusyAnswer(const ErrorPacket& packet);
 
-// A server's OACK to a client that asked for blksize (at most `askedBlockSize`) and tsize:
-// only options asked for, each once, well-formed, a block size no larger than asked. What was
-// agreed, or why the answer is refused.
+// A server's OACK to a client that asked for blksize (at most `askedBlockSize`), windowsize
+// (at most `askedWindowSize`, 0 when not asked) and tsize: only options asked for, each once,
+// well-formed, a block and a window no larger than asked. An option the server leaves out is
+// not agreed: its default holds. What was agreed, or why the answer is refused.
 struct OptionAnswer {
     int blockSize = DefaultBlockSize;
+    int windowSize = DefaultWindowSize;
     std::optional<qint64> transferSize;
     QString refusal;
 };
-OptionAnswer readOptionAnswer(const QByteArray& packet, int askedBlockSize);
+OptionAnswer readOptionAnswer(const QByteArray& packet, int askedBlockSize,
+                              int askedWindowSize = 0);
 
 QByteArray request(Opcode opcode, const QString& fileName, const QList<Option>& options);
 QByteArray data(std::uint16_t block, const QByteArray& payload);

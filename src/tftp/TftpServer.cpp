@@ -40,11 +40,12 @@ private:
 class Transfer {
 public:
     Transfer(UdpSocket socket, Endpoint client, Request request, FileStore& store,
-             std::atomic<std::uint64_t>& siteHolder, LastAckKeeper& lastAcks, ChannelLimits limits,
-             std::atomic<Standing>& standing, std::stop_token stop)
+             std::atomic<std::uint64_t>& siteHolder, LastAckKeeper& lastAcks,
+             const ServerLimits& limits, std::atomic<Standing>& standing, std::stop_token stop)
         : request_(std::move(request)), store_(store), hold_(siteHolder), lastAcks_(lastAcks),
-          standing_(standing), stop_(std::move(stop)),
-          channel_(std::move(socket), client, true, limits,
+          standing_(standing), stop_(std::move(stop)), largestWindow_(limits.windowSize),
+          options_(limits.options ? knownOptions(request_.options) : KnownOptions{}),
+          channel_(std::move(socket), client, true, limits.channel,
                    [this] { return !stop_.stop_requested() && standing_ != Standing::GivenUp; }) {
         // Refused or failed: the site is free before the client hears so.
         channel_.beforeEnding([this] { hold_.release(); });
@@ -83,13 +84,18 @@ private:
         }
     }
 
-    // The options agreed, taken once and only when well-formed; empty when none were asked.
+    // The options agreed, taken once and only when well-formed; empty when none were asked
+    // (or this server takes none). A window larger than ours is answered with ours.
     QList<Option> agreeOptions(qint64 size) {
-        const KnownOptions known = knownOptions(request_.options);
+        const KnownOptions& known = options_;
         QList<Option> agreed;
         if (known.blockSize) {
-            blockSize_ = *known.blockSize;
-            agreed.append({QStringLiteral("blksize"), QString::number(blockSize_)});
+            terms_.blockSize = *known.blockSize;
+            agreed.append({QStringLiteral("blksize"), QString::number(terms_.blockSize)});
+        }
+        if (known.windowSize) {
+            terms_.windowSize = std::min(*known.windowSize, std::max(largestWindow_, 1));
+            agreed.append({QStringLiteral("windowsize"), QString::number(terms_.windowSize)});
         }
         if (known.transferSize)
             agreed.append({QStringLiteral("tsize"),
@@ -99,7 +105,7 @@ private:
 
     QString receive() {
         // A size of 0 is what curl announces when it does not know the size: no size.
-        std::optional<qint64> announced = knownOptions(request_.options).transferSize;
+        std::optional<qint64> announced = options_.transferSize;
         if (announced == 0)
             announced.reset();
         auto opened = store_.openForWriting(request_.fileName, announced);
@@ -138,7 +144,7 @@ private:
                            2 * RetransmitTimer::Longest);
         };
         const LoopEnd end = receiveBlocks(
-            channel_, blockSize_, agreed.isEmpty() ? ack(0) : oack(agreed), std::nullopt, steps);
+            channel_, terms_, agreed.isEmpty() ? ack(0) : oack(agreed), std::nullopt, steps);
         return end ? failed(*end) : QStringLiteral("%1 bytes stored").arg(received);
     }
 
@@ -157,7 +163,7 @@ private:
                 return failed({acked, std::nullopt});
         }
         const LoopEnd end = sendBlocks(
-            channel_, blockSize_,
+            channel_, terms_,
             [&source](qint64 offset, int length) { return source->read(offset, length); }, {},
             // Only the last ACK is awaited now: the site takes its next request.
             [this] { hold_.release(); });
@@ -170,7 +176,9 @@ private:
     LastAckKeeper& lastAcks_;
     const std::atomic<Standing>& standing_;
     std::stop_token stop_;
-    int blockSize_ = DefaultBlockSize;
+    int largestWindow_;
+    KnownOptions options_; // as asked; none when this server takes no options
+    BlockTerms terms_;
     TransferChannel channel_;
 };
 
@@ -281,7 +289,7 @@ void TftpServer::answer(Site& site, const Datagram& datagram) {
                           ticket](std::stop_token stop) {
             log_(QStringLiteral("%1: %2").arg(
                 what, Transfer(std::move(*socket), from, request, *site->served.store, site->holder,
-                               lastAcks_, limits_.channel, ticket->standing, std::move(stop))
+                               lastAcks_, limits_, ticket->standing, std::move(stop))
                           .run()));
             ticket->ended = true;
         });

@@ -32,9 +32,14 @@ struct ServerLimits {
     // last block (a socket each, one thread for all).
     std::size_t keptAfterLastAck = 256;
     ChannelLimits channel;
+    // The largest window granted to a client that asks for one (RFC 7440).
+    int windowSize = 16;
+    // false: every option is ignored, as a minimal RFC 1350 server does (512-byte blocks,
+    // lock-step, no size).
+    bool options = true;
 };
 
-// A TFTP server on one or many addresses (RFC 1350 with the options of RFC 2347/2348/2349).
+// A TFTP server on one or many addresses (RFC 1350 with the options of RFC 2347/2348/2349/7440).
 // Each site serves one transfer at a time: a request while one runs is told "busy"; a site
 // whose upload is stored and acknowledged takes the next request at once, while the finished
 // one still answers a repeat of its last block. Each transfer runs on a thread of its own from

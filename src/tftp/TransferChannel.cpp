@@ -65,18 +65,26 @@ TransferChannel::FromPeer TransferChannel::receiveFromPeer(Clock::time_point unt
     return {};
 }
 
-Awaited TransferChannel::exchange(const QByteArray& packet,
-                                  const std::function<bool(const QByteArray&)>& accept) {
+Awaited TransferChannel::exchange(const QByteArray& packet, const Accept& accept) {
+    return exchange(QList<QByteArray>{packet}, accept, Start::Send);
+}
+
+Awaited TransferChannel::exchange(const QList<QByteArray>& packets, const Accept& accept,
+                                  Start start) {
     // Each exchange starts when the transfer has just moved on; the peer has its silence limit
     // from here, however long the transfer has run.
     const Clock::time_point deadline = Clock::now() + limits_.silence;
+    bool sending = start == Start::Send;
     for (int sends = 0;;) {
         if (!keepGoing_())
-            return {Awaited::Kind::Stopped, {}, {}};
-        if (sends == limits_.maxSends)
-            return {Awaited::Kind::Silent, {}, {}};
-        socket_.sendTo(packet, peer_);
-        ++sends;
+            return {Awaited::Kind::Stopped, {}, {}, sends};
+        if (sending) {
+            if (sends == limits_.maxSends)
+                return {Awaited::Kind::Silent, {}, {}, sends};
+            for (const QByteArray& packet : packets)
+                socket_.sendTo(packet, peer_);
+            ++sends;
+        }
         const Clock::time_point sentAt = Clock::now();
         Clock::time_point waitUntil = std::min(sentAt + timer_.timeout(), deadline);
         const bool firstAnswer = !answered_;
@@ -85,9 +93,9 @@ Awaited TransferChannel::exchange(const QByteArray& packet,
         for (;;) {
             const FromPeer answer = receiveFromPeer(waitUntil);
             if (!keepGoing_())
-                return {Awaited::Kind::Stopped, {}, {}};
+                return {Awaited::Kind::Stopped, {}, {}, sends};
             if (answer.unreachable)
-                return {Awaited::Kind::NoServer, {}, {}};
+                return {Awaited::Kind::NoServer, {}, {}, sends};
             if (!answer.datagram)
                 break;
             const QByteArray& bytes = answer.datagram->bytes;
@@ -100,26 +108,30 @@ Awaited TransferChannel::exchange(const QByteArray& packet,
             }
             answered_ = answered_ || error || accepted;
             if (error)
-                return {Awaited::Kind::PeerError, {}, parseError(bytes).value_or(ErrorPacket{})};
+                return {
+                    Awaited::Kind::PeerError, {}, parseError(bytes).value_or(ErrorPacket{}), sends};
             if (accepted) {
                 if (standing_) {
                     // Given up a moment ago: that stands, and the keep-going test ends it.
                     Standing waiting = Standing::Waiting;
                     standing_->compare_exchange_strong(waiting, Standing::Answered);
                 }
-                if (sends == 1)
+                // Only packets sent once, the moment the wait began, time the round trip.
+                if (start == Start::Send && sends == 1)
                     timer_.answeredAfter(std::chrono::duration_cast<RetransmitTimer::Duration>(
                         Clock::now() - sentAt));
-                return {Awaited::Kind::Accepted, bytes, {}};
+                return {Awaited::Kind::Accepted, bytes, {}, sends};
             }
             // A repeat or a packet out of order: wait on for the right one.
         }
         const Clock::time_point now = Clock::now();
         if (now >= deadline)
-            return {Awaited::Kind::Silent, {}, {}};
+            return {Awaited::Kind::Silent, {}, {}, sends};
         if (firstAnswer && now >= started_ + limits_.firstAnswer)
-            return {Awaited::Kind::Silent, {}, {}};
-        timer_.timedOut();
+            return {Awaited::Kind::Silent, {}, {}, sends};
+        if (sending)
+            timer_.timedOut();
+        sending = true;
     }
 }
 

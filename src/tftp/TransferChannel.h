@@ -34,6 +34,7 @@ struct Awaited {
     Kind kind = Kind::Silent;
     QByteArray packet; // Accepted
     ErrorPacket error; // PeerError
+    int sends = 0;     // how often the packets went before the answer (0: it came unasked)
 };
 
 // How a transfer stands for a listener that gives up requests nobody follows up.
@@ -52,9 +53,15 @@ public:
     TransferChannel(UdpSocket socket, Endpoint peer, bool peerFixed, ChannelLimits limits,
                     std::function<bool()> keepGoing);
 
+    using Accept = std::function<bool(const QByteArray&)>;
+    // Whether an exchange sends its packets at once or first waits one time-out for the peer.
+    enum class Start { Send, Wait };
     // Sends `packet` and waits for an answer that `accept` takes, sending it again on silence.
-    Awaited exchange(const QByteArray& packet,
-                     const std::function<bool(const QByteArray&)>& accept);
+    Awaited exchange(const QByteArray& packet, const Accept& accept);
+    // The same for a window of packets, sent together and again together on silence; its
+    // round trip is timed from the first packet to the answer. With Start::Wait the packets go
+    // only after a time-out (a receiver that awaits the rest of a window).
+    Awaited exchange(const QList<QByteArray>& packets, const Accept& accept, Start start);
     // Sends once, answered or not (a last ACK, an error).
     void send(const QByteArray& packet) const;
     // Called just before an error packet ends the transfer: the peer may ask anew the moment it

@@ -90,6 +90,7 @@ private slots:
     void optionsNeverAskedAreRefused_data();
     void optionsNeverAskedAreRefused();
     void aServerWithoutOptionsGets512ByteBlocks();
+    void aSmallerWindowAnsweredIsTheWindowUsed();
     void repeatsReorderingAndStrayPacketsCostNothing();
     void aSilentServerIsGivenUp_data();
     void aSilentServerIsGivenUp();
@@ -186,9 +187,12 @@ void TestTftpClient::theServersErrorReachesTheUser() {
 
 void TestTftpClient::optionsNeverAskedAreRefused_data() {
     QTest::addColumn<QByteArray>("answer");
-    QTest::newRow("an option never asked") << QByteArray("\0\6windowsize\0"
-                                                         "8\0",
-                                                         15);
+    QTest::newRow("an option never asked") << QByteArray("\0\6timeout\0"
+                                                         "5\0",
+                                                         12);
+    QTest::newRow("a larger window than asked") << QByteArray("\0\6windowsize\0"
+                                                              "32\0",
+                                                              16);
     QTest::newRow("larger blocks than asked") << QByteArray("\0\6blksize\0"
                                                             "4096\0",
                                                             15);
@@ -219,17 +223,55 @@ void TestTftpClient::aServerWithoutOptionsGets512ByteBlocks() {
     auto sent = std::async(std::launch::async, [&] { return client.put("bank.bin", file, {}); });
     const std::optional<Request> asked = parseRequest(device.request());
     QVERIFY(asked);
-    QCOMPARE(asked->options, (QList<Option>{{"blksize", "1024"}, {"tsize", "1100"}}));
+    QCOMPARE(asked->options,
+             (QList<Option>{{"blksize", "1428"}, {"windowsize", "16"}, {"tsize", "1100"}}));
     device.send(ack(0));
     QByteArray received;
     for (std::uint16_t block = 1; block <= 3; ++block) {
         const QByteArray packet = device.fromClient();
         QCOMPARE(opcodeOf(packet), std::uint16_t(DATA));
         QCOMPARE(blockOf(packet), block);
-        QCOMPARE(packet.size() - 4, block < 3 ? 512 : 1100 - 1024);
+        QCOMPARE(packet.size() - 4, block < 3 ? 512 : 1100 - 2 * 512);
         received += packet.mid(4);
         device.send(ack(block));
     }
+    QVERIFY2(finished(sent).ok(), "");
+    QCOMPARE(received, file);
+}
+
+// The server answers 512-byte blocks in windows of 2: block 3 never goes before an ACK, however
+// often the first window is sent again; an ACK of block 1 brings blocks 2 and 3.
+void TestTftpClient::aSmallerWindowAnsweredIsTheWindowUsed() {
+    ScriptedServer device("127.0.176.1");
+    const TftpClient client(at("127.0.176.1", 2007), quickLimits());
+    const QByteArray file = payloadOf(1500, 'w');
+    auto sent =
+        std::async(std::launch::async, [&] { return client.put("sim40853.sim", file, {}); });
+    QVERIFY(!device.request().isEmpty());
+    device.send(oack({{"blksize", "512"}, {"windowsize", "2"}, {"tsize", "1500"}}));
+    QList<std::uint16_t> first;
+    for (QByteArray packet = device.fromClient(); !packet.isEmpty();
+         packet = device.fromClient(300ms)) {
+        QCOMPARE(opcodeOf(packet), std::uint16_t(DATA));
+        QCOMPARE(packet.size() - 4, 512);
+        first.append(blockOf(packet));
+        if (first.size() == 6)
+            break;
+    }
+    QCOMPARE(first.mid(0, 2), (QList<std::uint16_t>{1, 2}));
+    QVERIFY2(!first.contains(3), qPrintable(QString::number(first.size())));
+    device.send(ack(1));
+    QByteArray received = file.left(512);
+    for (std::uint16_t block = 2; block <= 3;) {
+        const QByteArray packet = device.fromClient();
+        QCOMPARE(opcodeOf(packet), std::uint16_t(DATA));
+        if (blockOf(packet) < block)
+            continue; // the first window, sent again before our ACK came
+        QCOMPARE(blockOf(packet), block);
+        received += packet.mid(4);
+        ++block;
+    }
+    device.send(ack(3));
     QVERIFY2(finished(sent).ok(), "");
     QCOMPARE(received, file);
 }

@@ -3,15 +3,18 @@
 // A UDP relay on loopback between a TFTP client and a server that loses, repeats and delays
 // datagrams by a fixed seed, so a later one overtakes them, and may cut one short. It keeps the
 // transfer IDs apart: each of the server's ports gets a port of the relay's own toward the client,
-// and each client a port of its own toward the server.
+// and each client a port of its own toward the server. It counts what each end sent and what it
+// did to it, so a test can hold the datagrams on the wire against the ideal.
 
 #include <QByteArray>
+#include <QList>
 #include <QRandomGenerator>
 #include <QString>
 
 #include <arpa/inet.h>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -49,6 +52,23 @@ public:
     LossyRelay(const LossyRelay&) = delete;
     LossyRelay& operator=(const LossyRelay&) = delete;
 
+    // What the ends sent (before any fault), and the faults.
+    struct Traffic {
+        int dataToServer = 0;
+        int dataToClient = 0;
+        int acksToServer = 0;
+        int acksToClient = 0;
+        QList<QByteArray> oacks; // every OACK the server sent, in order
+        int dropped = 0;
+        int delayed = 0; // copies held back, so later ones overtake them
+        int duplicated = 0;
+        int faults() const { return dropped + delayed + duplicated; }
+    };
+    Traffic traffic() const {
+        const std::lock_guard lock(mutex_);
+        return traffic_;
+    }
+
 private:
     using Clock = std::chrono::steady_clock;
     using Key = std::pair<std::uint32_t, std::uint16_t>; // address, port
@@ -84,14 +104,40 @@ private:
     void schedule(int fd, const sockaddr_in& to, const QByteArray& bytes) {
         if (faults_.stallAfter >= 0 && forwarded_++ >= faults_.stallAfter)
             return;
-        if (random_.generateDouble() < faults_.drop)
+        const std::lock_guard lock(mutex_);
+        if (random_.generateDouble() < faults_.drop) {
+            ++traffic_.dropped;
             return;
+        }
         const int copies = random_.generateDouble() < faults_.duplicate ? 2 : 1;
+        traffic_.duplicated += copies - 1;
         for (int i = 0; i < copies; ++i) {
             Clock::time_point due = Clock::now() + std::chrono::milliseconds(faults_.fixedDelayMs);
-            if (random_.generateDouble() < faults_.delay)
+            if (random_.generateDouble() < faults_.delay) {
                 due += std::chrono::milliseconds(2 + random_.bounded(18));
+                ++traffic_.delayed;
+            }
             pending_.push_back({due, fd, to, bytes});
+        }
+    }
+
+    void count(const QByteArray& bytes, bool toServer) {
+        if (bytes.size() < 2 || bytes[0] != 0)
+            return;
+        const std::lock_guard lock(mutex_);
+        switch (bytes[1]) {
+        case 3:
+            ++(toServer ? traffic_.dataToServer : traffic_.dataToClient);
+            break;
+        case 4:
+            ++(toServer ? traffic_.acksToServer : traffic_.acksToClient);
+            break;
+        case 6:
+            if (!toServer)
+                traffic_.oacks.append(bytes);
+            break;
+        default:
+            break;
         }
     }
 
@@ -132,6 +178,7 @@ private:
     }
 
     void forward(int fd, const sockaddr_in& from, const QByteArray& bytes) {
+        count(bytes, fd == listener_ || roles_.at(fd).towardServer);
         if (fd == listener_) {
             towardServer(upstreamFor(from), server_, bytes);
             return;
@@ -194,5 +241,7 @@ private:
     std::vector<Pending> pending_;
     int forwarded_ = 0;
     int towardServer_ = 0;
+    mutable std::mutex mutex_;
+    Traffic traffic_;
     std::jthread worker_;
 };

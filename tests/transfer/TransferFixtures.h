@@ -73,12 +73,15 @@ inline Finished runToEnd(const QString& program, const QStringList& arguments, i
             channels == Channels::Apart ? p.readAllStandardError() : QByteArray()};
 }
 
-// Our simulator on `address`:`port`, ready when it says it listens.
-inline bool startSimulator(Server& server, const QString& address, int port = 2007) {
+// Our simulator on `address`:`port`, ready when it says it listens; `more` are further options
+// (--no-options).
+inline bool startSimulator(Server& server, const QString& address, int port = 2007,
+                           const QStringList& more = {}) {
     server.process.setProcessChannelMode(QProcess::MergedChannels);
-    server.process.start(
-        QStringLiteral(VELMARIX_SIM),
-        {"--listen", address + ":" + QString::number(port), "--dir", server.folder.path()});
+    server.process.start(QStringLiteral(VELMARIX_SIM),
+                         QStringList{"--listen", address + ":" + QString::number(port), "--dir",
+                                     server.folder.path()} +
+                             more);
     if (!server.process.waitForReadyRead(5000))
         return false;
     return server.process.readLine().startsWith("kt40853-sim listening");

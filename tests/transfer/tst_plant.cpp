@@ -100,6 +100,7 @@ private slots:
     void auditNamesEachDifference();
     void rolloutThroughALossyNetwork();
     void rolloutReportsRefusingConverters();
+    void rolloutToConvertersThatTakeNoOptions();
     void aLargePlantIsNeverTooBusyForARollout();
     void aBadRowSendsNothing();
     void aConfigurationNotFitToBeSentIsNotSent_data();
@@ -319,6 +320,27 @@ void TestPlant::rolloutThroughALossyNetwork() {
     QVERIFY2(again.output.contains("0 updated, 50 in step, 0 failed"), again.output.constData());
     QTest::qWait(2500);
     QCOMPARE(plant.log().count(" put "), 50);
+}
+
+// Converters that answer as a minimal RFC 1350 server (no options, 512-byte blocks one at a
+// time) take image and firmware as they did before windows.
+void TestPlant::rolloutToConvertersThatTakeNoOptions() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.175.1-127.0.175.4", {"--no-options"});
+    QVERIFY(plant.started());
+    Workstation here;
+    const QString file = here.configuredPlant("W", 175, 4);
+    QVERIFY(!file.isEmpty());
+    const QByteArray firmware = firmwareBytes(150000, 17);
+    writeFile(here.root.path() + "/MASTER/sim40853.sim", firmware);
+    const Finished rollout = here.run({"rollout", file, "--parallel", "4"});
+    QVERIFY2(rollout.exitCode == 0, rollout.output.constData());
+    QVERIFY2(rollout.output.contains("4 updated, 0 in step, 0 failed"), rollout.output.constData());
+    for (int i = 1; i <= 4; ++i) {
+        const QString address = QStringLiteral("127.0.175.%1").arg(i);
+        QCOMPARE(readFile(plant.fileOf(address)), here.bankBin(QStringLiteral("W%1").arg(i)));
+        QCOMPARE(readFile(plant.fileOf(address, "sim40853.sim")), firmware);
+    }
 }
 
 void TestPlant::rolloutReportsRefusingConverters() {
