@@ -1,6 +1,7 @@
 // A commit of many files (batch, pull, new) cut short: the record left behind is finished or
 // undone by the next program, which removes every leftover; a running program's is left alone.
 
+#include "FolderSnapshot.h"
 #include "common/AtomicFile.h"
 #include "common/CommitRecord.h"
 #include "common/LockedFile.h"
@@ -19,24 +20,6 @@ using namespace velmarix;
 
 namespace {
 
-// Everything under `folder`: each path with its bytes, folders marked.
-QMap<QString, QByteArray> snapshot(const QString& folder) {
-    QMap<QString, QByteArray> all;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        const QString path = QDir(folder).relativeFilePath(info.filePath());
-        if (info.isDir()) {
-            all.insert(path, "folder");
-        } else {
-            QFile f(info.filePath());
-            all.insert(path, f.open(QIODevice::ReadOnly) ? f.readAll() : "unreadable");
-        }
-    }
-    return all;
-}
-
 void put(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -53,7 +36,7 @@ struct CutCommit {
     explicit CutCommit(const QString& projects) : root(projects) {
         put(root + "/A/ParGen.xml", "old A");
         put(root + "/A/bin/bank.bin", "old bank A");
-        before = snapshot(root);
+        before = folderSnapshot(root);
         steps = {{at("A/.ParGen.xml.staged-" + GonePid + "-0000000a"), at("A/ParGen.xml"),
                   at("A/.ParGen.xml.backup-" + GonePid + "-0000000a"), false},
                  {at("A/bin/.bank.bin.staged-" + GonePid + "-0000000b"), at("A/bin/bank.bin"),
@@ -163,7 +146,7 @@ void TestCommitRecord::recovery() {
     QCOMPARE(recovered.finished, finished ? 1 : 0);
     QCOMPARE(recovered.undone, finished ? 0 : 1);
     // All old or all new, and nothing else left: no staged file, no backup, no record.
-    QCOMPARE(snapshot(projects.path()), finished ? commit.after() : commit.before);
+    QCOMPARE(folderSnapshot(projects.path()), finished ? commit.after() : commit.before);
     QCOMPARE(recoverCommits(projects.path()).finished + recoverCommits(projects.path()).undone, 0);
 }
 
@@ -188,7 +171,7 @@ void TestCommitRecord::anUndoTriedTwiceTakesNothingOfAnothers() {
     QMap<QString, QByteArray> expected = commit.before;
     expected["N"] = "folder";
     expected["N/theirs.txt"] = "someone else's";
-    QCOMPARE(snapshot(projects.path()), expected);
+    QCOMPARE(folderSnapshot(projects.path()), expected);
 }
 
 // A record whose names do not stand beside their targets (a damaged one, or one of a folder
@@ -202,10 +185,10 @@ void TestCommitRecord::aRecordNamingFilesElsewhereIsNotFollowed() {
     put(elsewhere.path() + "/precious", "keep me");
     commit.steps[2].from = elsewhere.path() + "/precious";
     put(commit.record, commit.recordText(true, true));
-    const QMap<QString, QByteArray> before = snapshot(projects.path());
+    const QMap<QString, QByteArray> before = folderSnapshot(projects.path());
     recoverCommits(projects.path());
-    QCOMPARE(snapshot(projects.path()), before);
-    QCOMPARE(snapshot(elsewhere.path()).value("precious"), QByteArray("keep me"));
+    QCOMPARE(folderSnapshot(projects.path()), before);
+    QCOMPARE(folderSnapshot(elsewhere.path()).value("precious"), QByteArray("keep me"));
 }
 
 void TestCommitRecord::runningProgramsRecordIsLeft() {
@@ -217,13 +200,13 @@ void TestCommitRecord::runningProgramsRecordIsLeft() {
     // As its program holds it while it runs.
     std::unique_ptr<LockedFile> running = LockedFile::take(commit.record);
     QVERIFY(running);
-    const QMap<QString, QByteArray> now = snapshot(projects.path());
+    const QMap<QString, QByteArray> now = folderSnapshot(projects.path());
     const RecoveredCommits recovered = recoverCommits(projects.path());
     QCOMPARE(recovered.finished + recovered.undone, 0);
-    QCOMPARE(snapshot(projects.path()), now);
+    QCOMPARE(folderSnapshot(projects.path()), now);
     running.reset();
     QCOMPARE(recoverCommits(projects.path()).finished, 1);
-    QCOMPARE(snapshot(projects.path()), commit.after());
+    QCOMPARE(folderSnapshot(projects.path()), commit.after());
 }
 
 // A configuration a commit makes is not there until it is whole; one not committed leaves
@@ -232,7 +215,7 @@ void TestCommitRecord::newFolderShowsOnlyWhole() {
     QTemporaryDir projects;
     const QString root = projects.path();
     put(root + "/A/ParGen.xml", "old A");
-    const QMap<QString, QByteArray> before = snapshot(root);
+    const QMap<QString, QByteArray> before = folderSnapshot(root);
     for (const bool commit : {false, true}) {
         StagedFiles files(root);
         QVERIFY(files.makeFolder(root + "/N").ok());
@@ -254,7 +237,7 @@ void TestCommitRecord::newFolderShowsOnlyWhole() {
         after["N/ParGen.xml"] = "new N";
         after["N/bin"] = "folder";
         after["N/bin/bank.bin"] = "new bank N";
-        QCOMPARE(snapshot(root), after);
+        QCOMPARE(folderSnapshot(root), after);
         return;
     }
 }

@@ -4,6 +4,7 @@
 // killed writer made is left, and a second batch works. The moments come from a seed
 // (VELMARIX_KILL_SEED, else a fixed one), so a failing row can be played again.
 
+#include "FolderSnapshot.h"
 #include "batch/Batch.h"
 #include "batch/CsvReader.h"
 #include "pargen/ParGenFile.h"
@@ -38,21 +39,8 @@ enum class Work { Batch, CliBatch, PullNew, PullReplacing };
 
 QMap<QString, QByteArray> snapshot(const QString& root) {
     QMap<QString, QByteArray> all;
-    for (const QString top : {"PROJECTS", "gsd"}) {
-        QDirIterator it(root + "/" + top,
-                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QFileInfo info = it.nextFileInfo();
-            const QString path = QDir(root).relativeFilePath(info.filePath());
-            if (info.isDir()) {
-                all.insert(path, "folder");
-            } else {
-                QFile f(info.filePath());
-                all.insert(path, f.open(QIODevice::ReadOnly) ? f.readAll() : "unreadable");
-            }
-        }
-    }
+    for (const QString top : {"PROJECTS", "gsd"})
+        all.insert(folderSnapshot(root + "/" + top, root));
     return all;
 }
 

@@ -3,6 +3,7 @@
 // option answers never asked for, a server without options, a silent one. Each case has a
 // loopback address of its own.
 
+#include "LoopbackSocket.h"
 #include "TftpClient.h"
 
 #include <QTest>
@@ -15,19 +16,6 @@ using namespace velmarix::tftp;
 using namespace std::chrono_literals;
 
 namespace {
-
-Endpoint at(const char* address, std::uint16_t port = 0) {
-    in_addr parsed{};
-    ::inet_pton(AF_INET, address, &parsed);
-    return {ntohl(parsed.s_addr), port};
-}
-
-UdpSocket socketAt(const char* address, std::uint16_t port = 0) {
-    Result<UdpSocket> socket = UdpSocket::bound(at(address, port));
-    if (!socket.ok())
-        qFatal("cannot bind %s:%d", address, port);
-    return std::move(socket.value());
-}
 
 // Limits short enough for a test; the real ones are the defaults.
 ClientLimits quickLimits() {

@@ -2,6 +2,7 @@
 // long a request nobody follows up keeps its site busy. Each case has a loopback address of its
 // own.
 
+#include "LoopbackSocket.h"
 #include "TftpPacket.h"
 #include "TftpServer.h"
 
@@ -16,19 +17,6 @@ using namespace velmarix::tftp;
 using namespace std::chrono_literals;
 
 namespace {
-
-Endpoint at(const char* address, std::uint16_t port = 0) {
-    in_addr parsed{};
-    ::inet_pton(AF_INET, address, &parsed);
-    return {ntohl(parsed.s_addr), port};
-}
-
-UdpSocket socketAt(const char* address) {
-    Result<UdpSocket> socket = UdpSocket::bound(at(address));
-    if (!socket.ok())
-        qFatal("cannot bind %s", address);
-    return std::move(socket.value());
-}
 
 class BytesSource : public FileSource {
 public:
