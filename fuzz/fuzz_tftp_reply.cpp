@@ -1,6 +1,6 @@
 // The client's reading of a server's reply: an option answer, an error, a block.
 #include "FuzzInput.h"
-#include "TftpPacket.h"
+#include "tftp/TftpPacket.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velmarix;

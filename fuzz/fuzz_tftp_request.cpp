@@ -1,6 +1,6 @@
 // The server's reading of a TFTP request from any datagram.
 #include "FuzzInput.h"
-#include "TftpPacket.h"
+#include "tftp/TftpPacket.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velmarix;

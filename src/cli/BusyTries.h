@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BusyRetry.h"
 #include "common/Status.h"
+#include "deviceupdate/BusyRetry.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

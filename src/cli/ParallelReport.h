@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CliContext.h"
-#include "ParallelRun.h"
+#include "fleet/ParallelRun.h"
 
 namespace velmarix::cli {
 

@@ -1,4 +1,4 @@
-#include "BusyRetry.h"
+#include "deviceupdate/BusyRetry.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TftpClient.h"
 #include "common/Status.h"
+#include "tftp/TftpClient.h"
 
 #include <QString>
 #include <chrono>

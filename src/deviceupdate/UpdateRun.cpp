@@ -1,10 +1,10 @@
-#include "UpdateRun.h"
+#include "deviceupdate/UpdateRun.h"
 
-#include "TftpClient.h"
 #include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
 #include "common/RegularFile.h"
 #include "image/DeviceImage.h"
+#include "tftp/TftpClient.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BusyRetry.h"
 #include "devicelink/UpdaterArguments.h"
+#include "deviceupdate/BusyRetry.h"
 
 #include <functional>
 #include <stop_token>

@@ -1,6 +1,6 @@
-#include "ConverterAudit.h"
+#include "fleet/ConverterAudit.h"
 
-#include "ConverterProbe.h"
+#include "fleet/ConverterProbe.h"
 #include "image/DeviceImage.h"
 #include "plant/DifferenceText.h"
 #include "projects/ProjectFolders.h"

@@ -1,9 +1,9 @@
-#include "ConverterProbe.h"
+#include "fleet/ConverterProbe.h"
 
-#include "TftpClient.h"
-#include "WorkerPinger.h"
 #include "common/Ipv4Text.h"
+#include "fleet/WorkerPinger.h"
 #include "image/DeviceImage.h"
+#include "tftp/TftpClient.h"
 
 namespace velmarix::fleet {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BusyRetry.h"
 #include "common/BuildSettings.h"
+#include "deviceupdate/BusyRetry.h"
 #include "plant/PlantState.h"
 #include "platform/Pinger.h"
 

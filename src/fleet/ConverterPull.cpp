@@ -1,4 +1,4 @@
-#include "ConverterPull.h"
+#include "fleet/ConverterPull.h"
 
 #include "common/Ipv4Text.h"
 #include "pargen/StationName.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConverterProbe.h"
 #include "common/Status.h"
+#include "fleet/ConverterProbe.h"
 #include "plant/ConverterImage.h"
 
 #include <QString>

@@ -1,12 +1,11 @@
-#include "ConverterUpdate.h"
+#include "fleet/ConverterUpdate.h"
 
-#include "ConverterProbe.h"
-#include "TftpClient.h"
-#include "UpdateRun.h"
 #include "common/AtomicFile.h"
 #include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
 #include "common/RegularFile.h"
+#include "deviceupdate/UpdateRun.h"
+#include "fleet/ConverterProbe.h"
 #include "image/DeviceImage.h"
 #include "localisation/LangStrings.h"
 #include "localisation/TextIds.h"
@@ -14,6 +13,7 @@
 #include "plant/DifferenceText.h"
 #include "platform/Pinger.h"
 #include "projects/ProjectFolders.h"
+#include "tftp/TftpClient.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BusyRetry.h"
 #include "common/Status.h"
 #include "devicelink/UpdaterCall.h"
+#include "deviceupdate/BusyRetry.h"
 #include "plant/PlantState.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "RolloutLock.h"
+#include "fleet/RolloutLock.h"
 
 #include "common/Paths.h"
 #include "localisation/LangStrings.h"

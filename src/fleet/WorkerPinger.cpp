@@ -1,4 +1,4 @@
-#include "WorkerPinger.h"
+#include "fleet/WorkerPinger.h"
 
 namespace velmarix::fleet {
 

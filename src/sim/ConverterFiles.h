@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileStore.h"
+#include "tftp/FileStore.h"
 
 #include <QString>
 #include <memory>

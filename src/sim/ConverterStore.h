@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileStore.h"
 #include "UploadBudget.h"
+#include "tftp/FileStore.h"
 
 #include <QString>
 #include <memory>

@@ -2,15 +2,15 @@
 // (see TftpServer.h) and logs each transfer on one line.
 
 #include "ConverterStore.h"
-#include "DatagramFaults.h"
 #include "DescriptorLimit.h"
 #include "LogWriter.h"
-#include "TftpServer.h"
 #include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
 #include "plant/AddressRange.h"
 #include "platform/StandardStream.h"
 #include "platform/StopSignals.h"
+#include "tftp/DatagramFaults.h"
+#include "tftp/TftpServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

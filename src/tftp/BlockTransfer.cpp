@@ -1,4 +1,4 @@
-#include "BlockTransfer.h"
+#include "tftp/BlockTransfer.h"
 
 namespace velmarix::tftp {
 

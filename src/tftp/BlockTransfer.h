@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TransferChannel.h"
+#include "tftp/TransferChannel.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UdpSocket.h"
+#include "tftp/UdpSocket.h"
 
 #include <QRandomGenerator>
 #include <memory>

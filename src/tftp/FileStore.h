@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BlockTransfer.h"
+#include "tftp/BlockTransfer.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "LastAckKeeper.h"
+#include "tftp/LastAckKeeper.h"
 
-#include "TftpPacket.h"
+#include "tftp/TftpPacket.h"
 
 #include <set>
 #include <vector>

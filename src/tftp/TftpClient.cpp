@@ -1,6 +1,6 @@
-#include "TftpClient.h"
+#include "tftp/TftpClient.h"
 
-#include "BlockTransfer.h"
+#include "tftp/BlockTransfer.h"
 
 #include <optional>
 

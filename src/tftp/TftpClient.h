@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TransferChannel.h"
 #include "common/Status.h"
+#include "tftp/TransferChannel.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "TftpServer.h"
+#include "tftp/TftpServer.h"
 
-#include "BlockTransfer.h"
-#include "TftpPacket.h"
 #include "common/TerminalText.h"
+#include "tftp/BlockTransfer.h"
+#include "tftp/TftpPacket.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "DatagramFaults.h"
-#include "FileStore.h"
-#include "LastAckKeeper.h"
-#include "TransferChannel.h"
-#include "UdpSocket.h"
 #include "common/Status.h"
 #include "common/WorkerThreads.h"
+#include "tftp/DatagramFaults.h"
+#include "tftp/FileStore.h"
+#include "tftp/LastAckKeeper.h"
+#include "tftp/TransferChannel.h"
+#include "tftp/UdpSocket.h"
 
 #include <QList>
 #include <QString>

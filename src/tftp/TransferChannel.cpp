@@ -1,4 +1,4 @@
-#include "TransferChannel.h"
+#include "tftp/TransferChannel.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ReplyRateLimit.h"
-#include "RetransmitTimer.h"
-#include "TftpPacket.h"
-#include "UdpSocket.h"
+#include "tftp/ReplyRateLimit.h"
+#include "tftp/RetransmitTimer.h"
+#include "tftp/TftpPacket.h"
+#include "tftp/UdpSocket.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,8 +1,8 @@
-#include "UdpSocket.h"
+#include "tftp/UdpSocket.h"
 
-#include "DatagramFaults.h"
-#include "TftpPacket.h"
 #include "common/Ipv4Text.h"
+#include "tftp/DatagramFaults.h"
+#include "tftp/TftpPacket.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,12 +1,12 @@
 // The UDP socket on Winsock: the same datagrams, time-outs and "nobody listens there" as the
 // POSIX socket, in Windows' own terms.
 
-#include "UdpSocket.h"
+#include "tftp/UdpSocket.h"
 
-#include "DatagramFaults.h"
-#include "TftpPacket.h"
-#include "WinsockReceive.h"
 #include "common/Ipv4Text.h"
+#include "tftp/DatagramFaults.h"
+#include "tftp/TftpPacket.h"
+#include "tftp/WinsockReceive.h"
 
 #include <mswsock.h>
 #include <windows.h>

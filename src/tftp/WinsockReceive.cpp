@@ -1,4 +1,4 @@
-#include "WinsockReceive.h"
+#include "tftp/WinsockReceive.h"
 
 #include <winsock2.h>
 

@@ -1,7 +1,7 @@
 // The updater's window, "TCP_40853_Update - <address>": the steps of one update and their outcome.
 #pragma once
 
-#include "UpdateRun.h"
+#include "deviceupdate/UpdateRun.h"
 
 #include <QWidget>
 #include <thread>

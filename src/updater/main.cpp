@@ -2,10 +2,10 @@
 // reads them back. Started by the configurator's Update Device dialog with its eight parameters;
 // "--headless" before them reports on standard output instead of opening a window.
 
-#include "UpdateRun.h"
 #include "UpdaterWindow.h"
 #include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
+#include "deviceupdate/UpdateRun.h"
 #include "platform/ParentConsole.h"
 #include "platform/Pinger.h"
 #include "platform/StandardStream.h"

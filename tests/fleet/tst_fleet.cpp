@@ -2,18 +2,18 @@
 // each run once, at most N at a time, and none starts once stopped; the rollout's lock is taken
 // once and refuses, at once, whatever is not a lock; an update sends the image it was given.
 
-#include "ConverterProbe.h"
-#include "ConverterUpdate.h"
-#include "ParallelRun.h"
 #include "PlantFixtures.h"
 #include "RequireEcho.h"
-#include "RolloutLock.h"
 #include "ScriptedPinger.h"
-#include "UdpSocket.h"
 #include "common/Ipv4Text.h"
+#include "fleet/ConverterProbe.h"
+#include "fleet/ConverterUpdate.h"
+#include "fleet/ParallelRun.h"
+#include "fleet/RolloutLock.h"
 #include "localisation/LangStrings.h"
 #include "pargen/ParGenFile.h"
 #include "projects/ProjectFolders.h"
+#include "tftp/UdpSocket.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UdpSocket.h"
 #include "common/Status.h"
+#include "tftp/UdpSocket.h"
 
 #include <QtGlobal>
 #include <arpa/inet.h>

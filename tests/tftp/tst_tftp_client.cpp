@@ -4,7 +4,7 @@
 // loopback address of its own.
 
 #include "LoopbackSocket.h"
-#include "TftpClient.h"
+#include "tftp/TftpClient.h"
 
 #include <QTest>
 

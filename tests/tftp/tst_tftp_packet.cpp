@@ -1,8 +1,8 @@
 // The packets both ends read: options taken once and only when well-formed, the option answer
 // a client accepts, and error texts fit to show.
 
-#include "DatagramFaults.h"
-#include "TftpPacket.h"
+#include "tftp/DatagramFaults.h"
+#include "tftp/TftpPacket.h"
 
 #include <QTest>
 

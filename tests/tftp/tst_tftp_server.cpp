@@ -3,8 +3,8 @@
 // own.
 
 #include "LoopbackSocket.h"
-#include "TftpPacket.h"
-#include "TftpServer.h"
+#include "tftp/TftpPacket.h"
+#include "tftp/TftpServer.h"
 
 #include <QElapsedTimer>
 #include <QTest>

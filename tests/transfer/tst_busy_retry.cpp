@@ -4,10 +4,10 @@
 
 #include "TransferFixtures.h"
 
-#include "BusyRetry.h"
-#include "ConverterProbe.h"
-#include "UpdateRun.h"
 #include "common/Ipv4Text.h"
+#include "deviceupdate/BusyRetry.h"
+#include "deviceupdate/UpdateRun.h"
+#include "fleet/ConverterProbe.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

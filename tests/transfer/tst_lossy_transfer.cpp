@@ -6,10 +6,10 @@
 #include "LossyRelay.h"
 #include "TransferFixtures.h"
 
-#include "TftpClient.h"
 #include "common/Ipv4Text.h"
 #include "image/ConfigRecord.h"
 #include "image/DeviceImage.h"
+#include "tftp/TftpClient.h"
 
 using namespace velmarix;
 

@@ -4,10 +4,10 @@
 
 #include "TransferFixtures.h"
 
-#include "TftpClient.h"
 #include "common/Ipv4Text.h"
 #include "image/ConfigRecord.h"
 #include "image/DeviceImage.h"
+#include "tftp/TftpClient.h"
 
 #include <QElapsedTimer>
 #include <QStandardPaths>

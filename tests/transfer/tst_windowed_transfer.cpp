@@ -7,9 +7,9 @@
 #include "LossyRelay.h"
 #include "TransferFixtures.h"
 
-#include "TftpClient.h"
-#include "TftpPacket.h"
 #include "common/Ipv4Text.h"
+#include "tftp/TftpClient.h"
+#include "tftp/TftpPacket.h"
 
 using namespace velmarix;
 

@@ -1,10 +1,10 @@
 // pull: a configuration made from what a converter holds.
 
 #include "CliContext.h"
-#include "ConverterPull.h"
 #include "PlantStates.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
+#include "fleet/ConverterPull.h"
 #include "localisation/LangStrings.h"
 #include "pargen/ParGenChecks.h"
 #include "plant/ConverterImage.h"

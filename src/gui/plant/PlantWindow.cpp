@@ -1,11 +1,11 @@
 #include "gui/plant/PlantWindow.h"
 
-#include "RolloutLock.h"
 #include "appsettings/PlantWindowSettings.h"
 #include "common/AtomicFile.h"
 #include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
+#include "fleet/RolloutLock.h"
 #include "gui/Look.h"
 #include "gui/Prompts.h"
 #include "gui/plant/PlantFilterModel.h"

@@ -1,8 +1,8 @@
 #include "gui/plant/PlantWork.h"
 
-#include "ConverterPull.h"
-#include "ParallelRun.h"
-#include "PlantPace.h"
+#include "fleet/ConverterPull.h"
+#include "fleet/ParallelRun.h"
+#include "fleet/PlantPace.h"
 
 #include <utility>
 

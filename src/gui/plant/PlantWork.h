@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ConverterAudit.h"
-#include "ConverterProbe.h"
-#include "ConverterUpdate.h"
 #include "common/Status.h"
+#include "fleet/ConverterAudit.h"
+#include "fleet/ConverterProbe.h"
+#include "fleet/ConverterUpdate.h"
 #include "localisation/LangStrings.h"
 
 #include <QList>

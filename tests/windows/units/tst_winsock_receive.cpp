@@ -1,7 +1,7 @@
 // What each way a Winsock receive can fail means to the transfer. Wine never reports a closed
 // port (it lets the wait run out), so the refusal Windows gives is played here by its error.
 
-#include "WinsockReceive.h"
+#include "tftp/WinsockReceive.h"
 
 #include <QTest>
 
