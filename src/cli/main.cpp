@@ -308,7 +308,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     // The same name as the configurator's, so an installed tool finds the same data folder.
     QCoreApplication::setApplicationName(QStringLiteral("Velmarix"));
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
     // A reader that went away is an error to report, not a reason to die without a word.
     std::signal(SIGPIPE, SIG_IGN);
 #endif

@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <utility>
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
 #include <sys/stat.h>
 #endif
 
@@ -51,7 +51,7 @@ Status makeFolders(const QString& path, QStringList& made) {
          folder = QFileInfo(folder).path())
         missing.prepend(folder);
     for (const QString& folder : missing) {
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
         const bool madeIt = ::mkdir(QFile::encodeName(folder).constData(), 0777) == 0;
 #else
         errno = 0;
