@@ -39,18 +39,6 @@ QString hiddenPath(const QFileInfo& target, QStringView kind) {
     return writerOwnPath(target.absoluteDir().filePath(hiddenName(target)), kind);
 }
 
-} // namespace
-
-QString temporaryPath(const QFileInfo& target) {
-    return hiddenPath(target, u"tmp");
-}
-
-Status notRegular(const QString& path) {
-    return fileFailure("write", path, QStringLiteral("it is not a regular file"));
-}
-
-namespace {
-
 // What a name our writers give holds: `.NAME.KIND-PID-RANDOM` (8 hex digits).
 struct OwnName {
     QStringView kind;
@@ -80,6 +68,14 @@ std::optional<OwnName> ownNameParts(QStringView name) {
 }
 
 } // namespace
+
+QString temporaryPath(const QFileInfo& target) {
+    return hiddenPath(target, u"tmp");
+}
+
+Status notRegular(const QString& path) {
+    return fileFailure("write", path, QStringLiteral("it is not a regular file"));
+}
 
 // A writer killed between naming its temporary file and the rename leaves that name behind; the
 // next writer into the folder that names its files so (writeFileAtomically on Linux, StagedFiles
