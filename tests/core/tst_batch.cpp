@@ -7,6 +7,7 @@
 #include "gsd/GsdWriter.h"
 #include "image/DeviceImage.h"
 #include "image/ImageInspect.h"
+#include "localisation/LangStrings.h"
 #include "localisation/TextIds.h"
 #include "pargen/ParGenFile.h"
 #include "projects/ProjectFolders.h"
@@ -348,7 +349,18 @@ void TestBatch::refusals() {
     Projects projects;
     projects.make("Stored", "<?xml version=\"1.0\"?><Par_Gen/>");
     const BatchPlan plan = planBatch(csv(rows), projects.path());
-    QCOMPARE(plan.refusals.size(), 1);
+    // A row's own refusal, or (an address given twice) the plan's problem at that row.
+    QCOMPARE(plan.refusals.size() + plan.problems.size(), 1);
+    if (!plan.problems.isEmpty()) {
+        const PlanProblem& p = plan.problems.front();
+        QTEST(p.line, "line");
+        QTEST(p.column, "column");
+        LangStrings texts;
+        texts.Load_Default_Lang();
+        QVERIFY2(planProblemText(p, texts).contains(message),
+                 qPrintable(planProblemText(p, texts)));
+        return;
+    }
     const BatchRefusal& r = plan.refusals.front();
     QTEST(r.line, "line");
     QTEST(r.column, "column");
