@@ -362,6 +362,7 @@ void TestPlanChecks::stagesSplit_data() {
     QTest::addColumn<QList<int>>("counts"); // of each stage; empty when refused
     QTest::newRow("200: 1, 10%, 100%") << "1,10%,100%" << 200 << QList<int>{1, 19, 180};
     QTest::newRow("5: a share rounded up") << "1,10%,100%" << 5 << QList<int>{1, 4};
+    QTest::newRow("15: 10% is 2") << "10%,100%" << 15 << QList<int>{2, 13};
     QTest::newRow("1: one stage") << "1,10%,100%" << 1 << QList<int>{1};
     QTest::newRow("a number beyond the plan") << "1,50,100%" << 20 << QList<int>{1, 19};
     QTest::newRow("a last number reaching all") << "2,6" << 6 << QList<int>{2, 4};
