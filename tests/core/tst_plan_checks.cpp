@@ -55,7 +55,7 @@ LangStrings english() {
     return texts;
 }
 
-enum Option { None = 0, SameNames = 1, GsdChanged = 2, NoGsdRecord = 4 };
+enum Option { None = 0, SameNames = 1, GsdChanged = 2, NoGsdRecord = 4, ReadOnly = 8 };
 
 // The last GSD file of configuration "G": 20 bytes in for the master (the converter's out),
 // 100 out (the converter's in).
@@ -63,6 +63,7 @@ PlanCheckOptions optionsFor(int flags) {
     PlanCheckOptions options;
     options.allowSameNames = flags & SameNames;
     options.gsdChanged = flags & GsdChanged;
+    options.readOnly = flags & ReadOnly;
     if (!(flags & NoGsdRecord))
         options.lastGsd = [](const QString& name) -> std::optional<GsdLengths> {
             if (name == QLatin1String("G"))
@@ -189,6 +190,12 @@ void TestPlanChecks::rules_data() {
     add("--gsd-changed", {"2;G;10.0.0.5/255.255.255.0;-;kt-g;5;64/20;;"}, {}, {}, GsdChanged);
     add("no GSD file recorded for it", {"2;A;10.0.0.5/255.255.255.0;-;kt-a;5;64/20;;"}, {});
     add("no record at all", {"2;G;10.0.0.5/255.255.255.0;-;kt-g;5;64/20;;"}, {}, {}, NoGsdRecord);
+
+    // A plan that only reads (audit) asks only whether two rows go to one converter.
+    add("read only: one converter twice",
+        {"2;G;10.0.0.5/255.255.255.0;10.9.0.1;kt-a;5;64/20;S1;",
+         "3;B;10.0.0.5/255.255.255.0;-;kt-a;5;100/20;S1;"},
+        {"3 ip address_twice"}, "the address 10.0.0.5 is given twice (line 2 too)", ReadOnly);
 
     // Every problem at once, by row, a row's in the rules' order.
     add("every problem at once",

@@ -71,6 +71,8 @@ public:
         const std::optional<std::uint32_t> ip = octetsAddress(row.fields.ip);
         const std::optional<std::uint32_t> mask = octetsAddress(row.fields.mask);
         checkAddresses(row, ip);
+        if (options_.readOnly)
+            return;
         if (!options_.allowSameNames && row.stationNameCompared && ip && mask)
             checkStationName(row, *ip, *mask);
         checkProfibusAddress(row);
@@ -103,7 +105,7 @@ private:
     void checkAddresses(const PlanRow& row, const std::optional<std::uint32_t>& ip) {
         const std::optional<std::uint32_t> configured = row.ipCompared ? ip : std::nullopt;
         std::optional<First> ipFirst;
-        if (configured) {
+        if (configured && !options_.readOnly) {
             if (const auto at = ips_.constFind(*configured); at != ips_.constEnd()) {
                 ipFirst = *at;
                 add(row, "ip", PlanRule::IpTwice, {dottedText(*configured)}, ipFirst);

@@ -72,6 +72,9 @@ struct PlanCheckOptions {
     // Where the last GSD file of each configuration is recorded; empty: no such record, so
     // the byte counts are compared with nothing.
     LastGsdLookup lastGsd;
+    // The plan only reads its converters (audit): only whether two rows go to one converter
+    // (address_twice) is checked; what they would hold is not sent.
+    bool readOnly = false;
 };
 
 // Every problem of the plan, in the order of its rows (a row's problems in the order of the
