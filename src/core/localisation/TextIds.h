@@ -165,6 +165,28 @@ enum Id : int {
     SendDefaultsQuestion = 471,
     PlantUpdateOneQuestion = 472,
     PlantStateBusy = 473,
+    // The plan's checks and a rollout's stages.
+    PlanIpTwice = 620,
+    PlanAddressTwice = 621,
+    PlanStationNameTwice = 622,
+    PlanProfibusAddressTwice = 623,
+    PlanGatewayOutsideSubnet = 624,
+    PlanBytesDifferFromGsd = 625,
+    PlanWhereLine = 626,
+    PlanWhereConfiguration = 627,
+    PlanHintSameNames = 628,
+    PlanHintGsdChanged = 629,
+    PlanProblemsNothingWritten = 630,
+    PlanProblemsNothingSent = 631,
+    StagesNotAStage = 632,
+    StagesDoNotGrow = 633,
+    StagesLastNotAll = 634,
+    StagesTooMany = 635,
+    MaxFailuresRange = 636,
+    StageStopped = 637,
+    StageStarts = 638,
+    PlanAskGsdChanged = 639,
+    PlanAskSameNames = 640,
 };
 
 } // namespace velmarix::text
