@@ -165,6 +165,18 @@ enum Id : int {
     SendDefaultsQuestion = 471,
     PlantUpdateOneQuestion = 472,
     PlantStateBusy = 473,
+    PlanNoConfiguration = 480,
+    PlanNameTwice = 481,
+    PlanLine = 482,
+    PlanConfigurationNamed = 483,
+    PlanConverterAt = 484,
+    PlanNotOneConverter = 485,
+    PlanNetworkOrBroadcast = 486,
+    PlanAddressTwice = 487,
+    PlanNoHeader = 488,
+    PlanColumn = 489,
+    PlanNotIn = 490,
+    NothingSent = 491,
 };
 
 } // namespace velmarix::text
