@@ -20,7 +20,7 @@ WorkEnd AuditWork::run(const StopTokens& stop, PlantNews& news) {
             audits_[i] = auditConverter(target.projectDir, target.address, stop.stopRunning);
             tally_.differ += audits_[i].state == PlantState::Differs;
             ++tally_.done;
-            RowNews ended{i, target.address};
+            RowNews ended(i, target.address);
             ended.audit = audits_[i];
             news.row(ended);
             news.progress(tally_);

@@ -48,6 +48,7 @@ struct WorkEnd {
 // What one row of the work came to, or how far it is: one of probe, audit or outcome when it
 // ended; percent (and step) while an update runs.
 struct RowNews {
+    explicit RowNews(std::size_t at = 0, std::uint32_t where = 0) : index(at), address(where) {}
     std::size_t index = 0; // in the work's own rows
     std::uint32_t address = 0;
     std::optional<Probe> probe;

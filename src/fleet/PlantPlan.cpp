@@ -2,6 +2,8 @@
 
 #include "batch/Batch.h"
 #include "batch/CsvReader.h"
+#include "batch/CsvWriter.h"
+#include "common/AtomicFile.h"
 #include "common/Paths.h"
 #include "common/TerminalText.h"
 #include "devicelink/PingAddress.h"
@@ -24,7 +26,6 @@ struct Row {
     std::optional<QString> address;
     bool picked = false; // the address is where the converter answered: no file, no name
 };
-
 
 // Whether `address` is the network or the broadcast address of its own subnet `mask` (a subnet
 // of more than two addresses): a request there reaches no one converter or all of them.
@@ -180,10 +181,22 @@ void keepNamed(PlantPlan& plan, const QStringList& names, const QString& source,
         [&names](const PlantTarget& target) { return !names.contains(target.name); });
 }
 
+Status writePlanRows(const QString& planPath, const QString& target, const QSet<int>& lines) {
+    const Result<QList<CsvRecord>> records = readCsvFile(planPath, MaxCsvFileBytes);
+    if (!records.ok())
+        return records.status();
+    QString text;
+    for (const CsvRecord& record : records.value())
+        if (record.line == records->front().line || lines.contains(record.line))
+            text += csvRecordText(record.fields);
+    return writeFileAtomically(target, text.toUtf8());
+}
+
 QString refusalLine(const PlantRefusal& refusal, const LangStrings& texts) {
     return (refusal.line > 0 ? texts.text(text::PlanLine).arg(refusal.line) + QStringLiteral(": ")
                              : QString()) +
-           (refusal.name.isEmpty() ? QString() : shortExcerpt(refusal.name) + QStringLiteral(": ")) +
+           (refusal.name.isEmpty() ? QString()
+                                   : shortExcerpt(refusal.name) + QStringLiteral(": ")) +
            refusal.message;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "common/Status.h"
+
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -64,6 +67,10 @@ PlantPlan planFromPicks(const QList<PlantPick>& picks, const QString& dirProject
 // not in `source`.
 void keepNamed(PlantPlan& plan, const QStringList& names, const QString& source,
                const LangStrings& texts);
+
+// The plan file's own rows at `lines`, header first, as the file had them, written to `target`:
+// a plan that resumes the rest (rollout --remaining).
+Status writePlanRows(const QString& planPath, const QString& target, const QSet<int>& lines);
 
 // A refusal as one line: where (its line, its configuration) and why.
 QString refusalLine(const PlantRefusal& refusal, const LangStrings& texts);

@@ -15,7 +15,7 @@ Status checkPullName(const QString& dirProjects, const QString& name, bool repla
 ConverterPull pullWork(std::uint32_t address, const QString& projectDir, bool force,
                        std::stop_token stop, PlantNews& news) {
     ConverterPull pull = pullConverter(address, projectDir, force, stop);
-    RowNews ended{0, address};
+    RowNews ended(0, address);
     ended.probe = pull.probe;
     news.row(ended);
     Tally tally;

@@ -29,7 +29,7 @@ WorkEnd RolloutWork::dryRun(const StopTokens& stop, PlantNews& news) {
             outcomes_[i] =
                 wouldUpdateConverter(target.image, target.address, reading, stop.stopRunning);
             ++tally_.done;
-            RowNews ended{i, target.address};
+            RowNews ended(i, target.address);
             ended.outcome = outcomes_[i];
             news.row(ended);
             news.progress(tally_);
@@ -50,7 +50,7 @@ WorkEnd RolloutWork::run(const StopTokens& stop, PlantNews& news) {
             // workers are reading.
             const PlantTarget& target = std::as_const(targets_)[static_cast<qsizetype>(i)];
             ++tally_.running;
-            RowNews started{i, target.address};
+            RowNews started(i, target.address);
             started.percent = 0;
             news.row(started);
             news.progress(tally_);
@@ -70,7 +70,7 @@ WorkEnd RolloutWork::run(const StopTokens& stop, PlantNews& news) {
                         return;
                     lastPercent = percent;
                     lastStep = step;
-                    RowNews going{i, target.address};
+                    RowNews going(i, target.address);
                     going.percent = percent;
                     going.step = step;
                     news.row(going);
@@ -86,7 +86,7 @@ WorkEnd RolloutWork::run(const StopTokens& stop, PlantNews& news) {
             --tally_.running;
             ++tally_.done;
             tally_.failed += outcome.state == PlantState::Failed;
-            RowNews ended{i, target.address};
+            RowNews ended(i, target.address);
             ended.outcome = outcome;
             news.row(ended);
             news.progress(tally_);

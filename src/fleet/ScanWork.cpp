@@ -28,7 +28,7 @@ WorkEnd ScanWork::run(const StopTokens& stop, PlantNews& news) {
                               ++tally_.done;
                               tally_.found += probes_[i].kind == Probe::Kind::Converter;
                               tally_.waiting -= busy;
-                              RowNews ended{i, addresses_[i]};
+                              RowNews ended(i, addresses_[i]);
                               ended.probe = probes_[i];
                               news.row(ended);
                               news.progress(tally_);

@@ -7,9 +7,6 @@
 #include "PlantStates.h"
 #include "ProgressLine.h"
 #include "UpdateChoices.h"
-#include "batch/CsvReader.h"
-#include "batch/CsvWriter.h"
-#include "common/AtomicFile.h"
 #include "devicelink/UpdaterCall.h"
 #include "fleet/PlantPlan.h"
 #include "fleet/PlantSummary.h"
@@ -47,18 +44,6 @@ const QCommandLineOption remaining(
     QStringLiteral("write the rows not updated (failed, not started, not verified) to FILE, a "
                    "plan that rollout FILE resumes"),
     QStringLiteral("FILE"));
-
-// The plan's own rows that are still to do, header first, as the plan file had them.
-Status writeRemaining(const QString& planPath, const QString& target, const QSet<int>& lines) {
-    const Result<QList<CsvRecord>> records = readCsvFile(planPath, MaxCsvFileBytes);
-    if (!records.ok())
-        return records.status();
-    QString text;
-    for (const CsvRecord& record : records.value())
-        if (record.line == records->front().line || lines.contains(record.line))
-            text += csvRecordText(record.fields);
-    return writeFileAtomically(target, text.toUtf8());
-}
 
 using Outcome = fleet::ConverterOutcome;
 using fleet::PlantTarget;
@@ -251,8 +236,8 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     std::optional<QString> remainingNotWritten;
     if (parser.isSet(remaining)) {
         const QSet<int> left = work.linesLeft();
-        const Status written =
-            writeRemaining(parser.positionalArguments().front(), parser.value(remaining), left);
+        const Status written = fleet::writePlanRows(parser.positionalArguments().front(),
+                                                    parser.value(remaining), left);
         if (written.ok())
             context.err << QStringLiteral("%1 rows left in %2.")
                                .arg(left.size())
