@@ -64,10 +64,11 @@ class PlantNews {
 public:
     virtual ~PlantNews() = default;
     virtual void row(const RowNews& news) = 0;
-    // The system refused some of the threads asked for: the work was done by fewer.
     // The running total changed (a row began, waits or ended).
     virtual void progress(const Tally&) {}
+    // How the work's threads started: when the system refused some, the work was done by fewer.
     virtual void threads(const ParallelStart&) {}
+    // Once, when the work has ended (every row's news before it).
     virtual void end(const WorkEnd&) {}
 };
 
