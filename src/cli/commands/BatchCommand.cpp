@@ -7,6 +7,7 @@
 #include "common/FileFailure.h"
 #include "common/Paths.h"
 #include "common/RegularFile.h"
+#include "fleet/PlantSummary.h"
 #include "localisation/LangStrings.h"
 #include "localisation/TextIds.h"
 #include "pargen/EnteredFields.h"
@@ -148,10 +149,10 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [line, row] : std::as_const(rows))
             printJsonLine(context.out, row);
-        printJsonLine(context.out,
-                      summaryJson(counts, states + QList<PlantState>{PlantState::Refused},
-                                  WorkEnd{0, int(refused + plan.problems.size()),
-                                          QStringLiteral("refused")}));
+        printJsonLine(context.out, fleet::summaryJson(
+                                       counts, states + QList<PlantState>{PlantState::Refused},
+                                       fleet::WorkEnd{false, 0, int(refused + plan.problems.size()),
+                                                      QStringLiteral("refused")}));
     };
     const auto refusedWord = [&]() {
         return QStringLiteral("%1 %2 refused, not written.")

@@ -120,11 +120,11 @@ namespace {
 // a GSD file name of its own.
 std::optional<RowRefusal> checkName(BatchEntry& entry, const QString& dirProjects,
                                     const std::optional<QString>& gsdDir, RowsSeen& seen) {
-    if (entry.name.isEmpty())
-        return RowRefusal{NameColumn, Status::refusal(text::NameEmpty)};
-    entry.exists = isProjectFolderName(entry.name) && projectFolderExists(dirProjects, entry.name);
-    if (!entry.exists && !isValidNewProjectName(entry.name))
-        return RowRefusal{NameColumn, Status::refusal(text::NameNotValid)};
+    // An existing configuration is updated; any other name must be one a new one may take.
+    entry.exists = projectFolderExists(dirProjects, entry.name);
+    if (!entry.exists)
+        if (Status checked = checkNewConfigurationName(dirProjects, entry.name); !checked.ok())
+            return RowRefusal{NameColumn, std::move(checked)};
     if (const std::optional<int> first =
             firstLineWith(seen.names, entry.name.toCaseFolded(), entry.line))
         return RowRefusal{NameColumn,
