@@ -47,16 +47,6 @@ namespace velmarix::gui {
 
 namespace {
 
-// The states the filter offers, in its order after "All states".
-const PlantState kFilterStates[] = {
-    PlantState::Converter,   PlantState::NoConverter,
-    PlantState::Silent,      PlantState::InStep,
-    PlantState::Differs,     PlantState::NotBuilt,
-    PlantState::Updated,     PlantState::WrittenNotVerified,
-    PlantState::Failed,      PlantState::NotStarted,
-    PlantState::NotLookedAt, PlantState::Busy,
-};
-
 QString auditDetail(const fleet::ConverterAudit& audit, const LangStrings& texts) {
     const QStringList lines = fleet::differenceLines(audit, texts);
     return lines.isEmpty() ? audit.reason : lines.join(QStringLiteral("; "));
@@ -205,7 +195,7 @@ void PlantWindow::layOut() {
     connect(CB_Silent, &QCheckBox::toggled, filter_, &PlantFilterModel::setShowSilent);
     connect(E_Search, &QLineEdit::textChanged, filter_, &PlantFilterModel::setSearch);
     connect(CB_State, &QComboBox::currentIndexChanged, this, [this](int index) {
-        filter_->setState(index <= 0 ? std::nullopt : std::optional(kFilterStates[index - 1]));
+        filter_->setState(index <= 0 ? std::nullopt : std::optional(windowStates()[index - 1]));
     });
     connect(Grid_Plant->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PlantWindow::followSelection);
@@ -244,8 +234,8 @@ void PlantWindow::Set_Lang() {
         const QSignalBlocker quiet(CB_State);
         CB_State->clear();
         CB_State->addItem(t.text(text::PlantAllStates));
-        for (const PlantState s : kFilterStates)
-            CB_State->addItem(plantStateWord(s, t));
+        for (const PlantState s : windowStates()) // after "All states"
+            CB_State->addItem(stateWord(s, t));
         CB_State->setCurrentIndex(chosen);
     }
     // What a screen reader says of each control.
