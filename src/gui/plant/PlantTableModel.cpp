@@ -24,7 +24,7 @@ int PlantTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString PlantTableModel::cellText(const PlantRow& row, int column) const {
-    const ImageReport* r = row.report ? &*row.report : nullptr;
+    const ImageReport* r = row.report() ? &*row.report() : nullptr;
     switch (column) {
     case Address:
         return dottedText(row.address);
@@ -49,7 +49,7 @@ QString PlantTableModel::cellText(const PlantRow& row, int column) const {
     case BytesOut:
         return r ? QString::number(r->bytesOut) : QString();
     case Configuration:
-        return row.configuration;
+        return row.configuration();
     case Detail:
         return row.detail;
     default:
@@ -87,7 +87,7 @@ QVariant PlantTableModel::data(const QModelIndex& index, int role) const {
         case ProfibusAddress:
         case BytesIn:
         case BytesOut:
-            return row->report ? cellText(*row, index.column()).toInt() : -1;
+            return row->report() ? cellText(*row, index.column()).toInt() : -1;
         default:
             return cellText(*row, index.column());
         }
