@@ -401,9 +401,9 @@ void TestPlantWindow::stopLeavesEveryRowTrue() {
     Plant plant("127.0.215.1-127.0.215.40");
     QVERIFY(plant.started());
     Workstation here;
-    QString rows = "name,ip\n";
+    QString rows = "name,ip,station_name\n";
     for (int i = 1; i <= 40; ++i)
-        rows += QStringLiteral("S%1,127.0.215.%1\n").arg(i);
+        rows += QStringLiteral("S%1,127.0.215.%1,s%1\n").arg(i);
     QCOMPARE(here.batch(rows.toUtf8()), 0);
     const QByteArray firmware = firmwareBytes(4 << 20);
     here.write("MASTER/sim40853.sim", firmware);
@@ -464,7 +464,7 @@ void TestPlantWindow::anUpdateThatWouldSendNothingIsRefused() {
     Plant plant("127.0.218.1-127.0.218.2");
     QVERIFY(plant.started());
     Workstation here;
-    QCOMPARE(here.batch("name,ip\nN1,127.0.218.1\nN2,127.0.218.2\n"), 0);
+    QCOMPARE(here.batch("name,ip,station_name\nN1,127.0.218.1,n1\nN2,127.0.218.2,n2\n"), 0);
     QVERIFY(here.scanned("127.0.218.1-127.0.218.2"));
     here.select({"127.0.218.1", "127.0.218.2"});
     const qsizetype scanned = plant.log().size(); // the scan's own reads
@@ -525,8 +525,9 @@ void TestPlantWindow::anUpdateRolloutWouldRefuseSendsNothing() {
     plant.holds("127.0.219.2", defaults ? imageOf(8, "kt-two", {192, 168, 0, 5})
                                         : imageOf(8, "kt-two", {127, 0, 219, 2}));
     Workstation here;
-    QCOMPARE(here.batch(kind == "twice" ? "name,ip\nD2,127.0.219.2\n"
-                                        : "name,ip\nD1,127.0.219.1\nD2,127.0.219.2\n"),
+    QCOMPARE(here.batch(kind == "twice"
+                            ? "name,ip\nD2,127.0.219.2\n"
+                            : "name,ip,station_name\nD1,127.0.219.1,d1\nD2,127.0.219.2,d2\n"),
              0);
     QVERIFY(here.scanned("127.0.219.1-127.0.219.2"));
     // Changed after the scan, which matched each row with its configuration.
@@ -660,7 +661,7 @@ void TestPlantWindow::anUpdateWaitsForABusyConverter() {
     Plant plant("127.0.221.1-127.0.221.2");
     QVERIFY(plant.started());
     Workstation here;
-    QCOMPARE(here.batch("name,ip\nW1,127.0.221.1\nW2,127.0.221.2\n"), 0);
+    QCOMPARE(here.batch("name,ip,station_name\nW1,127.0.221.1,w1\nW2,127.0.221.2,w2\n"), 0);
     QVERIFY(here.scanned("127.0.221.1-127.0.221.2"));
     here.select({"127.0.221.1", "127.0.221.2"});
     here.plant().CB_Firmware->setChecked(false);

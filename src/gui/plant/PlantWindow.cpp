@@ -4,6 +4,7 @@
 #include "common/AtomicFile.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
+#include "common/TerminalText.h"
 #include "devicelink/UpdaterCall.h"
 #include "fleet/PlantPlan.h"
 #include "fleet/PullWork.h"
@@ -17,6 +18,7 @@
 #include "plant/AddressRange.h"
 #include "plant/ConfigurationNames.h"
 #include "plant/ConverterImage.h"
+#include "plant/PlanChecks.h"
 #include "plant/ScanCsv.h"
 #include "platform/ListSeparator.h"
 #include "session/ProgramState.h"
@@ -561,7 +563,28 @@ void PlantWindow::updateSelected() {
         return;
     // As rollout checks its plan: one configuration for two converters would give both one IP,
     // and one not fit to be sent is not sent either.
-    const fleet::PlantPlan plan = fleet::planFromPicks(picks, state_.Dir_Projects, t, true);
+    PlanCheckOptions checks;
+    fleet::PlantPlan plan = fleet::planFromPicks(picks, state_.Dir_Projects, t, true, checks);
+    if (fleet::onlyProblemsToLetPass(plan)) {
+        // What rollout's options let pass, the window asks: once for shared station names,
+        // once for each configuration whose byte counts differ from its last GSD file.
+        QStringList gsdAsked;
+        for (const PlanProblem& problem : std::as_const(plan.problems)) {
+            if (problem.rule == PlanRule::StationNameTwice && !checks.allowSameNames) {
+                if (!prompts_.question(this, t.text(text::PlanAskSameNames)))
+                    return;
+                checks.allowSameNames = true;
+            } else if (problem.rule == PlanRule::BytesDifferFromGsd &&
+                       !gsdAsked.contains(problem.name)) {
+                if (!prompts_.question(
+                        this, t.text(text::PlanAskGsdChanged).arg(shortExcerpt(problem.name))))
+                    return;
+                gsdAsked << problem.name;
+            }
+        }
+        checks.gsdChanged = !gsdAsked.isEmpty();
+        plan = fleet::planFromPicks(picks, state_.Dir_Projects, t, true, checks);
+    }
     if (!plan.refusals.isEmpty()) {
         QStringList lines;
         for (const fleet::PlantRefusal& refusal : plan.refusals)
