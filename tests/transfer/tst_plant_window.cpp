@@ -22,7 +22,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
 #include <sys/stat.h>
 #endif
 
@@ -646,7 +646,7 @@ void TestPlantWindow::theWindowRemembersItsRangeAndSize() {
     blocked.plant().show();
     blocked.plant().close();
     QCOMPARE(blocked.prompts.errors.size(), 1);
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
     Configurator fifo;
     QVERIFY(::mkfifo(qPrintable(fifo.path("PlantWindow.xml")), 0600) == 0);
     fifo.start();
