@@ -6,6 +6,7 @@
 #include "common/RegularFile.h"
 #include "deviceupdate/UpdateRun.h"
 #include "fleet/ConverterProbe.h"
+#include "fleet/Journal.h"
 #include "image/DeviceImage.h"
 #include "localisation/LangStrings.h"
 #include "localisation/TextIds.h"
@@ -113,34 +114,71 @@ ConverterOutcome wouldUpdateConverter(const QByteArray& image, std::uint32_t add
                : ConverterOutcome{PlantState::InStep, {}};
 }
 
-ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& image,
-                                 std::uint32_t address, const RolloutSettings& settings,
-                                 std::stop_token stop, const StepReport& step,
-                                 const updater::BusyNotice& busy) {
-    if (const Status checked = checkImageBytes(image); !checked.ok())
-        return failed(messageOf(checked, *settings.texts));
-    if (const Status saved = writeFileAtomically(bankBinPath(projectDir), image); !saved.ok())
-        return failed(messageOf(saved, *settings.texts));
+Status attachJournal(RolloutSettings& settings, const QString& dirData, const QString& program) {
+    Result<std::shared_ptr<Journal>> journal =
+        Journal::open(historyFolder(dirData), thisProgram(program));
+    if (!journal.ok())
+        return journal.status();
+    settings.journal = std::move(journal.value());
+    settings.runId = Journal::newRunId();
+    return Status::success();
+}
+
+namespace {
+
+// What the converter holds now, read back before it is changed.
+ConverterBefore readBefore(std::uint32_t address, const RolloutSettings& settings,
+                           const std::stop_token& stop) {
+    ProbeLimits limits;
+    limits.busy = settings.busy;
+    const Probe probe = readConverter(address, limits, stop);
+    ConverterBefore before;
+    if (probe.image.size() == Image_Size) {
+        before.kind = ConverterBefore::Kind::Read;
+        before.image = probe.image;
+    } else if (probe.kind == Probe::Kind::NoConverter &&
+               probe.reason.contains(QStringLiteral("TFTP error 1"))) {
+        before.kind = ConverterBefore::Kind::None; // file not found: it holds no image
+        before.reason = probe.reason;
+    } else {
+        before.reason = probe.reason.isEmpty() ? QStringLiteral("not read") : probe.reason;
+    }
+    return before;
+}
+
+// Sends what `request` names after the change is recorded, and records how it ended; without a
+// journal, only sends.
+ConverterOutcome sendRecorded(const QString& configuration, const QByteArray& image,
+                              UpdateRequest request, std::uint32_t address,
+                              const RolloutSettings& settings, const std::stop_token& stop,
+                              const StepReport& step, const updater::BusyNotice& busy,
+                              std::optional<qint64> restores) {
     const QString dotted = dottedText(address);
     const bool imageSent = settings.options.project;
-    const auto knownToHold = [&](ConverterOutcome outcome) {
-        outcome.image = ConverterOutcome::Image::Known;
-        outcome.imageHeld = image;
-        return outcome;
-    };
-    if (settings.changedOnly && !whyNotInStep(address, image, settings, stop))
-        return imageSent ? knownToHold({PlantState::InStep, {}})
-                         : ConverterOutcome{PlantState::InStep, {}};
-    const PingResult ping =
-        platform::pingAddress(dotted, platform::openSystemPinger, PingLimits{}, stop);
-    if (ping != PingResult::DeviceFound)
-        return failed(settings.texts->text(resultText(ping)));
-    UpdateRequest request;
+    const bool firmwareSent = settings.options.firmware && settings.firmware;
+    std::optional<qint64> change;
+    if (settings.journal) {
+        ChangeStart start;
+        start.rollout = settings.runId;
+        start.address = dotted;
+        start.configuration = configuration;
+        start.before = readBefore(address, settings, stop);
+        if (stop.stop_requested())
+            return {PlantState::NotStarted, {}};
+        if (imageSent)
+            start.image = image;
+        if (firmwareSent)
+            start.firmware = &*settings.firmware;
+        start.restores = restores;
+        const Result<qint64> recorded = settings.journal->recordChangeStart(start);
+        if (!recorded.ok())
+            return failed(settings.texts->text(text::HistoryCannotRecord).arg(recorded.error()));
+        change = recorded.value();
+    }
     request.address = dotted;
     request.port = build::Updater_Port;
     request.options = settings.options;
     request.firmwarePath = settings.firmwarePath;
-    request.imagePath = bankBinPath(projectDir);
     QString lastStep;
     int lastPercent = 0;
     QStringList sent;
@@ -167,11 +205,78 @@ ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& im
     else if (stop.stop_requested() && !sent.isEmpty())
         outcome = {PlantState::WrittenNotVerified,
                    QStringLiteral("%1 sent, stopped before its read-back").arg(sent.join(", "))};
-    if (done && settings.options.readProject)
-        return knownToHold(outcome);
-    if (imageSent)
+    if (done && settings.options.readProject) {
+        outcome.image = ConverterOutcome::Image::Known;
+        outcome.imageHeld = image;
+    } else if (imageSent) {
         outcome.image = ConverterOutcome::Image::Unknown;
+    }
+    if (change) {
+        ChangeEnd end;
+        end.change = *change;
+        end.rollout = settings.runId;
+        end.address = dotted;
+        end.configuration = configuration;
+        end.state = outcome.state;
+        end.reason = outcome.reason;
+        if (sent.contains(QString::fromLatin1(build::Device_Image_File)))
+            end.imageSent = sha256Hex(image);
+        if (firmwareSent && sent.contains(QString::fromLatin1(build::Updater_Sim_File)))
+            end.firmwareSent = sha256Hex(*settings.firmware);
+        if (outcome.image == ConverterOutcome::Image::Known)
+            end.imageReadBack = sha256Hex(outcome.imageHeld);
+        // The converter changed either way; the history shows this change's outcome unknown.
+        if (const Result<qint64> recorded = settings.journal->recordChangeEnd(end); !recorded.ok())
+            outcome.reason =
+                (outcome.reason.isEmpty() ? QString() : outcome.reason + "; ") +
+                settings.texts->text(text::HistoryEndNotRecorded).arg(recorded.error());
+    }
     return outcome;
+}
+
+} // namespace
+
+ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& image,
+                                 std::uint32_t address, const RolloutSettings& settings,
+                                 std::stop_token stop, const StepReport& step,
+                                 const updater::BusyNotice& busy) {
+    if (const Status checked = checkImageBytes(image); !checked.ok())
+        return failed(messageOf(checked, *settings.texts));
+    if (const Status saved = writeFileAtomically(bankBinPath(projectDir), image); !saved.ok())
+        return failed(messageOf(saved, *settings.texts));
+    const QString dotted = dottedText(address);
+    const bool imageSent = settings.options.project;
+    if (settings.changedOnly && !whyNotInStep(address, image, settings, stop)) {
+        ConverterOutcome outcome{PlantState::InStep, {}};
+        if (imageSent) {
+            outcome.image = ConverterOutcome::Image::Known;
+            outcome.imageHeld = image;
+        }
+        return outcome;
+    }
+    const PingResult ping =
+        platform::pingAddress(dotted, platform::openSystemPinger, PingLimits{}, stop);
+    if (ping != PingResult::DeviceFound)
+        return failed(settings.texts->text(resultText(ping)));
+    UpdateRequest request;
+    request.imagePath = bankBinPath(projectDir);
+    return sendRecorded(QFileInfo(projectDir).fileName(), image, request, address, settings, stop,
+                        step, busy, std::nullopt);
+}
+
+ConverterOutcome restoreConverter(const QString& configuration, const QByteArray& image,
+                                  std::uint32_t address, const RolloutSettings& settings,
+                                  qint64 restores, std::stop_token stop, const StepReport& step) {
+    if (const Status checked = checkImageBytes(image); !checked.ok())
+        return failed(messageOf(checked, *settings.texts));
+    const PingResult ping =
+        platform::pingAddress(dottedText(address), platform::openSystemPinger, PingLimits{}, stop);
+    if (ping != PingResult::DeviceFound)
+        return failed(settings.texts->text(resultText(ping)));
+    UpdateRequest request;
+    request.imagePath =
+        settings.journal ? keptImagePath(settings.journal->folder(), sha256Hex(image)) : QString();
+    return sendRecorded(configuration, image, request, address, settings, stop, step, {}, restores);
 }
 
 } // namespace velmarix::fleet

@@ -18,6 +18,7 @@
 #include "fleet/PlantPace.h"
 #include "fleet/RolloutLock.h"
 #include "localisation/LangStrings.h"
+#include "localisation/TextIds.h"
 #include "platform/StopSignals.h"
 
 #include <QFileInfo>
@@ -179,6 +180,13 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
         context.err << oneAtATime.error() << Qt::endl;
         return ExitCode::Refused;
     }
+    if (const Status recorded =
+            fleet::attachJournal(settings, context.state.Dir_Data, QStringLiteral("velmarix-cli"));
+        !recorded.ok()) {
+        context.err << texts.text(text::HistoryCannotRecord).arg(messageOf(recorded, texts))
+                    << Qt::endl;
+        return ExitCode::Refused;
+    }
 
     std::vector<Outcome> outcomes(static_cast<std::size_t>(plan.targets.size()));
     std::atomic<int> done = 0, failures = 0, running = 0, waiting = 0;
@@ -247,6 +255,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                 printJsonLine(context.out,
                               outcomeJson(plan.targets[static_cast<qsizetype>(i)], outcomes[i]));
         QJsonObject summary = summaryJson(counts, kRolloutStates, end);
+        summary.insert("rollout", settings.runId);
         summary.insert("firmware",
                        firmwareSkipped.isEmpty()
                            ? QJsonValue(settings.options.firmware ? "sent" : "not asked")

@@ -165,6 +165,12 @@ enum Id : int {
     SendDefaultsQuestion = 471,
     PlantUpdateOneQuestion = 472,
     PlantStateBusy = 473,
+    HistoryCannotRecord = 520,
+    HistoryEndNotRecorded = 521,
+    HistoryNoChange = 522,
+    HistoryBeforeUnknown = 523,
+    HistoryKeptRefused = 524,
+    HistoryEntryNotOfAddress = 525,
 };
 
 } // namespace velmarix::text

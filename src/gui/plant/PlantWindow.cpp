@@ -611,6 +611,11 @@ void PlantWindow::updateSelected() {
     settings.firmwarePath =
         joinPath(state_.Dir_Master, QString::fromLatin1(build::Updater_Sim_File));
     state_.createWorkingFolders();
+    // A change that cannot be recorded is not made.
+    if (const Status recorded =
+            fleet::attachJournal(settings, state_.Dir_Data, QStringLiteral("Velmarix"));
+        !recorded.ok())
+        return prompts_.error(this, t.text(text::HistoryCannotRecord).arg(messageOf(recorded, t)));
     Result<std::unique_ptr<QLockFile>> lock = fleet::takeRolloutLock(state_.Dir_Data, t);
     if (!lock.ok())
         return prompts_.error(this, lock.error());
