@@ -7,6 +7,7 @@
 #include "deviceupdate/UpdateRun.h"
 #include "fleet/ConverterProbe.h"
 #include "fleet/Journal.h"
+#include "fleet/RecordedChange.h"
 #include "image/DeviceImage.h"
 #include "localisation/LangStrings.h"
 #include "localisation/TextIds.h"
@@ -126,26 +127,6 @@ Status attachJournal(RolloutSettings& settings, const QString& dirData, const QS
 
 namespace {
 
-// What the converter holds now, read back before it is changed.
-ConverterBefore readBefore(std::uint32_t address, const RolloutSettings& settings,
-                           const std::stop_token& stop) {
-    ProbeLimits limits;
-    limits.busy = settings.busy;
-    const Probe probe = readConverter(address, limits, stop);
-    ConverterBefore before;
-    if (probe.image.size() == Image_Size) {
-        before.kind = ConverterBefore::Kind::Read;
-        before.image = probe.image;
-    } else if (probe.kind == Probe::Kind::NoConverter &&
-               probe.reason.contains(QStringLiteral("TFTP error 1"))) {
-        before.kind = ConverterBefore::Kind::None; // file not found: it holds no image
-        before.reason = probe.reason;
-    } else {
-        before.reason = probe.reason.isEmpty() ? QStringLiteral("not read") : probe.reason;
-    }
-    return before;
-}
-
 // Sends what `request` names after the change is recorded, and records how it ended; without a
 // journal, only sends.
 ConverterOutcome sendRecorded(const QString& configuration, const QByteArray& image,
@@ -156,23 +137,23 @@ ConverterOutcome sendRecorded(const QString& configuration, const QByteArray& im
     const QString dotted = dottedText(address);
     const bool imageSent = settings.options.project;
     const bool firmwareSent = settings.options.firmware && settings.firmware;
+    const QByteArray* firmware = firmwareSent ? &*settings.firmware : nullptr;
+    ChangeRecording recording{settings.journal, settings.runId, configuration, restores, 0,
+                              settings.busy};
     std::optional<qint64> change;
     if (settings.journal) {
-        ChangeStart start;
-        start.rollout = settings.runId;
-        start.address = dotted;
-        start.configuration = configuration;
-        start.before = readBefore(address, settings, stop);
-        if (stop.stop_requested())
-            return {PlantState::NotStarted, {}};
-        if (imageSent)
-            start.image = image;
-        if (firmwareSent)
-            start.firmware = &*settings.firmware;
-        start.restores = restores;
-        const Result<qint64> recorded = settings.journal->recordChangeStart(start);
+        const Result<std::optional<qint64>> recorded =
+            recordChangeStart(recording, address, imageSent ? &image : nullptr, firmware, stop,
+                              [&](const QString& line, const updater::BusyWait& wait) {
+                                  if (step)
+                                      step(line, 0);
+                                  if (busy)
+                                      busy(wait);
+                              });
         if (!recorded.ok())
             return failed(settings.texts->text(text::HistoryCannotRecord).arg(recorded.error()));
+        if (!recorded.value())
+            return {PlantState::NotStarted, {}};
         change = recorded.value();
     }
     request.address = dotted;
@@ -211,26 +192,18 @@ ConverterOutcome sendRecorded(const QString& configuration, const QByteArray& im
     } else if (imageSent) {
         outcome.image = ConverterOutcome::Image::Unknown;
     }
-    if (change) {
-        ChangeEnd end;
-        end.change = *change;
-        end.rollout = settings.runId;
-        end.address = dotted;
-        end.configuration = configuration;
-        end.state = outcome.state;
-        end.reason = outcome.reason;
-        if (sent.contains(QString::fromLatin1(build::Device_Image_File)))
-            end.imageSent = sha256Hex(image);
-        if (firmwareSent && sent.contains(QString::fromLatin1(build::Updater_Sim_File)))
-            end.firmwareSent = sha256Hex(*settings.firmware);
-        if (outcome.image == ConverterOutcome::Image::Known)
-            end.imageReadBack = sha256Hex(outcome.imageHeld);
-        // The converter changed either way; the history shows this change's outcome unknown.
-        if (const Result<qint64> recorded = settings.journal->recordChangeEnd(end); !recorded.ok())
+    // The converter changed either way; without its end the history shows it unknown.
+    if (change)
+        if (const Status recorded =
+                recordChangeEnd(recording, *change, address, outcome.state, outcome.reason, sent,
+                                imageSent ? &image : nullptr, firmware,
+                                outcome.image == ConverterOutcome::Image::Known
+                                    ? std::optional<QByteArray>(outcome.imageHeld)
+                                    : std::nullopt);
+            !recorded.ok())
             outcome.reason =
                 (outcome.reason.isEmpty() ? QString() : outcome.reason + "; ") +
                 settings.texts->text(text::HistoryEndNotRecorded).arg(recorded.error());
-    }
     return outcome;
 }
 

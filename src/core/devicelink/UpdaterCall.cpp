@@ -9,7 +9,7 @@ namespace velmarix {
 
 UpdaterCall updaterCall(const QString& dirProgram, const QString& dirMaster,
                         const QString& projectDir, const QString& address,
-                        const UpdateOptions& options) {
+                        const UpdateOptions& options, const QString& dirData) {
     namespace protocol = updater_protocol;
     UpdaterCall call;
     call.program = joinPath(dirProgram, QString::fromLatin1(build::Updater_File_Name));
@@ -24,6 +24,8 @@ UpdaterCall updaterCall(const QString& dirProgram, const QString& dirMaster,
     call.arguments[protocol::FirmwareFile] =
         joinPath(dirMaster, QString::fromLatin1(build::Updater_Sim_File));
     call.arguments[protocol::ImageFile] = bankBinPath(projectDir);
+    if (!dirData.isEmpty())
+        call.options = QStringList{QStringLiteral("--data"), dirData};
     return call;
 }
 
