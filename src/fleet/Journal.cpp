@@ -179,36 +179,77 @@ QString Journal::newRunId() {
                                      QLatin1Char('0'));
 }
 
+struct Journal::Pending {
+    QJsonObject fields;
+    std::optional<Result<qint64>> result;
+};
+
 Result<qint64> Journal::append(QJsonObject fields) {
-    const std::lock_guard<std::mutex> one(appending_);
+    Pending mine{std::move(fields), std::nullopt};
+    std::unique_lock<std::mutex> lock(queueing_);
+    queue_.push_back(&mine);
+    while (!mine.result) {
+        if (writing_) {
+            written_.wait(lock);
+            continue;
+        }
+        writing_ = true;
+        const std::deque<Pending*> batch = std::exchange(queue_, {});
+        lock.unlock();
+        writeBatch(batch);
+        lock.lock();
+        writing_ = false;
+        written_.notify_all();
+    }
+    return *mine.result;
+}
+
+void Journal::writeBatch(const std::deque<Pending*>& batch) {
+    const auto failAll = [&](const Status& failure) {
+        for (Pending* pending : batch)
+            pending->result = failure;
+    };
     const QString path = journalPath(folder_);
     Result<std::unique_ptr<JournalFile>> file = JournalFile::openLocked(path);
     if (!file.ok())
-        return file.status();
+        return failAll(file.status());
     const Result<Tail> tail = readTail(*file.value(), path);
     if (!tail.ok())
-        return tail.status();
-    const qint64 id = tail->lastId + 1;
-    fields.insert(QStringLiteral("id"), id);
-    fields.insert(QStringLiteral("previous"), tail->previous);
-    fields.insert(QStringLiteral("time"),
-                  QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-    fields.insert(QStringLiteral("user"), author_.user);
-    fields.insert(QStringLiteral("host"), author_.host);
-    fields.insert(QStringLiteral("program"), author_.program);
-    fields.insert(QStringLiteral("version"), author_.version);
-    if (!tail->torn.isEmpty())
-        fields.insert(QStringLiteral("torn"), tail->torn);
-    QByteArray line = QJsonDocument(fields).toJson(QJsonDocument::Compact);
-    if (line.size() > MaxJournalLineBytes)
-        return fileFailure(
-            "write", path,
-            QStringLiteral("an entry of %1 bytes is larger than a line may be").arg(line.size()));
+        return failAll(tail.status());
     // A torn last line stays as it is, on a line of its own.
-    const QByteArray bytes = (tail->endsInNewline ? QByteArray() : QByteArray("\n")) + line + '\n';
+    QByteArray bytes = tail->endsInNewline ? QByteArray() : QByteArray("\n");
+    qint64 id = tail->lastId;
+    QJsonValue previous = tail->previous;
+    const QString time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    bool tornToName = !tail->torn.isEmpty(); // by the first entry written
+    for (qsizetype i = 0; i < qsizetype(batch.size()); ++i) {
+        QJsonObject& fields = batch[std::size_t(i)]->fields;
+        fields.insert(QStringLiteral("id"), ++id);
+        fields.insert(QStringLiteral("previous"), previous);
+        fields.insert(QStringLiteral("time"), time);
+        fields.insert(QStringLiteral("user"), author_.user);
+        fields.insert(QStringLiteral("host"), author_.host);
+        fields.insert(QStringLiteral("program"), author_.program);
+        fields.insert(QStringLiteral("version"), author_.version);
+        if (tornToName)
+            fields.insert(QStringLiteral("torn"), tail->torn);
+        const QByteArray line = QJsonDocument(fields).toJson(QJsonDocument::Compact);
+        if (line.size() > MaxJournalLineBytes) {
+            // Refused alone; the others of the batch go on without it.
+            batch[std::size_t(i)]->result =
+                fileFailure("write", path,
+                            QStringLiteral("an entry of %1 bytes is larger than a line may be")
+                                .arg(line.size()));
+            --id;
+            continue;
+        }
+        batch[std::size_t(i)]->result = id;
+        tornToName = false;
+        previous = QString::fromLatin1(sha256Hex(line));
+        bytes += line + '\n';
+    }
     if (const Status written = file.value()->appendDurably(bytes); !written.ok())
-        return written;
-    return id;
+        failAll(written);
 }
 
 Result<QByteArray> Journal::keepImage(const QByteArray& bytes) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -122,12 +124,20 @@ public:
     Result<qint64> append(QJsonObject fields);
 
 private:
+    struct Pending;
     Journal(QString folder, JournalAuthor author, bool keepFirmware)
         : folder_(std::move(folder)), author_(std::move(author)), keepFirmware_(keepFirmware) {}
+    // Writes the entries queued meanwhile as one append, on disk once.
+    void writeBatch(const std::deque<Pending*>& batch);
     QString folder_;
     JournalAuthor author_;
     bool keepFirmware_ = true;
-    std::mutex appending_;
+    // Entries of this program's threads wait here while one of them writes: they go in the
+    // next append together, so a rollout's workers share one wait for the disk.
+    std::mutex queueing_;
+    std::condition_variable written_;
+    std::deque<Pending*> queue_;
+    bool writing_ = false;
 };
 
 } // namespace velmarix::fleet

@@ -68,6 +68,22 @@ constexpr qint64 MaxKeptImageBytes = 64 * 1024;
 
 } // namespace
 
+const QByteArray& JournalLine::sha256() const {
+    if (!sha256_)
+        sha256_ = sha256Hex(bytes);
+    return *sha256_;
+}
+
+const std::optional<QJsonObject>& JournalLine::entry() const {
+    if (!entry_)
+        entry_ = entryOf(bytes);
+    return *entry_;
+}
+
+bool JournalLine::mayBe(const char* kind) const {
+    return bytes.contains(QByteArray("\"kind\":\"") + kind + '"');
+}
+
 Result<std::unique_ptr<JournalReader>> JournalReader::open(const QString& historyDir) {
     std::unique_ptr<JournalReader> reader(new JournalReader);
     reader->path_ = journalPath(historyDir);
@@ -83,27 +99,36 @@ Result<std::unique_ptr<JournalReader>> JournalReader::open(const QString& histor
 }
 
 Result<std::optional<JournalLine>> JournalReader::next() {
-    if (!file_ || file_->atEnd())
+    constexpr qint64 kChunk = 256 * 1024;
+    if (!file_)
         return std::optional<JournalLine>();
+    qsizetype newline = buffer_.indexOf('\n', at_);
+    // Read on until the line ends, the bound is passed or the file ends.
+    while (newline < 0 && !ended_ && buffer_.size() - at_ <= MaxJournalLineBytes) {
+        buffer_.remove(0, at_);
+        at_ = 0;
+        const qsizetype had = buffer_.size();
+        buffer_.resize(had + kChunk);
+        const qint64 got = file_->read(buffer_.data() + had, kChunk);
+        if (got < 0)
+            return fileFailure("read", path_, file_->errorString());
+        buffer_.resize(had + got);
+        ended_ = got == 0;
+        newline = buffer_.indexOf('\n', had);
+    }
+    if (newline < 0 && at_ == buffer_.size())
+        return std::optional<JournalLine>(); // the end
     JournalLine line;
-    line.bytes = file_->readLine(MaxJournalLineBytes + 2);
     line.number = ++number_;
-    if (line.bytes.endsWith('\n'))
-        line.bytes.chop(1);
-    else if (!file_->atEnd())
+    const qsizetype end = newline < 0 ? buffer_.size() : newline;
+    if (end - at_ > MaxJournalLineBytes)
         return fileFailure("read", path_,
                            QStringLiteral("line %1 is longer than %2 bytes")
                                .arg(line.number)
                                .arg(MaxJournalLineBytes));
-    else
-        line.whole = false;
-    if (line.bytes.size() > MaxJournalLineBytes)
-        return fileFailure("read", path_,
-                           QStringLiteral("line %1 is longer than %2 bytes")
-                               .arg(line.number)
-                               .arg(MaxJournalLineBytes));
-    line.sha256 = sha256Hex(line.bytes);
-    line.entry = entryOf(line.bytes);
+    line.bytes = buffer_.mid(at_, end - at_);
+    line.whole = newline >= 0;
+    at_ = newline < 0 ? buffer_.size() : newline + 1;
     return std::optional<JournalLine>(std::move(line));
 }
 
@@ -121,8 +146,8 @@ Result<HistoryCheck> verifyHistory(const QString& historyDir) {
     const auto fail = [&](const JournalLine& line, const QString& why) {
         check.holds = false;
         check.line = line.number;
-        if (line.entry)
-            check.entry = idOf(*line.entry);
+        if (line.entry())
+            check.entry = idOf(*line.entry());
         check.why = why;
         return check;
     };
@@ -133,14 +158,14 @@ Result<HistoryCheck> verifyHistory(const QString& historyDir) {
         if (!next.value())
             break;
         const JournalLine& line = *next.value();
-        if (!line.entry) {
+        if (!line.entry()) {
             pending.append(
                 QJsonObject{{QStringLiteral("bytes"), qint64(line.bytes.size())},
-                            {QStringLiteral("sha256"), QString::fromLatin1(line.sha256)}});
+                            {QStringLiteral("sha256"), QString::fromLatin1(line.sha256())}});
             pendingLines.append(line.number);
             continue;
         }
-        const QJsonObject& entry = *line.entry;
+        const QJsonObject& entry = *line.entry();
         const qint64 id = idOf(entry);
         const QString follows =
             lastId == 0 ? QStringLiteral("the journal's start")
@@ -169,8 +194,8 @@ Result<HistoryCheck> verifyHistory(const QString& historyDir) {
         check.tornLines += pendingLines;
         pending = {};
         pendingLines.clear();
-        expected = QString::fromLatin1(line.sha256);
-        check.lastSha256 = line.sha256;
+        expected = QString::fromLatin1(line.sha256());
+        check.lastSha256 = line.sha256();
         lastId = id;
         lastLine = line.number;
         ++check.entries;
@@ -213,16 +238,20 @@ Status forEachChange(const QString& historyDir, const HistoryFilter& filter,
                 return next.status();
             if (!next.value())
                 break;
-            const std::optional<QJsonObject>& entry = next.value()->entry;
+            const JournalLine& line = *next.value();
+            const bool ending = line.mayBe("change_ended");
+            if (pass == 0 && !ending)
+                continue;
+            const std::optional<QJsonObject>& entry = line.entry();
             if (!entry)
                 continue;
-            const QString kind = text(*entry, "kind");
+            const bool ended = text(*entry, "kind") == QLatin1String("change_ended");
             if (pass == 0) {
-                if (kind == QLatin1String("change_ended") && filter.takes(*entry))
+                if (ended && filter.takes(*entry))
                     ends.insert(qint64(entry->value(QLatin1String("change")).toDouble()), *entry);
                 continue;
             }
-            if (kind == QLatin1String("change_ended") || !filter.takes(*entry))
+            if (ended || !filter.takes(*entry))
                 continue;
             ChangeRecord record{*entry, std::nullopt};
             if (const auto end = ends.constFind(idOf(*entry)); end != ends.constEnd())
@@ -258,7 +287,9 @@ Result<std::optional<QJsonObject>> lastGsdWritten(const QString& historyDir,
             return next.status();
         if (!next.value())
             break;
-        const std::optional<QJsonObject>& entry = next.value()->entry;
+        if (!next.value()->mayBe("gsd_written"))
+            continue;
+        const std::optional<QJsonObject>& entry = next.value()->entry();
         if (entry && text(*entry, "kind") == QLatin1String("gsd_written") &&
             text(*entry, "configuration") == configuration)
             last = *entry;

@@ -18,13 +18,23 @@
 // memory. Every query here is built on JournalReader.
 namespace velmarix::fleet {
 
-// One line of the journal as it stands.
-struct JournalLine {
-    qint64 number = 0;                // from 1
-    QByteArray bytes;                 // without its newline
-    QByteArray sha256;                // of `bytes`, lower-case hex: what the next entry names
-    bool whole = true;                // ended by a newline (false: a torn last line)
-    std::optional<QJsonObject> entry; // when the line is an entry (a JSON object with id, kind)
+// One line of the journal as it stands. Its hash and its entry are worked out when first asked
+// for: a query that looks for one kind of entry parses only the lines that may be one.
+class JournalLine {
+public:
+    qint64 number = 0; // from 1
+    QByteArray bytes;  // without its newline
+    bool whole = true; // ended by a newline (false: a torn last line)
+    // SHA-256 of `bytes`, lower-case hex: what the next entry names.
+    const QByteArray& sha256() const;
+    // The line as an entry (a JSON object with id and kind); nothing when it is none.
+    const std::optional<QJsonObject>& entry() const;
+    // Whether the line may be an entry of `kind` (it holds "kind":"<kind>"), unparsed.
+    bool mayBe(const char* kind) const;
+
+private:
+    mutable std::optional<QByteArray> sha256_;
+    mutable std::optional<std::optional<QJsonObject>> entry_;
 };
 
 class JournalReader {
@@ -39,6 +49,9 @@ private:
     JournalReader() = default;
     QString path_;
     std::unique_ptr<QFile> file_;
+    QByteArray buffer_; // read ahead, from `at_` on
+    qsizetype at_ = 0;
+    bool ended_ = false; // the file gave all it holds
     qint64 number_ = 0;
 };
 

@@ -84,8 +84,8 @@ Result<fleet::ChangeRecording> recordingFor(const UpdateRequest& request, const 
 } // namespace
 
 const char kUsage[] =
-    "Usage: TCP_40853_Update [--headless] [--data DIR] ADDRESS PORT FW|NO FR|NO PW|NO PR|NO\n"
-    "                        FIRMWARE IMAGE\n"
+    "Usage: TCP_40853_Update [--headless] ADDRESS PORT FW|NO FR|NO PW|NO PR|NO FIRMWARE IMAGE\n"
+    "       TCP_40853_Update [--headless] --data DIR ADDRESS PORT ... IMAGE\n"
     "       TCP_40853_Update -h | --help | -V | --version\n\n"
     "Sends the configuration image (PW) and the firmware (FW) to the converter at ADDRESS over\n"
     "TFTP at PORT, reads them back and compares (PR, FR); NO leaves a step out. FIRMWARE is\n"
