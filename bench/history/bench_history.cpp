@@ -3,6 +3,8 @@
 //   bench_history rollout NET COUNT RUNS  COUNT converters on 127.0.NET.1… (a simulator's), 16 at
 //                                         a time, with and without the journal, RUNS times each;
 //                                         prints the two medians in microseconds
+//   bench_history read x                  reads 200 converters' images on 127.0.60.1…, 16 at a
+//                                         time, as a change's read before does; microseconds
 
 #include "common/Ipv4Text.h"
 #include "fleet/ConverterProbe.h"
@@ -81,14 +83,13 @@ qint64 rolloutOnce(int net, int count, bool recorded, const QString& dataDir,
     QElapsedTimer clock;
     clock.start();
     std::atomic<int> failed = 0;
-    fleet::runInParallel(std::size_t(count), 16, std::chrono::microseconds(0), {},
-                         [&](std::size_t i) {
-                             const std::uint32_t address =
-                                 (127u << 24) | (std::uint32_t(net) << 8) | std::uint32_t(i + 1);
-                             failed += fleet::updateConverter(dirs[i], images[i], address,
-                                                              settings, {})
-                                           .state != PlantState::Updated;
-                         });
+    fleet::runInParallel(
+        std::size_t(count), 16, std::chrono::microseconds(0), {}, [&](std::size_t i) {
+            const std::uint32_t address =
+                (127u << 24) | (std::uint32_t(net) << 8) | std::uint32_t(i + 1);
+            failed += fleet::updateConverter(dirs[i], images[i], address, settings, {}).state !=
+                      PlantState::Updated;
+        });
     const qint64 us = clock.nsecsElapsed() / 1000;
     return failed ? -1 : us;
 }
@@ -129,6 +130,6 @@ int main(int argc, char** argv) {
         return fill(a[2], a[3].toInt());
     if (a.size() == 5 && a[1] == "rollout")
         return rollout(a[2].toInt(), a[3].toInt(), a[4].toInt());
-    std::fprintf(stderr, "usage: bench_history fill HISTORY N | rollout NET COUNT RUNS\n");
+    std::fprintf(stderr, "usage: bench_history fill HISTORY N | rollout NET COUNT RUNS | read x\n");
     return 2;
 }

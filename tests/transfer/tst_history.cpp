@@ -61,6 +61,8 @@ private slots:
     void aChangedJournalIsFoundByVerify();
     void aJournalThatIsNoRegularFileSendsNothing_data();
     void aJournalThatIsNoRegularFileSendsNothing();
+    void theUpdaterRecordsItsChange_data();
+    void theUpdaterRecordsItsChange();
     void restorePutsBackImageAndFirmwareByteForByte();
     void restoreRefusesWhatItCannotPutBack_data();
     void restoreRefusesWhatItCannotPutBack();
@@ -188,6 +190,45 @@ void TestHistory::aJournalThatIsNoRegularFileSendsNothing() {
     QCOMPARE(readFile(plant.fileOf(address)), held);
     QVERIFY2(!plant.log().contains(" put "), plant.log().constData());
     QCOMPARE(QFileInfo(elsewhere).size(), 0); // a link's target is left alone
+}
+
+void TestHistory::theUpdaterRecordsItsChange_data() {
+    QTest::addColumn<bool>("dataNamed");
+    QTest::addColumn<int>("host");
+    QTest::newRow("update, naming the data folder") << true << 8;
+    QTest::newRow("the updater started as an older configurator starts it") << false << 9;
+}
+
+// Update Device and update go through the updater: it records the change, with or without
+// --data (an older configurator's call: the data folder is the one the image lies in).
+void TestHistory::theUpdaterRecordsItsChange() {
+    QFETCH(bool, dataNamed);
+    QFETCH(int, host);
+    REQUIRE_ECHO();
+    const QString address = QStringLiteral("127.0.152.%1").arg(host);
+    Plant plant(address + "-" + address);
+    QVERIFY(plant.started());
+    const QByteArray held = imageOf(6, "kt-held", {127, 0, 152, std::uint8_t(host)});
+    plant.holds(address, held);
+    Workstation here;
+    const QString file = here.root.path() + "/plant.csv";
+    writeFile(file, QStringLiteral("name,ip\nD1,%1\n").arg(address).toUtf8());
+    QCOMPARE(here.run({"batch", file}).exitCode, 0);
+    const Finished update =
+        dataNamed ? here.run({"update", "D1", address, "--no-firmware", "--no-read-firmware"})
+                  : runToEnd(VELMARIX_UPDATER,
+                             {"--headless", address, "2007", "NO", "NO", "PW", "PR",
+                              here.firmware(), here.root.path() + "/PROJECTS/D1/bin/bank.bin"});
+    QVERIFY2(update.exitCode == 0, update.output.constData());
+    const QList<QJsonObject> changes = here.changes(address);
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes[0]["program"].toString(), QStringLiteral("TCP_40853_Update"));
+    QCOMPARE(changes[0]["configuration"].toString(), QStringLiteral("D1"));
+    QCOMPARE(changes[0]["state"].toString(), QStringLiteral("updated"));
+    QCOMPARE(changes[0]["before"].toObject()["image_sha256"].toString().toLatin1(),
+             fleet::sha256Hex(held));
+    QCOMPARE(changes[0]["ended"].toObject()["read_back_sha256"].toString().toLatin1(),
+             fleet::sha256Hex(readFile(plant.fileOf(address))));
 }
 
 // Two rollouts, each with its firmware; restore puts back what the converter held before the
