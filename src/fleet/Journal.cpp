@@ -57,38 +57,44 @@ Result<Tail> readTail(const JournalFile& file, const QString& path) {
         return size.status();
     if (size.value() == 0)
         return tail;
-    // The last entry lies within this much of the end, torn lines after it included.
-    const qint64 window = std::min(size.value(), 4 * (MaxJournalLineBytes + 1));
-    const Result<QByteArray> bytes = file.readAt(size.value() - window, window);
-    if (!bytes.ok())
-        return bytes.status();
-    tail.endsInNewline = bytes->endsWith('\n');
-    QList<QByteArray> lines = bytes->split('\n');
-    if (tail.endsInNewline)
-        lines.removeLast();
-    const bool fromStart = window == size.value();
-    QList<QByteArray> after;
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        if (i == 0 && !fromStart)
-            break; // cut by the window
-        if (lines[i].size() > MaxJournalLineBytes)
-            return fileFailure("write", path,
-                               QStringLiteral("a line near its end is longer than %1 bytes")
-                                   .arg(MaxJournalLineBytes));
-        if (const std::optional<qint64> id = entryId(lines[i])) {
-            tail.previous = QString::fromLatin1(sha256Hex(lines[i]));
-            tail.lastId = *id;
+    // The last entry lies within this much of the end, torn lines after it included; looked
+    // for in a small piece of the end first, where it nearly always is.
+    const qint64 most = std::min(size.value(), 4 * (MaxJournalLineBytes + 1));
+    for (qint64 window = std::min<qint64>(most, 8192);; window = std::min(most, window * 8)) {
+        const Result<QByteArray> bytes = file.readAt(size.value() - window, window);
+        if (!bytes.ok())
+            return bytes.status();
+        tail.endsInNewline = bytes->endsWith('\n');
+        QList<QByteArray> lines = bytes->split('\n');
+        if (tail.endsInNewline)
+            lines.removeLast();
+        const bool fromStart = window == size.value();
+        QList<QByteArray> after;
+        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+            if (i == 0 && !fromStart)
+                break; // cut by the window
+            if (lines[i].size() > MaxJournalLineBytes)
+                return fileFailure("write", path,
+                                   QStringLiteral("a line near its end is longer than %1 bytes")
+                                       .arg(MaxJournalLineBytes));
+            if (const std::optional<qint64> id = entryId(lines[i])) {
+                tail.previous = QString::fromLatin1(sha256Hex(lines[i]));
+                tail.lastId = *id;
+                for (qsizetype j = after.size() - 1; j >= 0; --j)
+                    tail.torn.append(tornLine(after[j]));
+                return tail;
+            }
+            after.append(lines[i]);
+        }
+        if (fromStart) {
             for (qsizetype j = after.size() - 1; j >= 0; --j)
                 tail.torn.append(tornLine(after[j]));
             return tail;
         }
-        after.append(lines[i]);
+        if (window == most)
+            return fileFailure("write", path,
+                               QStringLiteral("its end holds no whole entry to follow"));
     }
-    if (!fromStart)
-        return fileFailure("write", path, QStringLiteral("its end holds no whole entry to follow"));
-    for (qsizetype j = after.size() - 1; j >= 0; --j)
-        tail.torn.append(tornLine(after[j]));
-    return tail;
 }
 
 bool readKeepFirmware(const QString& historyDir) {

@@ -255,7 +255,6 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                 printJsonLine(context.out,
                               outcomeJson(plan.targets[static_cast<qsizetype>(i)], outcomes[i]));
         QJsonObject summary = summaryJson(counts, kRolloutStates, end);
-        summary.insert("rollout", settings.runId);
         summary.insert("firmware",
                        firmwareSkipped.isEmpty()
                            ? QJsonValue(settings.options.firmware ? "sent" : "not asked")
