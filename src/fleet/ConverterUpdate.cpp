@@ -33,10 +33,13 @@ ConverterOutcome failed(const QString& reason) {
 // converter an interrupted rollout never reached from one it did); nothing when it holds it
 // all. What the rollout does not send does not count.
 std::optional<QString> whyNotInStep(std::uint32_t address, const QByteArray& image,
-                                    const RolloutSettings& settings, const std::stop_token& stop) {
+                                    const RolloutSettings& settings, const std::stop_token& stop,
+                                    Probe* read = nullptr) {
     ProbeLimits limits;
     limits.busy = settings.busy;
     const Probe probe = readConverter(address, limits, stop);
+    if (read)
+        *read = probe;
     if (probe.kind != Probe::Kind::Converter)
         return probe.reason.isEmpty() ? QStringLiteral("not read") : probe.reason;
     if (settings.options.project && probe.image != image) {
@@ -133,13 +136,14 @@ ConverterOutcome sendRecorded(const QString& configuration, const QByteArray& im
                               UpdateRequest request, std::uint32_t address,
                               const RolloutSettings& settings, const std::stop_token& stop,
                               const StepReport& step, const updater::BusyNotice& busy,
-                              std::optional<qint64> restores) {
+                              std::optional<qint64> restores,
+                              std::optional<ConverterBefore> known = std::nullopt) {
     const QString dotted = dottedText(address);
     const bool imageSent = settings.options.project;
     const bool firmwareSent = settings.options.firmware && settings.firmware;
     const QByteArray* firmware = firmwareSent ? &*settings.firmware : nullptr;
-    ChangeRecording recording{settings.journal, settings.runId, configuration, restores, 0,
-                              settings.busy};
+    ChangeRecording recording{settings.journal, settings.runId,  configuration, restores, 0,
+                              settings.busy,    std::move(known)};
     std::optional<qint64> change;
     if (settings.journal) {
         const Result<std::optional<qint64>> recorded =
@@ -219,7 +223,8 @@ ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& im
         return failed(messageOf(saved, *settings.texts));
     const QString dotted = dottedText(address);
     const bool imageSent = settings.options.project;
-    if (settings.changedOnly && !whyNotInStep(address, image, settings, stop)) {
+    Probe seen;
+    if (settings.changedOnly && !whyNotInStep(address, image, settings, stop, &seen)) {
         ConverterOutcome outcome{PlantState::InStep, {}};
         if (imageSent) {
             outcome.image = ConverterOutcome::Image::Known;
@@ -233,8 +238,10 @@ ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& im
         return failed(settings.texts->text(resultText(ping)));
     UpdateRequest request;
     request.imagePath = bankBinPath(projectDir);
+    // With --changed the converter was just read: that is what it holds before the change.
     return sendRecorded(QFileInfo(projectDir).fileName(), image, request, address, settings, stop,
-                        step, busy, std::nullopt);
+                        step, busy, std::nullopt,
+                        settings.changedOnly ? std::optional(beforeOf(seen)) : std::nullopt);
 }
 
 ConverterOutcome restoreConverter(const QString& configuration, const QByteArray& image,

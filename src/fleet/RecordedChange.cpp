@@ -30,6 +30,12 @@ readBefore(std::uint32_t address, const ChangeRecording& recording, const std::s
                      .arg(updater::busyWaitText(wait)),
                  wait);
     });
+    return beforeOf(probe);
+}
+
+} // namespace
+
+ConverterBefore beforeOf(const Probe& probe) {
     ConverterBefore before;
     if (probe.image.size() == Image_Size) {
         before.kind = ConverterBefore::Kind::Read;
@@ -44,8 +50,6 @@ readBefore(std::uint32_t address, const ChangeRecording& recording, const std::s
     return before;
 }
 
-} // namespace
-
 Result<std::optional<qint64>>
 recordChangeStart(const ChangeRecording& recording, std::uint32_t address, const QByteArray* image,
                   const QByteArray* firmware, const std::stop_token& stop,
@@ -54,7 +58,7 @@ recordChangeStart(const ChangeRecording& recording, std::uint32_t address, const
     start.rollout = recording.runId;
     start.address = dottedText(address);
     start.configuration = recording.configuration;
-    start.before = readBefore(address, recording, stop, told);
+    start.before = recording.known ? *recording.known : readBefore(address, recording, stop, told);
     if (stop.stop_requested())
         return std::optional<qint64>();
     if (image)

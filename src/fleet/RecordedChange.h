@@ -3,6 +3,8 @@
 #include "common/Status.h"
 #include "deviceupdate/BusyRetry.h"
 #include "deviceupdate/UpdateRun.h"
+#include "fleet/ConverterProbe.h"
+#include "fleet/Journal.h"
 #include "plant/PlantState.h"
 
 #include <QByteArray>
@@ -17,8 +19,6 @@
 // rollout's (ConverterUpdate) and the updater program's (runRecordedUpdate).
 namespace velmarix::fleet {
 
-class Journal;
-
 // Which history a change goes to and what it names.
 struct ChangeRecording {
     std::shared_ptr<Journal> journal;
@@ -27,7 +27,13 @@ struct ChangeRecording {
     std::optional<qint64> restores; // a restore: the entry whose "before" it puts back
     std::uint16_t port = 0;         // the converter's TFTP port; 0 for the product's
     updater::BusyRetry busy;
+    // What the caller read of the converter just before (rollout --changed compares it): not
+    // read again.
+    std::optional<ConverterBefore> known;
 };
+
+// What a read of the converter says it holds, as the history records it.
+ConverterBefore beforeOf(const Probe& probe);
 
 // Reads what the converter at `address` holds and records the change's first entry, with what
 // will be sent (`image`, `firmware`: nothing when not sent); the entry is on disk when this

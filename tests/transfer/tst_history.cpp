@@ -63,6 +63,7 @@ private slots:
     void aJournalThatIsNoRegularFileSendsNothing();
     void theUpdaterRecordsItsChange_data();
     void theUpdaterRecordsItsChange();
+    void aChangedRolloutRecordsWhatItCompared();
     void restorePutsBackImageAndFirmwareByteForByte();
     void restoreRefusesWhatItCannotPutBack_data();
     void restoreRefusesWhatItCannotPutBack();
@@ -229,6 +230,29 @@ void TestHistory::theUpdaterRecordsItsChange() {
              fleet::sha256Hex(held));
     QCOMPARE(changes[0]["ended"].toObject()["read_back_sha256"].toString().toLatin1(),
              fleet::sha256Hex(readFile(plant.fileOf(address))));
+}
+
+// rollout --changed reads the converter to compare: that read is its "before", not read again.
+void TestHistory::aChangedRolloutRecordsWhatItCompared() {
+    REQUIRE_ECHO();
+    const QString address = "127.0.149.3";
+    Plant plant(address + "-" + address);
+    QVERIFY(plant.started());
+    const QByteArray held = imageOf(4, "kt-held", {127, 0, 149, 3});
+    plant.holds(address, held);
+    Workstation here;
+    const QString file = here.root.path() + "/plant.csv";
+    writeFile(file, QStringLiteral("name,ip\nC1,%1\n").arg(address).toUtf8());
+    QCOMPARE(here.run({"batch", file}).exitCode, 0);
+    const Finished rollout =
+        here.run({"rollout", file, "--changed", "--no-firmware", "--no-read-firmware"});
+    QVERIFY2(rollout.exitCode == 0, rollout.output.constData());
+    const QList<QJsonObject> changes = here.changes(address);
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes[0]["before"].toObject()["image_sha256"].toString().toLatin1(),
+             fleet::sha256Hex(held));
+    // The compare's read and the read-back: no third.
+    QCOMPARE(plant.log().count(" get bank.bin: 2048 bytes sent"), 2);
 }
 
 // Two rollouts, each with its firmware; restore puts back what the converter held before the
