@@ -50,5 +50,6 @@ std::vector<Command> deviceCommands();
 std::vector<Command> versionCommands();
 std::vector<Command> batchCommands();
 std::vector<Command> plantCommands();
+std::vector<Command> historyCommands();
 
 } // namespace velmarix::cli

@@ -7,7 +7,7 @@ const std::vector<Command>& allCommands() {
         std::vector<Command> commands;
         for (auto group :
              {projectCommands, batchCommands, imageCommands, gsdCommands, deviceCommands,
-              plantCommands, versionCommands, langCommands, settingsCommands})
+              plantCommands, historyCommands, versionCommands, langCommands, settingsCommands})
             for (Command& command : group())
                 commands.push_back(std::move(command));
         return commands;

@@ -6,6 +6,8 @@
 #include "common/RegularFile.h"
 #include "deviceupdate/UpdateRun.h"
 #include "fleet/ConverterProbe.h"
+#include "fleet/Journal.h"
+#include "fleet/RecordedChange.h"
 #include "image/DeviceImage.h"
 #include "localisation/LangStrings.h"
 #include "localisation/TextIds.h"
@@ -31,10 +33,13 @@ ConverterOutcome failed(const QString& reason) {
 // converter an interrupted rollout never reached from one it did); nothing when it holds it
 // all. What the rollout does not send does not count.
 std::optional<QString> whyNotInStep(std::uint32_t address, const QByteArray& image,
-                                    const RolloutSettings& settings, const std::stop_token& stop) {
+                                    const RolloutSettings& settings, const std::stop_token& stop,
+                                    Probe* read = nullptr) {
     ProbeLimits limits;
     limits.busy = settings.busy;
     const Probe probe = readConverter(address, limits, stop);
+    if (read)
+        *read = probe;
     if (probe.kind != Probe::Kind::Converter)
         return probe.reason.isEmpty() ? QStringLiteral("not read") : probe.reason;
     if (settings.options.project && probe.image != image) {
@@ -113,34 +118,52 @@ ConverterOutcome wouldUpdateConverter(const QByteArray& image, std::uint32_t add
                : ConverterOutcome{PlantState::InStep, {}};
 }
 
-ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& image,
-                                 std::uint32_t address, const RolloutSettings& settings,
-                                 std::stop_token stop, const StepReport& step,
-                                 const updater::BusyNotice& busy) {
-    if (const Status checked = checkImageBytes(image); !checked.ok())
-        return failed(messageOf(checked, *settings.texts));
-    if (const Status saved = writeFileAtomically(bankBinPath(projectDir), image); !saved.ok())
-        return failed(messageOf(saved, *settings.texts));
+Status attachJournal(RolloutSettings& settings, const QString& dirData, const QString& program) {
+    Result<std::shared_ptr<Journal>> journal =
+        Journal::open(historyFolder(dirData), thisProgram(program));
+    if (!journal.ok())
+        return journal.status();
+    settings.journal = std::move(journal.value());
+    settings.runId = Journal::newRunId();
+    return Status::success();
+}
+
+namespace {
+
+// Sends what `request` names after the change is recorded, and records how it ended; without a
+// journal, only sends.
+ConverterOutcome sendRecorded(const QString& configuration, const QByteArray& image,
+                              UpdateRequest request, std::uint32_t address,
+                              const RolloutSettings& settings, const std::stop_token& stop,
+                              const StepReport& step, const updater::BusyNotice& busy,
+                              std::optional<qint64> restores,
+                              std::optional<ConverterBefore> known = std::nullopt) {
     const QString dotted = dottedText(address);
     const bool imageSent = settings.options.project;
-    const auto knownToHold = [&](ConverterOutcome outcome) {
-        outcome.image = ConverterOutcome::Image::Known;
-        outcome.imageHeld = image;
-        return outcome;
-    };
-    if (settings.changedOnly && !whyNotInStep(address, image, settings, stop))
-        return imageSent ? knownToHold({PlantState::InStep, {}})
-                         : ConverterOutcome{PlantState::InStep, {}};
-    const PingResult ping =
-        platform::pingAddress(dotted, platform::openSystemPinger, PingLimits{}, stop);
-    if (ping != PingResult::DeviceFound)
-        return failed(settings.texts->text(resultText(ping)));
-    UpdateRequest request;
+    const bool firmwareSent = settings.options.firmware && settings.firmware;
+    const QByteArray* firmware = firmwareSent ? &*settings.firmware : nullptr;
+    ChangeRecording recording{settings.journal, settings.runId,  configuration, restores, 0,
+                              settings.busy,    std::move(known)};
+    std::optional<qint64> change;
+    if (settings.journal) {
+        const Result<std::optional<qint64>> recorded =
+            recordChangeStart(recording, address, imageSent ? &image : nullptr, firmware, stop,
+                              [&](const QString& line, const updater::BusyWait& wait) {
+                                  if (step)
+                                      step(line, 0);
+                                  if (busy)
+                                      busy(wait);
+                              });
+        if (!recorded.ok())
+            return failed(settings.texts->text(text::HistoryCannotRecord).arg(recorded.error()));
+        if (!recorded.value())
+            return {PlantState::NotStarted, {}};
+        change = recorded.value();
+    }
     request.address = dotted;
     request.port = build::Updater_Port;
     request.options = settings.options;
     request.firmwarePath = settings.firmwarePath;
-    request.imagePath = bankBinPath(projectDir);
     QString lastStep;
     int lastPercent = 0;
     QStringList sent;
@@ -167,11 +190,73 @@ ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& im
     else if (stop.stop_requested() && !sent.isEmpty())
         outcome = {PlantState::WrittenNotVerified,
                    QStringLiteral("%1 sent, stopped before its read-back").arg(sent.join(", "))};
-    if (done && settings.options.readProject)
-        return knownToHold(outcome);
-    if (imageSent)
+    if (done && settings.options.readProject) {
+        outcome.image = ConverterOutcome::Image::Known;
+        outcome.imageHeld = image;
+    } else if (imageSent) {
         outcome.image = ConverterOutcome::Image::Unknown;
+    }
+    // The converter changed either way; without its end the history shows it unknown.
+    if (change)
+        if (const Status recorded =
+                recordChangeEnd(recording, *change, address, outcome.state, outcome.reason, sent,
+                                imageSent ? &image : nullptr, firmware,
+                                outcome.image == ConverterOutcome::Image::Known
+                                    ? std::optional<QByteArray>(outcome.imageHeld)
+                                    : std::nullopt);
+            !recorded.ok())
+            outcome.reason =
+                (outcome.reason.isEmpty() ? QString() : outcome.reason + "; ") +
+                settings.texts->text(text::HistoryEndNotRecorded).arg(recorded.error());
     return outcome;
+}
+
+} // namespace
+
+ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& image,
+                                 std::uint32_t address, const RolloutSettings& settings,
+                                 std::stop_token stop, const StepReport& step,
+                                 const updater::BusyNotice& busy) {
+    if (const Status checked = checkImageBytes(image); !checked.ok())
+        return failed(messageOf(checked, *settings.texts));
+    if (const Status saved = writeFileAtomically(bankBinPath(projectDir), image); !saved.ok())
+        return failed(messageOf(saved, *settings.texts));
+    const QString dotted = dottedText(address);
+    const bool imageSent = settings.options.project;
+    Probe seen;
+    if (settings.changedOnly && !whyNotInStep(address, image, settings, stop, &seen)) {
+        ConverterOutcome outcome{PlantState::InStep, {}};
+        if (imageSent) {
+            outcome.image = ConverterOutcome::Image::Known;
+            outcome.imageHeld = image;
+        }
+        return outcome;
+    }
+    const PingResult ping =
+        platform::pingAddress(dotted, platform::openSystemPinger, PingLimits{}, stop);
+    if (ping != PingResult::DeviceFound)
+        return failed(settings.texts->text(resultText(ping)));
+    UpdateRequest request;
+    request.imagePath = bankBinPath(projectDir);
+    // With --changed the converter was just read: that is what it holds before the change.
+    return sendRecorded(QFileInfo(projectDir).fileName(), image, request, address, settings, stop,
+                        step, busy, std::nullopt,
+                        settings.changedOnly ? std::optional(beforeOf(seen)) : std::nullopt);
+}
+
+ConverterOutcome restoreConverter(const QString& configuration, const QByteArray& image,
+                                  std::uint32_t address, const RolloutSettings& settings,
+                                  qint64 restores, std::stop_token stop, const StepReport& step) {
+    if (const Status checked = checkImageBytes(image); !checked.ok())
+        return failed(messageOf(checked, *settings.texts));
+    const PingResult ping =
+        platform::pingAddress(dottedText(address), platform::openSystemPinger, PingLimits{}, stop);
+    if (ping != PingResult::DeviceFound)
+        return failed(settings.texts->text(resultText(ping)));
+    UpdateRequest request;
+    request.imagePath =
+        settings.journal ? keptImagePath(settings.journal->folder(), sha256Hex(image)) : QString();
+    return sendRecorded(configuration, image, request, address, settings, stop, step, {}, restores);
 }
 
 } // namespace velmarix::fleet

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <utility>
@@ -19,6 +20,8 @@ class LangStrings;
 
 namespace velmarix::fleet {
 
+class Journal;
+
 // What a rollout sends to every converter it updates.
 struct RolloutSettings {
     UpdateOptions options;
@@ -27,7 +30,16 @@ struct RolloutSettings {
     std::optional<QByteArray> firmware; // read once for every converter
     const LangStrings* texts = nullptr;
     updater::BusyRetry busy; // a transfer the converter answers busy is asked for again so
+    // The history each change is recorded in, before the converter is touched and after, and
+    // the run the changes belong to (attachJournal sets both). Without one nothing is recorded.
+    std::shared_ptr<Journal> journal;
+    QString runId;
 };
+
+// Opens the history in the data folder `dirData` for `settings`, with a new run id; `program`
+// names the writer. A history that cannot take an entry fails, naming the file: the caller
+// refuses the work then, since a change that cannot be recorded is not made.
+Status attachJournal(RolloutSettings& settings, const QString& dirData, const QString& program);
 
 // How one converter of a rollout ended.
 struct ConverterOutcome {
@@ -73,5 +85,13 @@ ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& im
                                  std::uint32_t address, const RolloutSettings& settings,
                                  std::stop_token stop, const StepReport& step = {},
                                  const updater::BusyNotice& busy = {});
+
+// Puts `image` (and settings.firmware when settings.options.firmware) back on the converter at
+// `address` as updateConverter sends, recorded as a restore of history entry `restores`, with
+// `configuration` named; no configuration's bank.bin is written.
+ConverterOutcome restoreConverter(const QString& configuration, const QByteArray& image,
+                                  std::uint32_t address, const RolloutSettings& settings,
+                                  qint64 restores, std::stop_token stop,
+                                  const StepReport& step = {});
 
 } // namespace velmarix::fleet

@@ -1,6 +1,9 @@
 #include "fleet/RolloutWork.h"
 
 #include "fleet/ParallelRun.h"
+#include "fleet/RolloutLock.h"
+#include "localisation/LangStrings.h"
+#include "localisation/TextIds.h"
 
 #include <algorithm>
 #include <utility>
@@ -11,6 +14,17 @@ RolloutWork::RolloutWork(QList<PlantTarget> targets, RolloutSettings settings, i
     : targets_(std::move(targets)), settings_(std::move(settings)), parallel_(parallel),
       outcomes_(static_cast<std::size_t>(targets_.size())) {
     tally_.total = static_cast<int>(targets_.size());
+}
+
+Result<std::unique_ptr<QLockFile>> beginRollout(RolloutSettings& settings, const QString& dirData,
+                                                const QString& program, const LangStrings& texts) {
+    Result<std::unique_ptr<QLockFile>> lock = takeRolloutLock(dirData, texts);
+    if (!lock.ok())
+        return lock;
+    if (const Status recorded = attachJournal(settings, dirData, program); !recorded.ok())
+        return Status::failure(
+            texts.text(text::HistoryCannotRecord).arg(messageOf(recorded, texts)));
+    return lock;
 }
 
 RolloutFirmware RolloutWork::prepare() {

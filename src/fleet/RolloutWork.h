@@ -7,10 +7,23 @@
 #include "fleet/PlantPlan.h"
 #include "plant/PlantState.h"
 
+#include <QLockFile>
 #include <QSet>
+#include <memory>
 #include <vector>
 
+namespace velmarix {
+class LangStrings;
+}
+
 namespace velmarix::fleet {
+
+// Before a rollout's first write, wherever it runs: the rollout lock taken (takeRolloutLock),
+// then the journal opened into `settings` (a change that cannot be recorded is not made), for
+// `program`. A failure is worded by `texts`, and nothing may be sent; the lock is held until
+// the result goes.
+Result<std::unique_ptr<QLockFile>> beginRollout(RolloutSettings& settings, const QString& dirData,
+                                                const QString& program, const LangStrings& texts);
 
 // The firmware a rollout sends, once it is read.
 struct RolloutFirmware {

@@ -9,7 +9,8 @@
 
 namespace velmarix::updater {
 
-UpdaterWindow::UpdaterWindow(UpdateRequest request, QString address) {
+UpdaterWindow::UpdaterWindow(UpdateRequest request, QString address,
+                             fleet::ChangeRecording recording) {
     setObjectName(QStringLiteral("UpdaterWindow"));
     setWindowTitle(QStringLiteral("TCP_40853_Update - %1").arg(address));
     resize(520, 260);
@@ -37,8 +38,10 @@ UpdaterWindow::UpdaterWindow(UpdateRequest request, QString address) {
             this, [this, percent] { progress_->setValue(percent); }, Qt::QueuedConnection);
     };
     worker_ = std::jthread([this, request = std::move(request), address = std::move(address),
-                            report = std::move(report)](std::stop_token stop) {
-        const UpdateOutcome outcome = runUpdate(request, address, report, stop);
+                            report = std::move(report),
+                            recording = std::move(recording)](std::stop_token stop) {
+        const UpdateOutcome outcome =
+            fleet::runRecordedUpdate(request, address, report, recording, stop);
         QMetaObject::invokeMethod(
             this, [this, outcome] { finish(outcome); }, Qt::QueuedConnection);
     });

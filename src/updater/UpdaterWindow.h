@@ -2,6 +2,7 @@
 #pragma once
 
 #include "deviceupdate/UpdateRun.h"
+#include "fleet/RecordedChange.h"
 
 #include <QWidget>
 #include <thread>
@@ -17,7 +18,8 @@ namespace velmarix::updater {
 class UpdaterWindow : public QWidget {
     Q_OBJECT
 public:
-    UpdaterWindow(UpdateRequest request, QString address);
+    // The update is recorded in `recording`'s history when it has one.
+    UpdaterWindow(UpdateRequest request, QString address, fleet::ChangeRecording recording);
     ~UpdaterWindow() override;
 
     UpdateOutcome outcome() const { return outcome_; }

@@ -1227,8 +1227,9 @@ void TestPlant::anUpdateWaitsForABusyConverter() {
                                            {"--root", here.root.path(), "update", "U1",
                                             "127.0.159.1", "--no-firmware", "--no-read-firmware"});
     QVERIFY2(update.exitCode == 0, update.output.constData());
-    QVERIFY2(update.output.contains("Sending bank.bin: the converter at 127.0.159.1:2007 is busy; "
-                                    "trying again in 0.5 s (try 2 of 7)"),
+    // What it holds is read first, for the history: that read is the first to wait.
+    QVERIFY2(update.output.contains("Reading bank.bin before the change: the converter at "
+                                    "127.0.159.1:2007 is busy; trying again in 0.5 s (try 2 of 7)"),
              update.output.constData());
     QCOMPARE(readFile(plant.fileOf("127.0.159.1")), here.bankBin("U1"));
 }

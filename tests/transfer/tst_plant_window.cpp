@@ -676,8 +676,9 @@ void TestPlantWindow::anUpdateWaitsForABusyConverter() {
         QTest::qWait(50);
         said = here.row("127.0.221.2")->detail;
     }
-    QVERIFY2(said.contains("Sending bank.bin: the converter at 127.0.221.2:2007 is busy; trying "
-                           "again in "),
+    // Read first (what it holds goes into the history), then sent: either may wait.
+    QVERIFY2(said.contains("bank.bin") &&
+                 said.contains("the converter at 127.0.221.2:2007 is busy; trying again in "),
              qPrintable(said));
     holder.release();
     QVERIFY(finished.wait(60000));

@@ -67,6 +67,11 @@ run_side() {
         echo "# audit after"
         "${run[@]}" --root "$r" audit --json
         echo "exit $?"
+        # The rollout's two changes, two entries each, chained (the last one's hash differs:
+        # it holds the time).
+        echo "# history"
+        "${run[@]}" --root "$r" history --verify | cut -d';' -f1
+        echo "exit ${PIPESTATUS[0]}"
     } 2>"$work/$side.err" >"$work/$side.out"
     stop_plant
 }
@@ -107,6 +112,7 @@ done
 # What the run must have shown, so that two equally broken runs do not pass.
 grep -q '"ended":"complete","summary":{"busy":0,"converter":4' "$work/windows.out" ||
     { echo "FAIL: the scan did not find the four converters"; failed=1; }
+grep -q '^4 entries hold' "$work/windows.out" || { echo "FAIL: the Windows rollout was not recorded"; failed=1; }
 grep -q '"differs":2' "$work/windows.out" || { echo "FAIL: the audit did not find two drifted"; failed=1; }
 grep -q '"updated":2' "$work/windows.out" || { echo "FAIL: the rollout did not update two"; failed=1; }
 if [ "$failed" -eq 0 ]; then

@@ -56,14 +56,14 @@ ExitCode runUpdate(CliContext& context, const QCommandLineParser& parser) {
     // The updater is a program beside this one; --root names only where the data lives.
     const UpdaterCall call =
         updaterCall(QCoreApplication::applicationDirPath(), context.state.Dir_Master,
-                    context.state.Project_Dir(), address, options);
+                    context.state.Project_Dir(), address, options, context.state.Dir_Data);
     // The same nine parameters as from the dialog, behind the switch that keeps the updater
     // on this terminal instead of opening its window.
     context.out.flush();
     context.err.flush();
     // In our process group: a Ctrl-C ends the transfer too, not only this tool.
     std::optional<platform::ProgramRunner> updater = platform::ProgramRunner::startInOurGroup(
-        call.program, QStringList{QStringLiteral("--headless")} + call.arguments);
+        call.program, QStringList{QStringLiteral("--headless")} + call.options + call.arguments);
     if (!updater)
         return context.refuse(QStringLiteral("The updater cannot be started: %1")
                                   .arg(QDir::toNativeSeparators(call.program)));

@@ -10,7 +10,6 @@
 #include "devicelink/UpdaterCall.h"
 #include "fleet/PlantPlan.h"
 #include "fleet/PlantSummary.h"
-#include "fleet/RolloutLock.h"
 #include "fleet/RolloutWork.h"
 #include "localisation/LangStrings.h"
 #include "localisation/TextIds.h"
@@ -166,8 +165,8 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     }
     if (parser.isSet(dryRun))
         return dryRunOf(context, parser, work, firmwareSkipped);
-    const Result<std::unique_ptr<QLockFile>> oneAtATime =
-        fleet::takeRolloutLock(context.state.Dir_Data, texts);
+    const Result<std::unique_ptr<QLockFile>> oneAtATime = fleet::beginRollout(
+        settings, context.state.Dir_Data, QStringLiteral("velmarix-cli"), texts);
     if (!oneAtATime.ok()) {
         context.err << oneAtATime.error() << Qt::endl;
         return ExitCode::Refused;

@@ -13,7 +13,7 @@ QString masterFirmwarePath(const QString& dirMaster) {
 
 UpdaterCall updaterCall(const QString& dirProgram, const QString& dirMaster,
                         const QString& projectDir, const QString& address,
-                        const UpdateOptions& options) {
+                        const UpdateOptions& options, const QString& dirData) {
     namespace protocol = updater_protocol;
     UpdaterCall call;
     call.program = joinPath(dirProgram, QString::fromLatin1(build::Updater_File_Name));
@@ -27,6 +27,8 @@ UpdaterCall updaterCall(const QString& dirProgram, const QString& dirMaster,
     }
     call.arguments[protocol::FirmwareFile] = masterFirmwarePath(dirMaster);
     call.arguments[protocol::ImageFile] = bankBinPath(projectDir);
+    if (!dirData.isEmpty())
+        call.options = QStringList{QStringLiteral("--data"), dirData};
     return call;
 }
 

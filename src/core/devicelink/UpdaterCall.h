@@ -15,6 +15,7 @@ struct UpdateOptions {
 // How the updater is started: the program and its arguments one by one (never through a shell).
 struct UpdaterCall {
     QString program;
+    QStringList options; // switches before the parameters: "--data DIR" when the folder is known
     QStringList arguments;
 };
 
@@ -22,9 +23,11 @@ struct UpdaterCall {
 // window alike.
 QString masterFirmwarePath(const QString& dirMaster);
 
-// `address` is the four octet texts joined with dots, exactly as typed.
+// `address` is the four octet texts joined with dots, exactly as typed. `dirData`, the data
+// folder, tells the updater where the history is kept (an updater started without it finds it
+// from the image's place).
 UpdaterCall updaterCall(const QString& dirProgram, const QString& dirMaster,
                         const QString& projectDir, const QString& address,
-                        const UpdateOptions& options);
+                        const UpdateOptions& options, const QString& dirData = {});
 
 } // namespace velmarix

@@ -8,7 +8,7 @@
 #include "devicelink/UpdaterCall.h"
 #include "fleet/PlantPlan.h"
 #include "fleet/PullWork.h"
-#include "fleet/RolloutLock.h"
+#include "fleet/RolloutWork.h"
 #include "gui/Look.h"
 #include "gui/Prompts.h"
 #include "gui/plant/PlantFilterModel.h"
@@ -598,7 +598,8 @@ void PlantWindow::updateSelected() {
         return;
     settings.firmwarePath = masterFirmwarePath(state_.Dir_Master);
     state_.createWorkingFolders();
-    Result<std::unique_ptr<QLockFile>> lock = fleet::takeRolloutLock(state_.Dir_Data, t);
+    Result<std::unique_ptr<QLockFile>> lock =
+        fleet::beginRollout(settings, state_.Dir_Data, QStringLiteral("Velmarix"), t);
     if (!lock.ok())
         return prompts_.error(this, lock.error());
     updateLock_ = std::move(lock.value());
