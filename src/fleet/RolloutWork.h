@@ -42,6 +42,11 @@ public:
     // Before run or dryRun: the firmware read once for all when the choices ask for it (two
     // reads that agree), then the refusal of a rollout that would send nothing.
     RolloutFirmware prepare();
+    // Before run: beginRollout for this rollout's settings (the lock, then the journal).
+    Result<std::unique_ptr<QLockFile>> begin(const QString& dirData, const QString& program,
+                                             const LangStrings& texts) {
+        return beginRollout(settings_, dirData, program, texts);
+    }
 
     // Sends nothing: every row would be updated, or with changedOnly each converter is read
     // (read only) and says whether it would be updated and why.

@@ -26,9 +26,9 @@ struct Workstation {
     }
     // Configurations PREFIX1… at 127.0.NET.1…, made by batch; the plant file's path.
     QString configuredPlant(const QString& prefix, int net, int count) const {
-        QString rows = "name,ip\n";
+        QString rows = "name,ip,station_name\n"; // each its own station name, as in a plant
         for (int i = 1; i <= count; ++i)
-            rows += QStringLiteral("%1%2,127.0.%3.%2\n").arg(prefix).arg(i).arg(net);
+            rows += QStringLiteral("%1%2,127.0.%3.%2,%1%2\n").arg(prefix).arg(i).arg(net);
         const QString file = root.path() + "/plant.csv";
         writeFile(file, rows.toUtf8());
         return run({"batch", file}).exitCode == 0 ? file : QString();

@@ -165,8 +165,8 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     }
     if (parser.isSet(dryRun))
         return dryRunOf(context, parser, work, firmwareSkipped);
-    const Result<std::unique_ptr<QLockFile>> oneAtATime = fleet::beginRollout(
-        settings, context.state.Dir_Data, QStringLiteral("velmarix-cli"), texts);
+    const Result<std::unique_ptr<QLockFile>> oneAtATime =
+        work.begin(context.state.Dir_Data, QStringLiteral("velmarix-cli"), texts);
     if (!oneAtATime.ok()) {
         context.err << oneAtATime.error() << Qt::endl;
         return ExitCode::Refused;
