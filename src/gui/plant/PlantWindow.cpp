@@ -16,6 +16,7 @@
 #include "plant/AddressRange.h"
 #include "plant/ConfigurationNames.h"
 #include "plant/ConverterImage.h"
+#include "plant/PlantStateWords.h"
 #include "plant/ScanCsv.h"
 #include "platform/ListSeparator.h"
 #include "projects/ProjectFolders.h"
