@@ -157,11 +157,10 @@ private:
         if (data_.addresses.empty())
             return;
         out_ += QStringLiteral("<h2>%1</h2>\n<p class=\"map\">").arg(t(text::PlantMap));
-        const std::vector<QImage> images =
-            browser() ? reportMapImages(data_, look_, 2) : std::vector<QImage>{};
-        const std::size_t blocks = browser() ? images.size() : mapBlockCount();
-        const QSize shown = PlantMapLayout().blockRect(0).size();
-        for (std::size_t b = 0; b < blocks; ++b) {
+        const qreal scale = browser() ? 2 : 1;
+        const std::vector<QImage> images = reportMapImages(data_, look_, scale);
+        for (std::size_t b = 0; b < images.size(); ++b) {
+            const QSize shown = (QSizeF(images[b].size()) / scale).toSize();
             QString source = mapImageName(b);
             if (browser()) {
                 QByteArray png;
@@ -181,17 +180,6 @@ private:
         out_ += QStringLiteral("</p>\n");
     }
 
-    std::size_t mapBlockCount() const {
-        std::size_t count = 0;
-        std::uint32_t last = 0;
-        for (const ReportAddress& address : data_.addresses)
-            if (count == 0 || (address.address & 0xFFFFFF00u) != last) {
-                last = address.address & 0xFFFFFF00u;
-                ++count;
-            }
-        return count;
-    }
-
     QString inStep(const ReportConverter& c) const {
         if (c.configuration.isEmpty())
             return t(text::PlantNoConfiguration);
@@ -201,7 +189,7 @@ private:
             cell += QStringLiteral(" (%1)").arg(esc(c.reason));
         QStringList lines;
         for (const UserFieldDifference& field : c.differences)
-            lines << esc(differenceText(field, texts_));
+            lines << differenceText(field, texts_).toHtmlEscaped(); // already printable
         for (const QString& field : c.otherFields)
             lines << esc(field);
         if (!lines.isEmpty())
@@ -222,11 +210,16 @@ private:
         }
         out_ += tableStart(QStringLiteral("converters"), true);
         out_ += QStringLiteral("<thead><tr>");
-        for (const int column :
-             {text::PlantColumnAddress, text::PlantColumnStationName, text::PlantColumnIp,
-              text::PlantColumnMask, text::PlantColumnGateway, text::PlantColumnId,
-              text::PlantColumnBytesIn, text::PlantColumnBytesOut})
-            out_ += QStringLiteral("<th>%1</th>").arg(t(column));
+        // Qt's rich text shares a page's width out evenly unless told: an address needs more.
+        const std::pair<int, int> columns[] = {
+            {text::PlantColumnAddress, 13}, {text::PlantColumnStationName, 17},
+            {text::PlantColumnIp, 13},      {text::PlantColumnMask, 14},
+            {text::PlantColumnGateway, 10}, {text::PlantColumnId, 13},
+            {text::PlantColumnBytesIn, 10}, {text::PlantColumnBytesOut, 10}};
+        for (const auto& [column, percent] : columns)
+            out_ += QStringLiteral("<th%1>%2</th>")
+                        .arg(browser() ? QString() : QStringLiteral(" width=\"%1%\"").arg(percent),
+                             t(column));
         out_ += QStringLiteral("</tr></thead>\n");
         for (const ReportConverter& c : data_.converters) {
             const ImageReport r = inspectImage(c.image);
@@ -241,7 +234,9 @@ private:
                                     QString::number(r.bytesIn),
                                     QString::number(r.bytesOut)};
             for (const QString& cell : cells)
-                out_ += QStringLiteral("<td>%1</td>").arg(cell);
+                out_ +=
+                    QStringLiteral("<td%1>%2</td>")
+                        .arg(browser() ? QString() : QStringLiteral(" nowrap=\"nowrap\""), cell);
             out_ += QStringLiteral("</tr>\n");
             out_ += moreRow(text::ReportInStep, inStep(c));
             out_ += moreRow(text::ReportImageSha,
@@ -345,8 +340,17 @@ std::vector<QImage> reportMapImages(const ReportData& data, const ReportLook& lo
         return states.value(address, PlantState::NotLookedAt);
     };
     std::vector<QImage> images;
-    for (std::size_t b = 0; b < layout.blocks().size(); ++b)
-        images.push_back(mapBlockImage(layout, static_cast<int>(b), stateOf, mapLook, scale));
+    for (std::size_t b = 0; b < layout.blocks().size(); ++b) {
+        // Only the grid's rows that hold addresses: a small range is not a page of blank cells.
+        int rows = 0;
+        for (std::uint32_t cell = 0; cell < 256; ++cell)
+            if (layout.contains(layout.blocks()[b] + cell))
+                rows = static_cast<int>(cell / 16) + 1;
+        const QImage whole = mapBlockImage(layout, static_cast<int>(b), stateOf, mapLook, scale);
+        images.push_back(whole.copy(
+            0, 0, whole.width(),
+            qRound((PlantMapLayout::Heading + rows * PlantMapLayout::Cell + 2) * scale)));
+    }
     return images;
 }
 

@@ -43,13 +43,11 @@ Result<QByteArray> reportPdf(const ReportData& data, const LangStrings& texts,
             "h1 { font-size: 15pt; } h2 { font-size: 12pt; } h3 { font-size: 9.5pt; } "
             "th { background-color: #eeeeee; } code { font-family: 'DejaVu Sans Mono'; "
             "font-size: 7.5pt; } td.more { font-size: 8pt; }"));
-        // The map's cells, drawn at a size that prints sharp; shown at the layout's size.
-        const std::vector<QImage> images = reportMapImages(data, look, 3);
-        const qreal shown = qreal(kResolution) / 96; // the layout's units are screen pixels
+        // The map's cells, drawn at the page's resolution (the layout's units are screen
+        // pixels) so they print sharp.
+        const std::vector<QImage> images = reportMapImages(data, look, qreal(kResolution) / 96);
         for (std::size_t b = 0; b < images.size(); ++b)
-            document.addResource(QTextDocument::ImageResource, QUrl(mapImageName(b)),
-                                 images[b].scaled((QSizeF(images[b].size()) * shown / 3).toSize(),
-                                                  Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            document.addResource(QTextDocument::ImageResource, QUrl(mapImageName(b)), images[b]);
         document.setHtml(QString::fromUtf8(reportHtml(data, texts, look, HtmlFor::RichText)));
 
         const QRectF page(QPointF(0, 0), writer.pageLayout().paintRectPixels(kResolution).size());
