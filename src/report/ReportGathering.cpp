@@ -84,8 +84,13 @@ QList<FoundAddress> lastKnownState(const RecordedHistory& history,
     for (const RecordedChange& recorded : history.changes) {
         FoundAddress& f = last[recorded.address];
         f.address = recorded.address;
-        if (recorded.imageAfter.isEmpty())
-            continue; // what it holds was never known: the state before stays
+        if (recorded.imageAfter.isEmpty()) {
+            // A change that failed or never ended may have left anything: not known, not guessed.
+            f = FoundAddress{};
+            f.address = recorded.address;
+            f.reason = QStringLiteral("what it holds after its last change is not known");
+            continue;
+        }
         f.state = PlantState::Converter;
         f.image = recorded.imageAfter;
         f.firmwareSha256 = recorded.firmwareSha256;

@@ -64,8 +64,8 @@ struct RecordedHistory {
 
 // The plant as the history last knew it, without asking the network: each address the history
 // names (or those of `targets`, when given), its last known image compared with the
-// workstation's configuration; an address whose image the history does not know is not
-// looked at.
+// workstation's configuration. An address whose last change failed or never ended (its image
+// not known after it) is not looked at: what it holds is never guessed.
 QList<FoundAddress> lastKnownState(const RecordedHistory& history,
                                    const QList<ReportTarget>& targets);
 

@@ -259,8 +259,8 @@ void TestReport::aFailedWriteKeepsEveryOldFile() {
     QCOMPARE(left, expected);
 }
 
-// --offline's seam: the last image the history knew for each address is what the report shows,
-// a change whose image was never known keeps the one before, and every change is listed.
+// --offline's seam: the last image the history knew for each address is what the report shows;
+// after a change that failed or never ended what a converter holds is not known, never guessed.
 void TestReport::theHistorysLastKnownStateIsReported() {
     const QByteArray first = imageOf(3, "kt-old", {127, 57, 9, 1});
     const QByteArray second = imageOf(4, "kt-new", {127, 57, 9, 1});
@@ -278,28 +278,30 @@ void TestReport::theHistorysLastKnownStateIsReported() {
     history.changes << RecordedChange{at(1), QStringLiteral("kt"), change("updated"), first, {}}
                     << RecordedChange{at(1), QStringLiteral("kt"), change("updated"), second,
                                       QString(64, u'f')}
-                    << RecordedChange{at(1), QStringLiteral("kt"), change("unknown"), {}, {}}
-                    << RecordedChange{at(2), QStringLiteral("kt2"), change("failed"), {}, {}};
+                    << RecordedChange{at(2), QStringLiteral("kt2"), change("updated"), first, {}}
+                    << RecordedChange{at(2), QStringLiteral("kt2"), change("unknown"), {}, {}};
     history.lastEntrySha256 = QString(64, u'c');
     const QList<FoundAddress> found = lastKnownState(history, {});
     QCOMPARE(found.size(), 2);
+    QCOMPARE(found[0].state, PlantState::Converter);
     QCOMPARE(found[0].image, second);
     QCOMPARE(found[0].firmwareSha256, QString(64, u'f'));
     QCOMPARE(found[1].state, PlantState::NotLookedAt);
+    QVERIFY(found[1].image.isEmpty());
 
     ReportData data;
     data.offline = true;
     addFound(data, {}, found, {});
     addHistory(data, history);
     QCOMPARE(data.converters.size(), 1);
-    QCOMPARE(data.converters[0].history.size(), 3);
+    QCOMPARE(data.converters[0].history.size(), 2);
     const ReadDocument document =
         readStrictly(reportHtml(data, english(), kLook, HtmlFor::Browser));
     QVERIFY2(document.error.isEmpty(), qPrintable(document.error));
     QVERIFY(document.text.contains(QStringLiteral("kt-new")));
     QVERIFY(!document.text.contains(QStringLiteral("kt-old")));
     QVERIFY(document.text.contains(sha256Hex(second)));
-    QVERIFY(document.text.contains(QStringLiteral("unknown: the change was never completed")));
+    QVERIFY(document.text.contains(QStringLiteral("From the workstation's history")));
     QVERIFY(document.text.contains(QString(64, u'c')));
     QVERIFY(document.text.contains(QStringLiteral("not looked at")));
 }

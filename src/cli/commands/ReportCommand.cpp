@@ -10,6 +10,7 @@
 #include "plant/AddressRange.h"
 #include "plant/WorkstationConfigurations.h"
 #include "platform/StopSignals.h"
+#include "report/JournalHistory.h"
 #include "report/ReportColours.h"
 #include "report/ReportFiles.h"
 #include "report/ReportGathering.h"
@@ -93,13 +94,24 @@ ExitCode runReport(CliContext& context, const QCommandLineParser& parser) {
     const QList<WorkstationConfiguration> configurations =
         workstationConfigurations(context.state.Dir_Projects);
 
+    // The history, when this build keeps one: each converter's changes and the journal's last
+    // entry. A history that cannot be read or does not hold makes no report.
+    report::RecordedHistory history;
+    if (report::historyKept()) {
+        Result<report::RecordedHistory> read = report::readRecordedHistory(context.state.Dir_Data);
+        if (!read.ok())
+            return context.refuse(
+                QStringLiteral("report: %1; nothing was written").arg(read.error()));
+        history = std::move(read.value());
+    }
     QList<report::FoundAddress> found;
     WorkEnd end;
     if (data.offline) {
-        // The history's reader is not part of this program yet: nothing to report from.
-        return context.refuse(
-            QStringLiteral("report --offline: this workstation keeps no history of changes to "
-                           "report from; nothing was written"));
+        if (!report::historyKept())
+            return context.refuse(QStringLiteral(
+                "report --offline: this build keeps no history of changes to report from; "
+                "nothing was written"));
+        found = report::lastKnownState(history, *targets);
     } else {
         if (const std::optional<ExitCode> noEcho = refuseWithoutEcho(context))
             return *noEcho;
@@ -128,7 +140,7 @@ ExitCode runReport(CliContext& context, const QCommandLineParser& parser) {
                                    ExitCode::Refused);
     }
     report::addFound(data, *targets, found, configurations);
-    report::addHistory(data, {});
+    report::addHistory(data, history);
 
     report::ReportOutputs outputs;
     outputs.html = parser.value(html);

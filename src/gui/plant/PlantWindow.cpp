@@ -21,6 +21,7 @@
 #include "plant/ScanCsv.h"
 #include "platform/ListSeparator.h"
 #include "projects/ProjectFolders.h"
+#include "report/JournalHistory.h"
 #include "report/ReportFiles.h"
 #include "report/ReportGathering.h"
 #include "session/ProgramState.h"
@@ -704,13 +705,23 @@ void PlantWindow::reportPlant() {
     L_Progress->setText(t.text(text::ReportMaking));
     reportThreads_.start([this, data = std::move(data), found = std::move(found), outputs,
                           configurations = configurations_, texts = t,
-                          records = state_.Dir_Projects](std::stop_token) mutable {
+                          records = state_.Dir_Projects,
+                          dirData = state_.Dir_Data](std::stop_token) mutable {
         report::addFound(data, {}, found, configurations);
-        report::addHistory(data, {});
-        const Result<report::WrittenReport> written =
-            report::writeReport(data, texts, report::ReportLook{stateColour}, outputs, records);
-        const Status status = written.ok() ? Status::success() : written.status();
-        const QString manifest = written.ok() ? written->manifest : QString();
+        // The history, when this build keeps one; one that cannot be read makes no report.
+        Result<report::RecordedHistory> history = report::RecordedHistory{};
+        if (report::historyKept())
+            history = report::readRecordedHistory(dirData);
+        Status status = history.status();
+        QString manifest;
+        if (history.ok()) {
+            report::addHistory(data, history.value());
+            const Result<report::WrittenReport> written =
+                report::writeReport(data, texts, report::ReportLook{stateColour}, outputs, records);
+            status = written.ok() ? Status::success() : written.status();
+            if (written.ok())
+                manifest = written->manifest;
+        }
         QMetaObject::invokeMethod(
             this,
             [this, status, outputs, manifest] {
