@@ -324,8 +324,11 @@ bool drawingCommand(int argc, char* argv[]) {
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
     if (!drawingCommand(argc, argv))
         return std::make_unique<QCoreApplication>(argc, argv);
-    // No window is ever shown: the offscreen platform needs no display.
+#ifndef _WIN32
+    // No window is ever shown: the offscreen platform needs no display. Windows always has one,
+    // and its platform plugin is the one shipped beside the programs.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
