@@ -2,11 +2,12 @@
 
 #include "CliContext.h"
 #include "ParallelReport.h"
-#include "PlantPlan.h"
+#include "PlantArguments.h"
 #include "PlantStates.h"
 #include "ProgressLine.h"
 #include "common/BuildSettings.h"
 #include "fleet/PlantPace.h"
+#include "fleet/PlantPlan.h"
 #include "plant/AddressRange.h"
 #include "plant/WorkstationConfigurations.h"
 #include "platform/StopSignals.h"
@@ -43,13 +44,14 @@ std::optional<QList<report::ReportTarget>>
 targetsOf(CliContext& context, const QCommandLineParser& parser, std::optional<ExitCode>& stop) {
     QList<report::ReportTarget> targets;
     if (parser.isSet(addressesFile)) {
-        const PlantPlan plan = planFromFile(parser.value(addressesFile), context.state.Dir_Projects,
-                                            context.state.Lang_Strings, false);
+        const fleet::PlantPlan plan =
+            fleet::planFromFile(parser.value(addressesFile), context.state.Dir_Projects,
+                                context.state.Lang_Strings, false);
         if (printRefusals(context, plan)) {
             stop = ExitCode::Refused;
             return std::nullopt;
         }
-        for (const PlantTarget& target : plan.targets)
+        for (const fleet::PlantTarget& target : plan.targets)
             targets << report::ReportTarget{
                 target.address,
                 WorkstationConfiguration{target.name, target.projectDir, std::nullopt}};
@@ -105,7 +107,7 @@ ExitCode runReport(CliContext& context, const QCommandLineParser& parser) {
         history = std::move(read.value());
     }
     QList<report::FoundAddress> found;
-    WorkEnd end;
+    fleet::WorkEnd end;
     if (data.offline) {
         if (!report::historyKept())
             return context.refuse(QStringLiteral(
@@ -123,15 +125,15 @@ ExitCode runReport(CliContext& context, const QCommandLineParser& parser) {
         found = report::readTargets(*targets, fleet::ScanParallel, interrupt.noNewWork(),
                                     interrupt.stopRunning(), [&looked] { ++looked; });
         progress.reset();
-        int notRead = 0;
         for (const report::FoundAddress& f : found)
             if (f.state == PlantState::NotLookedAt || f.state == PlantState::Busy) {
-                ++notRead;
+                ++end.notDone;
                 end.notDoneWhy = f.reason;
             }
-        end = workEnd(interrupt, notRead, end.notDoneWhy);
+        end.stopped = interrupt.noNewWork().stop_requested();
+        end = withSignal(end, interrupt);
         // A report a customer keeps says what the plant is: one cut short is not written.
-        if (end.signal != 0)
+        if (end.interrupted())
             return finishPlantWork(context, end,
                                    QStringLiteral("%1 of %2 addresses were not read; no report "
                                                   "was written")
