@@ -3,27 +3,25 @@
 namespace velmarix::report {
 
 QColor reportStateColour(PlantState state) {
-    switch (state) {
-    case PlantState::Converter:
+    switch (stateRow(state).colour) {
+    case StateColour::Found:
         return {52, 120, 200};
-    case PlantState::InStep:
-    case PlantState::Updated:
+    case StateColour::Good:
         return {46, 139, 87};
-    case PlantState::Differs:
-    case PlantState::WrittenNotVerified:
+    case StateColour::Warning:
         return {230, 150, 20};
-    case PlantState::Failed:
-    case PlantState::NotBuilt:
+    case StateColour::Bad:
         return {200, 50, 50};
-    case PlantState::NoConverter:
+    case StateColour::Foreign:
         return {150, 110, 180};
-    case PlantState::Silent:
+    case StateColour::Quiet:
         return {170, 170, 170};
-    case PlantState::Busy:
+    case StateColour::Waiting:
         return {200, 175, 60};
-    default:
-        return {225, 225, 220};
+    case StateColour::Plain:
+        break;
     }
+    return {225, 225, 220};
 }
 
 } // namespace velmarix::report

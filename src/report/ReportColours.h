@@ -6,8 +6,8 @@
 
 namespace velmarix::report {
 
-// The colour of each state where no window's look is at hand (velmarix-cli's report): the
-// Plant window's colours.
+// The colour of each state's colour role (plant/PlantState.h): the one table the Plant window's
+// map and table and the report's map and legend all show.
 QColor reportStateColour(PlantState state);
 
 } // namespace velmarix::report

@@ -5,7 +5,6 @@
 #include "localisation/LangStrings.h"
 #include "localisation/TextIds.h"
 #include "plant/DifferenceText.h"
-#include "plant/PlantStateWords.h"
 #include "report/PlantMap.h"
 
 #include <QBuffer>
@@ -48,7 +47,7 @@ QString outcomeWord(const QString& outcome, const LangStrings& texts) {
         return texts.text(text::ReportOutcomeUnknown);
     for (int i = 0; i < PlantStateCount; ++i)
         if (stateId(static_cast<PlantState>(i)) == outcome)
-            return plantStateWord(static_cast<PlantState>(i), texts);
+            return stateWord(static_cast<PlantState>(i), texts);
     return outcome;
 }
 
@@ -146,7 +145,7 @@ private:
                 out_ += QStringLiteral("<tr><td class=\"swatch\" style=\"background-color: %1\" "
                                        "bgcolor=\"%1\">&#160;&#160;&#160;&#160;</td><td>%2</td>"
                                        "<td>%3</td></tr>\n")
-                            .arg(colourText(look_, state), esc(plantStateWord(state, texts_)))
+                            .arg(colourText(look_, state), esc(stateWord(state, texts_)))
                             .arg(counts[state]);
         out_ += QStringLiteral("<tr><td></td><td>%1</td><td>%2</td></tr>\n</table>\n")
                     .arg(t(text::ReportAllAddresses))
@@ -184,7 +183,7 @@ private:
         if (c.configuration.isEmpty())
             return t(text::PlantNoConfiguration);
         QString cell =
-            esc(c.configuration) + QStringLiteral(": ") + esc(plantStateWord(c.state, texts_));
+            esc(c.configuration) + QStringLiteral(": ") + esc(stateWord(c.state, texts_));
         if (!c.reason.isEmpty())
             cell += QStringLiteral(" (%1)").arg(esc(c.reason));
         QStringList lines;

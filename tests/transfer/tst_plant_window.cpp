@@ -137,8 +137,8 @@ void TestPlantWindow::aScanShowsWhatScanSays() {
             cliStates.insert(object["address"].toString(), object["state"].toString());
     }
     QCOMPARE(here.rowStates(), cliStates);
-    QCOMPARE(here.row("127.0.211.1")->configuration, QStringLiteral("Line 1"));
-    QVERIFY(here.row("127.0.211.2")->configuration.isEmpty());
+    QCOMPARE(here.row("127.0.211.1")->configuration(), QStringLiteral("Line 1"));
+    QVERIFY(here.row("127.0.211.2")->configuration().isEmpty());
     QVERIFY2(here.row("127.0.211.4")->detail.startsWith("not a valid image"),
              qPrintable(here.row("127.0.211.4")->detail));
 
@@ -261,7 +261,7 @@ void TestPlantWindow::pullFromARowMakesWhatPullMakes() {
              other.read("PROJECTS/Kt_Line_7/ParGen.xml"));
     QCOMPARE(here.bankBin("Kt_Line_7"), readFile(plant.fileOf("127.0.212.1")));
     // The row has its configuration at once, and an audit finds the two in step.
-    QCOMPARE(here.row("127.0.212.1")->configuration, QStringLiteral("Kt_Line_7"));
+    QCOMPARE(here.row("127.0.212.1")->configuration(), QStringLiteral("Kt_Line_7"));
     QVERIFY(here.runs([&] { here.plant().auditSelected(); }));
     QCOMPARE(here.row("127.0.212.1")->state, PlantState::InStep);
 
@@ -367,7 +367,7 @@ void TestPlantWindow::aRowShowsWhatTheConverterHoldsAfterAnUpdate() {
                         "V1,127.0.239.1,255.255.255.0,kt-new1,12,32,16\n"),
              0);
     QVERIFY(here.scanned("127.0.239.1-127.0.239.2"));
-    QCOMPARE(here.row("127.0.239.1")->report->slaveId, 2);
+    QCOMPARE(here.row("127.0.239.1")->report()->slaveId, 2);
     here.select({"127.0.239.1"});
     here.plant().CB_Firmware->setChecked(false);
     here.plant().CB_ReadFirmware->setChecked(false);
@@ -386,14 +386,14 @@ void TestPlantWindow::aRowShowsWhatTheConverterHoldsAfterAnUpdate() {
     QVERIFY2(exported.contains("kt-old2,3,"), exported.constData()); // the row left alone
     QVERIFY2(!exported.contains("kt-old1"), exported.constData());
     if (readBack) {
-        QVERIFY(row->report);
-        QCOMPARE(row->report->slaveId, 12);
-        QCOMPARE(row->report->stationName, QByteArray("kt-new1"));
-        QCOMPARE(row->image, here.bankBin("V1"));
+        QVERIFY(row->report());
+        QCOMPARE(row->report()->slaveId, 12);
+        QCOMPARE(row->report()->stationName, QByteArray("kt-new1"));
+        QCOMPARE(row->image(), here.bankBin("V1"));
         QVERIFY2(exported.contains("kt-new1,12,32,16,127.0.239.1"), exported.constData());
     } else {
-        QVERIFY(!row->report);
-        QVERIFY(row->image.isEmpty());
+        QVERIFY(!row->report());
+        QVERIFY(row->image().isEmpty());
         QVERIFY2(!exported.contains("127.0.239.1"), exported.constData());
     }
 }

@@ -5,7 +5,6 @@
 #include "localisation/TextIds.h"
 #include "plant/ConverterImage.h"
 #include "plant/DifferenceText.h"
-#include "plant/PlantStateWords.h"
 
 #include <QTextDocument>
 
@@ -25,7 +24,7 @@ int PlantTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString PlantTableModel::cellText(const PlantRow& row, int column) const {
-    const ImageReport* r = row.report ? &*row.report : nullptr;
+    const ImageReport* r = row.report() ? &*row.report() : nullptr;
     switch (column) {
     case Address:
         return dottedText(row.address);
@@ -34,7 +33,7 @@ QString PlantTableModel::cellText(const PlantRow& row, int column) const {
             return QStringLiteral("%1 %2 %")
                 .arg(texts_.text(text::PlantStateUpdating))
                 .arg(*row.percent);
-        return plantStateWord(row.state, texts_);
+        return stateWord(row.state, texts_);
     case StationName:
         return r ? printableBytes(r->stationName) : QString();
     case Ip:
@@ -50,7 +49,7 @@ QString PlantTableModel::cellText(const PlantRow& row, int column) const {
     case BytesOut:
         return r ? QString::number(r->bytesOut) : QString();
     case Configuration:
-        return row.configuration;
+        return row.configuration();
     case Detail:
         return row.detail;
     default:
@@ -88,7 +87,7 @@ QVariant PlantTableModel::data(const QModelIndex& index, int role) const {
         case ProfibusAddress:
         case BytesIn:
         case BytesOut:
-            return row->report ? cellText(*row, index.column()).toInt() : -1;
+            return row->report() ? cellText(*row, index.column()).toInt() : -1;
         default:
             return cellText(*row, index.column());
         }
