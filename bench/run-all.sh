@@ -105,6 +105,10 @@ mapfile -t stalls < <("$build/bench/ui_stalls" 2>/dev/null | awk -F': ' '{print 
 mapfile -t plant_stalls < <("$build/bench/plant_window_stalls" 2>/dev/null |
     awk -F': ' '/^Plant window/ {print $2}' | awk '{print $1}')
 
+# The commissioning report of 1 000 converters from the history's last known state, as PDF.
+report_us=$("$build/bench/bench_report" --benchmark_filter='BM_ReportOfflinePdf1000' 2>/dev/null |
+    awk '/^BM_ReportOfflinePdf1000/ {print $2 * 1000}')
+
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores; medians of $runs runs (batches: of 3)."
 echo
 row "measure" "value" "yardstick" "ratio" "goal"
@@ -121,6 +125,7 @@ row "longest stall: waiting for the updater" "${stalls[2]} ms" "one frame: 16 ms
 row "longest stall: Plant window, scan of a /24" "${plant_stalls[0]} ms" "one frame: 16 ms" "$(ratio "${plant_stalls[0]}" 16)" "<= 1"
 row "longest stall: Plant window, 50 updates" "${plant_stalls[1]} ms" "one frame: 16 ms" "$(ratio "${plant_stalls[1]}" 16)" "<= 1"
 row "16 MiB firmware out and back (updater, sim)" "$(ms "$tftp_ours")" "curl + tftpd-hpa: $(ms "$tftp_curl")" "$(ratio "$tftp_ours" "$tftp_curl")" "<= 1.0"
+row "report --offline --pdf of 1 000 converters" "$(ms "$report_us")" "5 s" "$(ratio "$report_us" 5000000)" "< 1"
 row "peak memory after start-up" "$((mem_v / 1024)) MiB" "empty window: $((mem_m / 1024)) MiB" "$(ratio "$mem_v" "$mem_m")" "-"
 # The plant commands, on simulated plants (minutes: the one-address scans wait for each silent
 # TFTP port in turn).

@@ -8,6 +8,8 @@ packages=(
     libpugixml-dev
     libcurl4-openssl-dev
     tftpd-hpa tftp-hpa curl
+    # The report's tests read its PDF's text.
+    poppler-utils
     libwrap0 libpcre2-8-0
     libbenchmark-dev
     fonts-dejavu-core

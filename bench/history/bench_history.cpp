@@ -58,7 +58,7 @@ int fill(const QString& historyDir, int count) {
         end.address = start.address;
         end.configuration = start.configuration;
         end.state = PlantState::Updated;
-        end.imageSent = end.imageReadBack = fleet::sha256Hex(*start.image);
+        end.imageSent = end.imageReadBack = sha256Hex(*start.image);
         if (!id.ok() || !journal.value()->recordChangeEnd(end).ok())
             return std::fprintf(stderr, "an append failed\n"), 1;
     }

@@ -36,14 +36,30 @@ ConverterAudit auditConverter(const QString& projectDir, std::uint32_t address,
     case Probe::Kind::Converter:
         break;
     }
-    if (probe.image == built.image()) {
+    return compareImages(built.image(), probe.image);
+}
+
+ConverterAudit compareImages(const QByteArray& built, const QByteArray& held) {
+    ConverterAudit audit;
+    if (held == built) {
         audit.state = PlantState::InStep;
         return audit;
     }
     audit.state = PlantState::Differs;
-    audit.fields = userFieldDifferences(inspectImage(built.image()), inspectImage(probe.image));
-    audit.otherFields = differingImageFields(built.image(), probe.image, FieldsCompared::Fixed);
+    audit.fields = userFieldDifferences(inspectImage(built), inspectImage(held));
+    audit.otherFields = differingImageFields(built, held, FieldsCompared::Fixed);
     return audit;
+}
+
+ConverterAudit compareWithConfiguration(const QString& projectDir, const QByteArray& held) {
+    DeviceImage built;
+    if (const Status made = built.Make_Bin(parGenPath(projectDir)); !made.ok()) {
+        ConverterAudit audit;
+        audit.state = PlantState::NotBuilt;
+        audit.reason = made.error();
+        return audit;
+    }
+    return compareImages(built.image(), held);
 }
 
 QStringList differenceLines(const ConverterAudit& audit, const LangStrings& texts) {

@@ -29,6 +29,13 @@ struct ConverterAudit {
 ConverterAudit auditConverter(const QString& projectDir, std::uint32_t address,
                               std::stop_token stop = {});
 
+// Whether `held` (a converter's image) is `built` (what its configuration builds): in step, or
+// differs with the settings and other fields that do.
+ConverterAudit compareImages(const QByteArray& built, const QByteArray& held);
+// The same against the image the configuration in `projectDir` builds now; not built when it
+// cannot be.
+ConverterAudit compareWithConfiguration(const QString& projectDir, const QByteArray& held);
+
 // What differs, a line each: the settings in the Set Communication dialog's words with both
 // values, then the image's other fields that differ.
 QStringList differenceLines(const ConverterAudit& audit, const LangStrings& texts);

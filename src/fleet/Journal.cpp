@@ -5,6 +5,7 @@
 #include "common/FileFailure.h"
 #include "common/Paths.h"
 #include "common/RegularFile.h"
+#include "common/Workstation.h"
 #include "fleet/JournalFile.h"
 
 #include <QCryptographicHash>
@@ -14,11 +15,6 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSysInfo>
-
-#ifdef Q_OS_UNIX
-#include <pwd.h>
-#include <unistd.h>
-#endif
 
 namespace velmarix::fleet {
 
@@ -139,26 +135,12 @@ QString keptFirmwarePath(const QString& historyDir, const QByteArray& sha256) {
     return joinPath(historyDir, QStringLiteral("firmware/%1.bin").arg(QString::fromLatin1(sha256)));
 }
 
-QByteArray sha256Hex(const QByteArray& bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-}
-
 JournalAuthor thisProgram(const QString& program) {
     JournalAuthor author;
     author.program = program;
     author.version = QString::fromLatin1(build::Version_Text);
-    for (const char* name : {"USER", "USERNAME", "LOGNAME"}) {
-        author.user = qEnvironmentVariable(name);
-        if (!author.user.isEmpty())
-            break;
-    }
-#ifdef Q_OS_UNIX
-    // A shell without a login's variables (a service, a container) still runs as someone.
-    if (author.user.isEmpty())
-        if (const passwd* account = ::getpwuid(::geteuid()))
-            author.user = QString::fromLocal8Bit(account->pw_name);
-#endif
-    author.host = QSysInfo::machineHostName();
+    author.user = loginName();
+    author.host = workstationName();
     return author;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Workstation.h"
+
 #include "common/Status.h"
 #include "plant/PlantState.h"
 
@@ -28,8 +30,6 @@ QString journalPath(const QString& historyDir);
 // Where a kept image or firmware of that SHA-256 (lower-case hex) lies.
 QString keptImagePath(const QString& historyDir, const QByteArray& sha256);
 QString keptFirmwarePath(const QString& historyDir, const QByteArray& sha256);
-// Lower-case hex SHA-256 of `bytes`.
-QByteArray sha256Hex(const QByteArray& bytes);
 
 // A journal line is refused above this many bytes, by the writer and by the reader.
 inline constexpr qint64 MaxJournalLineBytes = 256 * 1024;

@@ -92,7 +92,7 @@ void TestJournal::aTornLastLineIsKeptAndTheNextEntryFollowsTheLastWholeOne() {
     QVERIFY(after.startsWith(whole + torn + "\n")); // kept as it was, on a line of its own
     const QList<QByteArray> lines = after.split('\n');
     const QJsonObject third = QJsonDocument::fromJson(lines[3]).object();
-    QCOMPARE(third.value("previous").toString().toLatin1(), fleet::sha256Hex(lines[1]));
+    QCOMPARE(third.value("previous").toString().toLatin1(), sha256Hex(lines[1]));
     QCOMPARE(third.value("torn").toArray().size(), 1);
     check = fleet::verifyHistory(data.path());
     QVERIFY(check.ok());
@@ -134,7 +134,7 @@ void TestJournal::theLastGsdWrittenIsFound() {
     QCOMPARE(last.value()->value("file_bytes").toInt(), 7);
     QCOMPARE(last.value()->value("bytes_in").toInt(), 32);
     QCOMPARE(last.value()->value("bytes_out").toInt(), 16);
-    QCOMPARE(last.value()->value("sha256").toString().toLatin1(), fleet::sha256Hex("second!"));
+    QCOMPARE(last.value()->value("sha256").toString().toLatin1(), sha256Hex("second!"));
     const Result<std::optional<QJsonObject>> none = fleet::lastGsdWritten(data.path(), "Line 6");
     QVERIFY(none.ok() && !none.value());
 }

@@ -227,9 +227,9 @@ void TestHistory::theUpdaterRecordsItsChange() {
     QCOMPARE(changes[0]["configuration"].toString(), QStringLiteral("D1"));
     QCOMPARE(changes[0]["state"].toString(), QStringLiteral("updated"));
     QCOMPARE(changes[0]["before"].toObject()["image_sha256"].toString().toLatin1(),
-             fleet::sha256Hex(held));
+             sha256Hex(held));
     QCOMPARE(changes[0]["ended"].toObject()["read_back_sha256"].toString().toLatin1(),
-             fleet::sha256Hex(readFile(plant.fileOf(address))));
+             sha256Hex(readFile(plant.fileOf(address))));
 }
 
 // rollout --changed reads the converter to compare: that read is its "before", not read again.
@@ -250,7 +250,7 @@ void TestHistory::aChangedRolloutRecordsWhatItCompared() {
     const QList<QJsonObject> changes = here.changes(address);
     QCOMPARE(changes.size(), 1);
     QCOMPARE(changes[0]["before"].toObject()["image_sha256"].toString().toLatin1(),
-             fleet::sha256Hex(held));
+             sha256Hex(held));
     // The compare's read and the read-back: no third.
     QCOMPARE(plant.log().count(" get bank.bin: 2048 bytes sent"), 2);
 }
@@ -384,7 +384,7 @@ void TestHistory::aProgramKilledBetweenTheTwoEntriesLeavesItsOutcomeUnknown() {
     QCOMPARE(changes[0]["state"].toString(), QStringLiteral("unknown"));
     QCOMPARE(changes[0]["ended"], QJsonValue());
     QCOMPARE(changes[0]["before"].toObject()["image_sha256"].toString().toLatin1(),
-             fleet::sha256Hex(held));
+             sha256Hex(held));
     QCOMPARE(readFile(plant.fileOf(address)) == held, when == "recorded");
     const Finished verify = here.run({"history", "--verify"});
     QVERIFY2(verify.exitCode == 0, verify.output.constData());

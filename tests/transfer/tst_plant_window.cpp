@@ -11,6 +11,7 @@
 #include "gui/plant/PlantWindow.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -105,6 +106,7 @@ private slots:
     void theWholeWalkByKeys();
     void theWindowRemembersItsRangeAndSize();
     void anUpdateWaitsForABusyConverter();
+    void reportWritesWhatTheWindowShows();
 };
 
 void TestPlantWindow::aScanShowsWhatScanSays() {
@@ -685,6 +687,44 @@ void TestPlantWindow::anUpdateWaitsForABusyConverter() {
     const gui::PlantRow* row = here.row("127.0.221.2");
     QVERIFY2(row->state == PlantState::Updated, qPrintable(row->detail));
     QCOMPARE(readFile(plant.fileOf("127.0.221.2")), here.bankBin("W2"));
+}
+
+// Report… writes what the rows show, as HTML or PDF by the name chosen, off the window's thread,
+// and replaces a file only when told to.
+void TestPlantWindow::reportWritesWhatTheWindowShows() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.58.1-127.0.58.2");
+    QVERIFY(plant.started());
+    const QByteArray held = imageOf(4, "<kt>&", {127, 0, 58, 1});
+    plant.holds("127.0.58.1", held);
+    Workstation here;
+    QVERIFY(here.scanned("127.0.58.1-127.0.58.3"));
+    const QString pdf = here.path("plant.pdf");
+    const QString html = here.path("plant.html");
+    for (const QString& file : {pdf, html}) {
+        here.prompts.fileNames.push_back(file);
+        QSignalSpy written(&here.plant(), &PlantWindow::reportWritten);
+        here.plant().Btn_Report->click();
+        QVERIFY(!here.plant().Btn_Report->isEnabled()); // made off the window's thread
+        QVERIFY(written.wait(30000));
+        QCOMPARE(written.front().front().toBool(), true);
+        QVERIFY(here.plant().Btn_Report->isEnabled());
+        QVERIFY2(here.prompts.errors.isEmpty(), qPrintable(here.prompts.errors.join(u'\n')));
+        QVERIFY(QFileInfo::exists(file + ".sha256"));
+    }
+    QVERIFY(readFile(pdf).startsWith("%PDF-"));
+    QVERIFY(readFile(html).contains(
+        QCryptographicHash::hash(held, QCryptographicHash::Sha256).toHex()));
+    QVERIFY(readFile(html).contains("&lt;kt&gt;&amp;"));
+
+    // Asked before replacing; no means the old file stays.
+    const QByteArray before = readFile(html);
+    here.prompts.fileNames.push_back(html);
+    here.prompts.answers.push_back(false);
+    here.plant().Btn_Report->click();
+    QCOMPARE(here.prompts.questions.size(), 1);
+    QTest::qWait(200);
+    QCOMPARE(readFile(html), before);
 }
 
 QTEST_MAIN(TestPlantWindow)

@@ -333,10 +333,10 @@ ExitCode runRestore(CliContext& context, const QCommandLineParser& parser) {
         QStringLiteral("%1: the image it held before entry %2 (%3)%4")
             .arg(dotted)
             .arg(plan->change.id())
-            .arg(QString::fromLatin1(fleet::sha256Hex(plan->image)).left(12))
+            .arg(QString::fromLatin1(sha256Hex(plan->image)).left(12))
             .arg(plan->firmware
                      ? QStringLiteral(" and firmware %1")
-                           .arg(QString::fromLatin1(fleet::sha256Hex(*plan->firmware)).left(12))
+                           .arg(QString::fromLatin1(sha256Hex(*plan->firmware)).left(12))
                      : QString());
     if (outcome.state != PlantState::Updated) {
         context.err << what << ": " << stateText(outcome.state, outcome.reason) << Qt::endl;

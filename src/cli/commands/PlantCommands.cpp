@@ -8,9 +8,10 @@ Command scanCommand();
 Command pullCommand();
 Command auditCommand();
 Command rolloutCommand();
+Command reportCommand();
 
 std::vector<Command> plantCommands() {
-    return {scanCommand(), pullCommand(), auditCommand(), rolloutCommand()};
+    return {scanCommand(), pullCommand(), auditCommand(), rolloutCommand(), reportCommand()};
 }
 
 } // namespace velmarix::cli

@@ -17,12 +17,6 @@
 
 namespace velmarix::gui {
 
-namespace {
-
-constexpr int kBlockHeight = PlantMapView::Heading + 16 * PlantMapView::Cell + PlantMapView::Margin;
-
-} // namespace
-
 PlantMapView::PlantMapView(const PlantTableModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
     setMouseTracking(true);
@@ -34,12 +28,7 @@ PlantMapView::PlantMapView(const PlantTableModel& model, QWidget* parent)
 }
 
 void PlantMapView::setRange(const std::vector<std::uint32_t>& addresses) {
-    ordered_ = addresses;
-    inRange_ = QSet<std::uint32_t>(addresses.begin(), addresses.end());
-    blocks_.clear();
-    for (const std::uint32_t address : addresses)
-        if (blocks_.empty() || blocks_.back() != (address & 0xFFFFFF00u))
-            blocks_.push_back(address & 0xFFFFFF00u);
+    layout_.setRange(addresses);
     current_ = addresses.empty() ? std::nullopt : std::optional(addresses.front());
     updateGeometry();
     resize(sizeHint());
@@ -52,38 +41,15 @@ void PlantMapView::setSelected(QSet<std::uint32_t> selected) {
 }
 
 QSize PlantMapView::sizeHint() const {
-    return {2 * Margin + 16 * Cell,
-            Margin + static_cast<int>(std::max<std::size_t>(blocks_.size(), 1)) * kBlockHeight};
-}
-
-int PlantMapView::blockOf(std::uint32_t address) const {
-    const auto found = std::lower_bound(blocks_.begin(), blocks_.end(), address & 0xFFFFFF00u);
-    return found != blocks_.end() && *found == (address & 0xFFFFFF00u)
-               ? static_cast<int>(found - blocks_.begin())
-               : -1;
+    return layout_.size();
 }
 
 QRect PlantMapView::cellRect(std::uint32_t address) const {
-    const int block = blockOf(address);
-    if (block < 0 || !inRange_.contains(address))
-        return {};
-    const int cell = static_cast<int>(address & 0xFF);
-    return {Margin + (cell % 16) * Cell,
-            Margin + block * kBlockHeight + Heading + (cell / 16) * Cell, Cell, Cell};
+    return layout_.cellRect(address);
 }
 
 std::optional<std::uint32_t> PlantMapView::addressAt(const QPoint& point) const {
-    const int x = point.x() - Margin;
-    const int y = point.y() - Margin;
-    if (x < 0 || y < 0 || x >= 16 * Cell)
-        return std::nullopt;
-    const int block = y / kBlockHeight;
-    const int inBlock = y % kBlockHeight - Heading;
-    if (block >= static_cast<int>(blocks_.size()) || inBlock < 0 || inBlock >= 16 * Cell)
-        return std::nullopt;
-    const std::uint32_t address = blocks_[static_cast<std::size_t>(block)] +
-                                  static_cast<std::uint32_t>((inBlock / Cell) * 16 + x / Cell);
-    return inRange_.contains(address) ? std::optional(address) : std::nullopt;
+    return layout_.addressAt(point);
 }
 
 QString PlantMapView::cellText(std::uint32_t address) const {
@@ -99,22 +65,22 @@ QString PlantMapView::cellText(std::uint32_t address) const {
 void PlantMapView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.fillRect(event->rect(), look::Background);
-    p.setFont(look::baseFont());
-    for (std::size_t b = 0; b < blocks_.size(); ++b) {
-        const int top = Margin + static_cast<int>(b) * kBlockHeight;
-        if (top > event->rect().bottom() || top + kBlockHeight < event->rect().top())
+    const report::MapLook mapLook{stateColour, look::baseFont(), look::Text, look::Background};
+    const auto stateOf = [this](std::uint32_t address) {
+        const PlantRow* row = model_.rowOf(address);
+        return row ? row->state : PlantState::NotLookedAt;
+    };
+    const std::vector<std::uint32_t>& blocks = layout_.blocks();
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const QRect area = layout_.blockRect(static_cast<int>(b));
+        if (!area.adjusted(0, 0, 0, Margin).intersects(event->rect()))
             continue;
-        p.setPen(look::Text);
-        p.drawText(QRect(Margin, top, 16 * Cell, Heading), Qt::AlignLeft | Qt::AlignVCenter,
-                   dottedText(blocks_[b]) + QStringLiteral("/24"));
+        report::drawMapBlock(p, layout_, static_cast<int>(b), stateOf, mapLook);
         for (std::uint32_t cell = 0; cell < 256; ++cell) {
-            const std::uint32_t address = blocks_[b] + cell;
+            const std::uint32_t address = blocks[b] + cell;
             const QRect r = cellRect(address);
             if (r.isEmpty())
                 continue;
-            const PlantRow* row = model_.rowOf(address);
-            p.fillRect(r.adjusted(1, 1, -1, -1),
-                       stateColour(row ? row->state : PlantState::NotLookedAt));
             if (selected_.contains(address)) {
                 p.setPen(QPen(look::Text, 2));
                 p.drawRect(r.adjusted(1, 1, -1, -1));
@@ -150,11 +116,11 @@ bool PlantMapView::event(QEvent* event) {
 }
 
 void PlantMapView::moveCurrent(int step) {
-    if (ordered_.empty())
+    if (layout_.ordered().empty())
         return;
-    const std::uint32_t from = current_.value_or(ordered_.front());
+    const std::uint32_t from = current_.value_or(layout_.ordered().front());
     const std::int64_t wanted = static_cast<std::int64_t>(from) + step;
-    if (wanted < 0 || !inRange_.contains(static_cast<std::uint32_t>(wanted)))
+    if (wanted < 0 || !layout_.contains(static_cast<std::uint32_t>(wanted)))
         return;
     current_ = static_cast<std::uint32_t>(wanted);
     update();

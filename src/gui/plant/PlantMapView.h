@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/PlantMap.h"
+
 #include <QSet>
 #include <QWidget>
 #include <cstdint>
@@ -10,15 +12,16 @@ namespace velmarix::gui {
 
 class PlantTableModel;
 
-// A picture of the range: each /24 of it a 16 × 16 grid, one cell per address, coloured by its
-// state. The cell under the pointer names its address and station name; a click (or Space or
-// Enter on the cell the arrows moved to) selects its row; selected rows outline their cells.
+// A picture of the range (report::PlantMapLayout, drawn as the report draws it): each /24 of
+// it a 16 × 16 grid, one cell per address, coloured by its state. The cell under the pointer names
+// its address and station name; a click (or Space or Enter on the cell the arrows moved to) selects
+// its row; selected rows outline their cells.
 class PlantMapView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int Cell = 14;
-    static constexpr int Margin = 6;
-    static constexpr int Heading = 18;
+    static constexpr int Cell = report::PlantMapLayout::Cell;
+    static constexpr int Margin = report::PlantMapLayout::Margin;
+    static constexpr int Heading = report::PlantMapLayout::Heading;
 
     explicit PlantMapView(const PlantTableModel& model, QWidget* parent = nullptr);
 
@@ -44,13 +47,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    int blockOf(std::uint32_t address) const;
     void moveCurrent(int step);
 
     const PlantTableModel& model_;
-    std::vector<std::uint32_t> blocks_; // the /24s of the range, each as its first address
-    QSet<std::uint32_t> inRange_;
-    std::vector<std::uint32_t> ordered_; // the range's addresses, in order
+    report::PlantMapLayout layout_; // drawn as the report draws it
     QSet<std::uint32_t> selected_;
     std::optional<std::uint32_t> current_;
 };

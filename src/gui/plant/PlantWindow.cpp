@@ -13,6 +13,7 @@
 #include "gui/Prompts.h"
 #include "gui/plant/PlantFilterModel.h"
 #include "gui/plant/PlantMapView.h"
+#include "gui/plant/PlantStateLook.h"
 #include "gui/plant/PlantTableModel.h"
 #include "localisation/TextIds.h"
 #include "plant/AddressRange.h"
@@ -21,6 +22,9 @@
 #include "plant/PlanChecks.h"
 #include "plant/ScanCsv.h"
 #include "platform/ListSeparator.h"
+#include "report/JournalHistory.h"
+#include "report/ReportFiles.h"
+#include "report/ReportGathering.h"
 #include "session/ProgramState.h"
 
 #include <QCheckBox>
@@ -172,6 +176,7 @@ void PlantWindow::layOut() {
     Btn_Audit = button(this, "Btn_Audit");
     Btn_Update = button(this, "Btn_Update");
     Btn_Export = button(this, "Btn_Export");
+    Btn_Report = button(this, "Btn_Report");
     CB_Firmware = checkBox(this, "CB_Firmware", true);
     CB_ReadFirmware = checkBox(this, "CB_ReadFirmware", true);
     CB_Project = checkBox(this, "CB_Project", true);
@@ -185,6 +190,7 @@ void PlantWindow::layOut() {
     act->addWidget(CB_ReadProject);
     act->addStretch(1);
     act->addWidget(Btn_Export);
+    act->addWidget(Btn_Report);
     top->addLayout(act);
 
     connect(Btn_Scan, &QPushButton::clicked, this, &PlantWindow::scan);
@@ -194,6 +200,7 @@ void PlantWindow::layOut() {
     connect(Btn_Audit, &QPushButton::clicked, this, &PlantWindow::auditSelected);
     connect(Btn_Update, &QPushButton::clicked, this, &PlantWindow::updateSelected);
     connect(Btn_Export, &QPushButton::clicked, this, &PlantWindow::exportTable);
+    connect(Btn_Report, &QPushButton::clicked, this, &PlantWindow::reportPlant);
     connect(CB_Silent, &QCheckBox::toggled, filter_, &PlantFilterModel::setShowSilent);
     connect(E_Search, &QLineEdit::textChanged, filter_, &PlantFilterModel::setSearch);
     connect(CB_State, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -227,6 +234,7 @@ void PlantWindow::Set_Lang() {
     Btn_Audit->setText(t.text(text::PlantAudit));
     Btn_Update->setText(t.text(text::PlantUpdate));
     Btn_Export->setText(t.text(text::PlantExport));
+    Btn_Report->setText(t.text(text::ReportButton));
     CB_Firmware->setText(t.text(text::PlantSendFirmware));
     CB_ReadFirmware->setText(t.text(text::PlantReadFirmware));
     CB_Project->setText(t.text(text::PlantSendProject));
@@ -266,6 +274,7 @@ void PlantWindow::enableActions() {
     Btn_Pull->setEnabled(!working_ && only && !only->image().isEmpty());
     Btn_Audit->setEnabled(!working_ && !selected.empty());
     Btn_Update->setEnabled(!working_ && !selected.empty());
+    Btn_Report->setEnabled(!reporting_);
 }
 
 void PlantWindow::scan() {
@@ -640,6 +649,86 @@ void PlantWindow::exportTable() {
         return prompts_.error(this, messageOf(written, state_.Lang_Strings));
     prompts_.information(
         this, state_.Lang_Strings.text(text::PlantSaved).arg(QDir::toNativeSeparators(*path)));
+}
+
+void PlantWindow::reportPlant() {
+    const LangStrings& t = state_.Lang_Strings;
+    if (reporting_)
+        return;
+    if (model_->rows().empty())
+        return prompts_.information(this, t.text(text::ReportScanFirst));
+    const QString proposed =
+        joinPath(state_.Dir_Data,
+                 QStringLiteral("report-%1.html").arg(QDate::currentDate().toString(Qt::ISODate)));
+    const std::optional<QString> path =
+        prompts_.saveFileName(this, proposed, QStringLiteral("HTML (*.html);;PDF (*.pdf)"));
+    if (!path)
+        return;
+    // The dialog leaves the overwrite question to us: a report is not replaced unasked.
+    if (const QFileInfo existing(*path); (existing.exists() || existing.isSymLink()) &&
+                                         !prompts_.question(this, t.text(text::GsdOverwrite)))
+        return;
+
+    // What the window shows now, copied: the rows may change while the report is made.
+    report::ReportData data;
+    data.made = QDateTime::currentDateTimeUtc();
+    data.user = loginName();
+    data.host = workstationName();
+    data.program = QStringLiteral("velmarix %1").arg(QLatin1String(build::Version_Text));
+    data.ranges << remembered_.range;
+    QList<report::FoundAddress> found;
+    for (const PlantRow& row : model_->rows()) {
+        report::FoundAddress f;
+        f.address = row.address;
+        f.state = row.image().isEmpty() ? row.state : PlantState::Converter;
+        f.image = row.image();
+        found << f;
+    }
+    report::ReportOutputs outputs;
+    (path->endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? outputs.pdf : outputs.html) =
+        *path;
+    reporting_ = true;
+    enableActions();
+    L_Progress->setText(t.text(text::ReportMaking));
+    reportThreads_.start([this, data = std::move(data), found = std::move(found), outputs,
+                          configurations = configurations_, texts = t,
+                          records = state_.Dir_Projects,
+                          dirData = state_.Dir_Data](std::stop_token) mutable {
+        report::addFound(data, {}, found, configurations);
+        // The history; one that cannot be read makes no report.
+        const Result<report::RecordedHistory> history = report::readRecordedHistory(dirData);
+        Status status = history.status();
+        QString manifest;
+        if (history.ok()) {
+            report::addHistory(data, history.value());
+            const Result<report::WrittenReport> written =
+                report::writeReport(data, texts, report::ReportLook{stateColour}, outputs, records);
+            status = written.ok() ? Status::success() : written.status();
+            if (written.ok())
+                manifest = written->manifest;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, status, outputs, manifest] {
+                finishReport(status, outputs.html + outputs.pdf, manifest);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PlantWindow::finishReport(const Status& status, const QString& path, const QString& manifest) {
+    reporting_ = false;
+    enableActions();
+    L_Progress->clear();
+    if (!status.ok()) {
+        prompts_.error(this, messageOf(status, state_.Lang_Strings));
+        emit reportWritten(false);
+        return;
+    }
+    prompts_.information(
+        this, state_.Lang_Strings.text(text::ReportSaved)
+                  .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(manifest)));
+    emit reportWritten(true);
 }
 
 void PlantWindow::showDetail(const QModelIndex& index) {

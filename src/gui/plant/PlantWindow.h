@@ -2,6 +2,8 @@
 #pragma once
 
 #include "appsettings/PlantWindowSettings.h"
+#include "common/Status.h"
+#include "common/WorkerThreads.h"
 #include "gui/plant/PlantRow.h"
 #include "gui/plant/PlantWork.h"
 #include "plant/WorkstationConfigurations.h"
@@ -46,6 +48,9 @@ public:
     void auditSelected();
     void updateSelected();
     void exportTable();
+    // The report of what the window shows, HTML or PDF by the name chosen, made off the
+    // window's thread; `reportWritten` when its files are on disk (or could not be written).
+    void reportPlant();
     void showDetail(const QModelIndex& index);
 
     // The selected rows' addresses, in address order.
@@ -70,6 +75,7 @@ public:
     QPushButton* Btn_Audit;
     QPushButton* Btn_Update;
     QPushButton* Btn_Export;
+    QPushButton* Btn_Report;
     QCheckBox* CB_Firmware;
     QCheckBox* CB_ReadFirmware;
     QCheckBox* CB_Project;
@@ -81,6 +87,8 @@ public:
 signals:
     // All work that was started has ended (its rows hold their last state).
     void workFinished();
+    // A report asked for by Report… was written, or failed (the message has been shown).
+    void reportWritten(bool ok);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +102,7 @@ private:
     // Done of all, and what was found or failed, in the words of the running job.
     QString progressText(int done, int total) const;
     void finishJob();
+    void finishReport(const Status& status, const QString& path, const QString& manifest);
     void followSelection();
     void setWorking(bool working);
     // Each action enabled only when it can act on the selection: Pull on one converter, Audit
@@ -126,6 +135,9 @@ private:
     QString pullName_;
     PlantWindowSettings remembered_; // read once, when the window is made
     bool toldSettingsFailure_ = false;
+    bool reporting_ = false;
+    // Last, so a window torn down while a report is made waits for it before anything goes.
+    WorkerThreads reportThreads_;
 };
 
 } // namespace velmarix::gui
