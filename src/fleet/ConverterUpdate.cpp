@@ -156,17 +156,24 @@ ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& im
             step(lastStep, percent);
     };
     report.sent = [&sent](const QString& name) { sent << name; };
-    report.busy = busy;
-    const bool done = updater::runUpdate(request, dotted, report, stop,
-                                         settings.firmware ? &*settings.firmware : nullptr, &image,
-                                         settings.busy) == updater::UpdateOutcome::Done;
+    updater::RetryCount retries;
+    report.busy = [&](const updater::BusyWait& wait) {
+        retries.add(wait);
+        if (busy)
+            busy(wait);
+    };
+    const bool done =
+        updater::runUpdate(request, dotted, report, stop,
+                           settings.firmware ? &*settings.firmware : nullptr, &image, settings.busy,
+                           settings.away) == updater::UpdateOutcome::Done;
     ConverterOutcome outcome = failed(lastStep);
     if (done)
-        outcome = {PlantState::Updated, {}};
+        outcome = {PlantState::Updated, updater::retriesText(retries, *settings.texts)};
     // Stopped after a file went whole: the converter may well hold it, but nobody read it back.
     else if (stop.stop_requested() && !sent.isEmpty())
         outcome = {PlantState::WrittenNotVerified,
                    QStringLiteral("%1 sent, stopped before its read-back").arg(sent.join(", "))};
+    outcome.retries = retries;
     if (done && settings.options.readProject)
         return knownToHold(outcome);
     if (imageSent)

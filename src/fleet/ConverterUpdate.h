@@ -27,6 +27,7 @@ struct RolloutSettings {
     std::optional<QByteArray> firmware; // read once for every converter
     const LangStrings* texts = nullptr;
     updater::BusyRetry busy; // a transfer the converter answers busy is asked for again so
+    updater::AwayRetry away; // and one it does not answer at all so
 };
 
 // How one converter of a rollout ended.
@@ -41,7 +42,8 @@ struct ConverterOutcome {
     // without a read-back, so what was read of it before may be stale.
     enum class Image { AsBefore, Known, Unknown };
     Image image = Image::AsBefore;
-    QByteArray imageHeld; // with Known
+    QByteArray imageHeld;        // with Known
+    updater::RetryCount retries; // transfers asked for again (busy, no answer)
 };
 
 // Whether the converter ended holding what the rollout sends.

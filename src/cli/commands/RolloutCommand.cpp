@@ -69,7 +69,10 @@ using Settings = fleet::RolloutSettings;
 using fleet::reachedGoal;
 
 QJsonObject outcomeJson(const PlantTarget& target, const Outcome& outcome) {
-    return rowJson(target, outcome.state, outcome.reason);
+    QJsonObject row = rowJson(target, outcome.state, outcome.reason);
+    if (outcome.retries.total() > 0)
+        row.insert(QStringLiteral("retries"), outcome.retries.total());
+    return row;
 }
 
 QString outcomeLine(const PlantTarget& target, const Outcome& outcome) {
@@ -135,6 +138,9 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     const Result<updater::BusyRetry> busyRetry = busyRetryFrom(parser);
     if (!busyRetry.ok())
         return context.usage(busyRetry.error());
+    const Result<updater::AwayRetry> awayRetry = awayRetryFrom(parser);
+    if (!awayRetry.ok())
+        return context.usage(awayRetry.error());
     // Every row is checked before anything is sent.
     const PlantPlan plan =
         planFromFile(parser.positionalArguments().front(), context.state.Dir_Projects, texts, true);
@@ -153,6 +159,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
         joinPath(context.state.Dir_Master, QString::fromLatin1(build::Updater_Sim_File));
     settings.texts = &texts;
     settings.busy = busyRetry.value();
+    settings.away = awayRetry.value();
     const Result<QString> missing = fleet::takeRolloutFirmware(settings);
     if (!missing.ok()) {
         context.err << missing.error() << Qt::endl;
@@ -181,7 +188,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     }
 
     std::vector<Outcome> outcomes(static_cast<std::size_t>(plan.targets.size()));
-    std::atomic<int> done = 0, failures = 0, running = 0, waiting = 0;
+    std::atomic<int> done = 0, failures = 0, running = 0, waiting = 0, away = 0;
     // On a terminal, a live line on stderr: done of all, failed, running (and of those, how
     // many wait to ask a busy converter again), the time and an estimate; the rows themselves
     // go to stdout as each converter ends.
@@ -190,7 +197,10 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                 QStringLiteral("%1 failed, %2 running").arg(failures.load()).arg(running.load()) +
                     (waiting > 0
                          ? QStringLiteral(", %1 waiting for a busy converter").arg(waiting.load())
-                         : QString())};
+                         : QString()) +
+                    (away > 0 ? QStringLiteral(", %1 waiting for a converter that does not answer")
+                                    .arg(away.load())
+                              : QString())};
     });
     const platform::StopSignals interrupt([&](platform::StopSignals::Stage stage) {
         progress.aside([&] {
@@ -210,17 +220,17 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
             const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
             // Each row is this thread's alone; its line goes out with the live line aside.
             // A row counts as waiting from a busy answer until its next step or its end.
-            bool busy = false;
+            std::atomic<int>* waits = nullptr;
             const auto settle = [&] {
-                if (std::exchange(busy, false))
-                    --waiting;
+                if (waits)
+                    --*std::exchange(waits, nullptr);
             };
             const Outcome outcome = fleet::updateConverter(
                 target.projectDir, target.image, target.address, settings, interrupt.stopRunning(),
                 [&](const QString&, int) { settle(); },
-                [&](const updater::BusyWait&) {
-                    if (!std::exchange(busy, true))
-                        ++waiting;
+                [&](const updater::BusyWait& wait) {
+                    settle();
+                    ++*(waits = wait.silent ? &away : &waiting);
                 });
             settle();
             outcomes[i] = outcome;
@@ -237,8 +247,11 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     reportThreads(context, threads);
 
     StateCounts counts;
-    for (const Outcome& outcome : outcomes)
+    int retried = 0; // converters asked again, busy or not answering
+    for (const Outcome& outcome : outcomes) {
         counts.add(outcome.state);
+        retried += outcome.retries.total() > 0;
+    }
     const WorkEnd end = workEnd(interrupt, counts[PlantState::NotStarted]);
     if (parser.isSet(json)) {
         // Every row of the plan is reported: those never started too.
@@ -247,6 +260,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                 printJsonLine(context.out,
                               outcomeJson(plan.targets[static_cast<qsizetype>(i)], outcomes[i]));
         QJsonObject summary = summaryJson(counts, kRolloutStates, end);
+        summary.insert("retried", retried);
         summary.insert("firmware",
                        firmwareSkipped.isEmpty()
                            ? QJsonValue(settings.options.firmware ? "sent" : "not asked")
@@ -261,6 +275,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                             : QString())
                     << (end.notDone ? QStringLiteral(", %1 not started").arg(end.notDone)
                                     : QString())
+                    << (retried ? QStringLiteral("; %1 needed retries").arg(retried) : QString())
                     << (firmwareSkipped.isEmpty() ? QString()
                                                   : QStringLiteral("; ") + firmwareSkipped)
                     << "\n";
@@ -305,8 +320,9 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
 Command rolloutCommand() {
     return {
         QStringLiteral("rollout"),
-        QStringLiteral("FILE.csv [--parallel N] [--busy-tries N] [--changed] [--remaining "
-                       "LEFT.csv] [--dry-run] [--json] [--no-...]"),
+        QStringLiteral(
+            "FILE.csv [--parallel N] [--busy-tries N] [--retries N] [--changed] [--remaining "
+            "LEFT.csv] [--dry-run] [--json] [--no-...]"),
         QStringLiteral("update many converters from a plant file"),
         QStringLiteral(
             "Updates the converter of each configuration FILE.csv names (column name;\n"
@@ -317,7 +333,9 @@ Command rolloutCommand() {
             "bad row and nothing is sent; the image sent is the one checked. N at a time;\n"
             "one failure stops no other. The firmware is read once for all. A converter that\n"
             "answers busy (it serves another transfer) is asked again, --busy-tries times in\n"
-            "all, with growing waits; still busy, it fails naming the tries. --changed reads\n"
+            "all, with growing waits; still busy, it fails naming the tries. One that does not\n"
+            "answer at a transfer's start (restarting) is asked --retries times more.\n"
+            "--changed reads\n"
             "each converter first (what would be sent: the image, the firmware) and skips\n"
             "those in step; --remaining writes the rows not updated as a plan that resumes\n"
             "the rest. Ctrl-C starts nothing new and lets what runs end (a second Ctrl-C,\n"
@@ -327,7 +345,8 @@ Command rolloutCommand() {
         {{QStringLiteral("FILE.csv"), QStringLiteral("the plant file")}},
         1,
         1,
-        QList<QCommandLineOption>{parallel, busyTriesOption(), changed, dryRun, json, remaining} +
+        QList<QCommandLineOption>{parallel, busyTriesOption(), retriesOption(), changed, dryRun,
+                                  json, remaining} +
             updateChoiceOptions(),
         runRollout};
 }

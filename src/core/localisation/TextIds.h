@@ -165,6 +165,9 @@ enum Id : int {
     SendDefaultsQuestion = 471,
     PlantUpdateOneQuestion = 472,
     PlantStateBusy = 473,
+    PlantRetriedSilent = 600,
+    PlantRetriedBusy = 601,
+    PlantRetriedBoth = 602,
 };
 
 } // namespace velmarix::text
