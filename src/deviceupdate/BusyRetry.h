@@ -39,6 +39,8 @@ struct AwayRetry {
     int retries = 3;
     std::chrono::milliseconds firstWait{2000};
     std::chrono::milliseconds longestWait{8000};
+    // How long each try waits for the converter's first answer.
+    std::chrono::milliseconds firstAnswer = tftp::ClientLimits{}.firstAnswer;
 };
 
 // A wait before the next try, for a live line.

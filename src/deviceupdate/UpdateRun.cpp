@@ -15,6 +15,12 @@ namespace {
 
 const QString kImageName = QString::fromLatin1(build::Device_Image_File);
 
+tftp::ClientLimits clientLimits(const AwayRetry& away) {
+    tftp::ClientLimits limits;
+    limits.firstAnswer = away.firstAnswer;
+    return limits;
+}
+
 class Run {
 public:
     Run(const UpdateRequest& request, const QString& address, const UpdateReport& report,
@@ -22,7 +28,8 @@ public:
         const BusyRetry& busy, const AwayRetry& away)
         : request_(request), report_(report), stop_(std::move(stop)), firmware_(firmware),
           image_(image), busy_(busy), away_(away),
-          tftp_(tftp::Endpoint{dottedDecimalAddress(address).value_or(0), request.port}) {}
+          tftp_(tftp::Endpoint{dottedDecimalAddress(address).value_or(0), request.port},
+                clientLimits(away)) {}
 
     UpdateOutcome operator()() {
         const UpdateOptions& options = request_.options;
