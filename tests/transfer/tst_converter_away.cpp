@@ -113,6 +113,8 @@ private slots:
     void aConverterThatStaysAwayFailsNamingItsTries();
     void aStopEndsAWaitAtOnce_data();
     void aStopEndsAWaitAtOnce();
+    void silenceOnceMovedStaysFinal_data();
+    void silenceOnceMovedStaysFinal();
     void otherAnswersStayFinal_data();
     void otherAnswersStayFinal();
     void theSimulatorsFaults_data();
@@ -210,6 +212,29 @@ void TestConverterAway::aStopEndsAWaitAtOnce() {
     QCOMPARE(lines.waits.size(), std::size_t{1});
     QVERIFY2(lines.said.back().endsWith("; stopped while it waited, after 1 try"),
              qPrintable(lines.said.back()));
+}
+
+void TestConverterAway::silenceOnceMovedStaysFinal_data() {
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<int>("tries");
+    QTest::newRow("nothing moved: asked again to the bound") << false << 3;
+    QTest::newRow("the file moved, then silence: final") << true << 1;
+}
+
+// The rule alone, on transfers that end as a silent converter's do: only a transfer of which
+// nothing moved is asked again.
+void TestConverterAway::silenceOnceMovedStaysFinal() {
+    QFETCH(bool, moved);
+    QFETCH(int, tries);
+    int asked = 0;
+    const Status outcome =
+        updater::whileBusyOrAway({}, quickAway(2, 1ms), {}, {}, [&](bool& progressed) {
+            ++asked;
+            progressed = moved;
+            return Status::failure("Sending bank.bin failed: no answer from the device");
+        });
+    QCOMPARE(asked, tries);
+    QCOMPARE(outcome.error().endsWith("still no answer after 3 tries"), !moved);
 }
 
 void TestConverterAway::otherAnswersStayFinal_data() {
