@@ -12,6 +12,8 @@
 #include "common/Ipv4Text.h"
 #include "deviceupdate/BusyRetry.h"
 #include "deviceupdate/UpdateRun.h"
+#include "fleet/ConverterUpdate.h"
+#include "localisation/LangStrings.h"
 #include "tftp/TftpClient.h"
 
 #include <QElapsedTimer>
@@ -119,6 +121,7 @@ private slots:
     void otherAnswersStayFinal();
     void theSimulatorsFaults_data();
     void theSimulatorsFaults();
+    void aRowSaysItsRetries();
     void aRolloutRetriesAndCountsThem();
 };
 
@@ -329,6 +332,36 @@ void TestConverterAway::theSimulatorsFaults() {
     for (qsizetype i = 0; i < back.value().size(); ++i)
         differing += back.value()[i] != validImage(4)[i];
     QCOMPARE(differing, 1);
+}
+
+// The update of one converter as rollout and the Plant window run it: the steps say each wait,
+// and the row's reason how often it was asked again and why, in the user's language.
+void TestConverterAway::aRowSaysItsRetries() {
+    REQUIRE_ECHO();
+    Converter converter("127.0.186.12", {"--restarting", "127.0.186.12", "--restart-seconds", "1"});
+    QVERIFY(converter.started);
+    LangStrings texts;
+    texts.Load_Default_Lang();
+    fleet::RolloutSettings settings;
+    settings.options = UpdateOptions{false, false, true, true};
+    settings.texts = &texts;
+    settings.away = quickAway(6, 200ms);
+    QTemporaryDir project;
+    QVERIFY(QDir().mkpath(project.path() + "/bin"));
+    QStringList steps;
+    int waits = 0;
+    const fleet::ConverterOutcome outcome = fleet::updateConverter(
+        project.path(), validImage(9), *dottedDecimalAddress(converter.address), settings, {},
+        [&](const QString& step, int) { steps << step; },
+        [&](const updater::BusyWait&) { ++waits; });
+    QCOMPARE(outcome.state, PlantState::Updated);
+    QVERIFY(waits > 0);
+    QCOMPARE(outcome.retries.silent, waits);
+    QCOMPARE(outcome.retries.busy, 0);
+    QCOMPARE(outcome.reason, QStringLiteral("retries: %1; no answer at first").arg(waits));
+    QVERIFY2(steps.join('\n').contains("is not answering; trying again in 0.2 s (try 2 of 7)"),
+             qPrintable(steps.join('\n')));
+    QCOMPARE(readFile(converter.server.folder.path() + "/bank.bin"), validImage(9));
 }
 
 // As an engineer runs it: one converter of each plan restarting for 6 s (longer than a try
