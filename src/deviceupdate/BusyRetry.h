@@ -151,4 +151,23 @@ auto whileBusyOrAway(const BusyRetry& busy, const AwayRetry& away, const std::st
     }
 }
 
+// Runs `attempt` (one that ends answered or not, as a ping does) and, while `silent` says its
+// outcome went unanswered, again after the waits of `away`, at most away.retries more times,
+// telling each wait. `noNewTry` or `stop` end a wait at once. The last outcome, and the tries.
+template <typename Attempt, typename Silent>
+auto whileSilent(const AwayRetry& away, const std::stop_token& stop,
+                 const std::stop_token& noNewTry, const BusyNotice& told, Attempt attempt,
+                 Silent silent) -> std::pair<decltype(attempt()), int> {
+    for (int tries = 1;; ++tries) {
+        auto outcome = attempt();
+        if (!silent(outcome) || tries > away.retries || stop.stop_requested())
+            return {std::move(outcome), tries};
+        BusyWait wait{tries, away.retries + 1, awayWaitAfter(away, tries - 1), true};
+        if (told)
+            told(wait);
+        if (!waitUnlessStopped(wait.wait, stop, noNewTry))
+            return {std::move(outcome), tries};
+    }
+}
+
 } // namespace velmarix::updater

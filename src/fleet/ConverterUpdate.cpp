@@ -131,10 +131,28 @@ ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& im
     if (settings.changedOnly && !whyNotInStep(address, image, settings, stop))
         return imageSent ? knownToHold({PlantState::InStep, {}})
                          : ConverterOutcome{PlantState::InStep, {}};
-    const PingResult ping =
-        platform::pingAddress(dotted, platform::openSystemPinger, PingLimits{}, stop);
-    if (ping != PingResult::DeviceFound)
-        return failed(settings.texts->text(resultText(ping)));
+    updater::RetryCount retries;
+    // A converter restarting answers no ping either: asked again as a silent transfer is.
+    const auto [ping, pinged] = updater::whileSilent(
+        settings.away, stop, settings.busy.noNewTry,
+        [&](const updater::BusyWait& wait) {
+            retries.add(wait);
+            if (step)
+                step(QStringLiteral("Ping: %1 is %2").arg(dotted, updater::busyWaitText(wait)), 0);
+            if (busy)
+                busy(wait);
+        },
+        [&] {
+            return platform::pingAddress(dotted, platform::openSystemPinger, PingLimits{}, stop);
+        },
+        [](PingResult result) { return result == PingResult::DeviceNotFound; });
+    if (ping != PingResult::DeviceFound) {
+        const Status why = Status::failure(settings.texts->text(resultText(ping)));
+        ConverterOutcome outcome =
+            failed((pinged > 1 ? updater::stillAway(why, pinged) : why).error());
+        outcome.retries = retries;
+        return outcome;
+    }
     UpdateRequest request;
     request.address = dotted;
     request.port = build::Updater_Port;
@@ -156,7 +174,6 @@ ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& im
             step(lastStep, percent);
     };
     report.sent = [&sent](const QString& name) { sent << name; };
-    updater::RetryCount retries;
     report.busy = [&](const updater::BusyWait& wait) {
         retries.add(wait);
         if (busy)
