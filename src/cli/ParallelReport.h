@@ -2,6 +2,7 @@
 
 #include "CliContext.h"
 #include "fleet/ParallelRun.h"
+#include "fleet/PlantNews.h"
 
 namespace velmarix::cli {
 
@@ -17,5 +18,21 @@ inline void reportThreads(CliContext& context, const fleet::ParallelStart& start
                                               : QStringLiteral("one"))
                 << Qt::endl;
 }
+
+// The news of plant work whose rows a command prints once it has ended: kept is only how its
+// threads started, said by report() when the live line is gone.
+class ThreadsReport : public fleet::PlantNews {
+public:
+    explicit ThreadsReport(CliContext& context) : context_(context) {}
+    void row(const fleet::RowNews&) override {}
+    void threads(const fleet::ParallelStart& start) override { start_ = start; }
+    void report() const { reportThreads(context_, start_); }
+
+protected:
+    CliContext& context_;
+
+private:
+    fleet::ParallelStart start_;
+};
 
 } // namespace velmarix::cli

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#ifdef Q_OS_LINUX
+#ifdef __linux__
 #include <dlfcn.h>
 #endif
 
@@ -12,7 +12,7 @@ namespace velmarix::platform {
 
 namespace {
 
-#ifdef Q_OS_LINUX
+#ifdef __linux__
 
 template <typename Function> bool resolve(void* library, const char* name, Function& function) {
     function = reinterpret_cast<Function>(::dlsym(library, name));

@@ -59,6 +59,8 @@ private:
 class StandardStreams {
 public:
     StandardStreams() = default;
+    // On other descriptors (a test's files), in place of the program's own.
+    StandardStreams(int outFd, int errFd) : outDevice_(outFd), errDevice_(errFd) {}
     StandardStreams(const StandardStreams&) = delete;
     StandardStreams& operator=(const StandardStreams&) = delete;
 

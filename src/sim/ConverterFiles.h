@@ -5,8 +5,9 @@
 #include <QString>
 #include <memory>
 
-// The file system's half of a converter's folder, one unit per system: what may be replaced,
-// and a file read out block by block without following links.
+// The file system's half of a converter's folder: what may be replaced, and a file read out
+// block by block without following links. The reading is shared (ConverterFiles.cpp); what each
+// system does its own way is in its twin.
 namespace velmarix::sim {
 
 // Whether the device may put a file at `path`: nothing there yet, or a regular file (never a

@@ -100,6 +100,9 @@ public:
 
 private:
     explicit UdpSocket(NativeSocket fd) : fd_(fd) {}
+    // Each system's own send and receive (the twins), past the faults.
+    bool sendOnce(const QByteArray& packet, Endpoint to) const;
+    Received receiveOnce(std::chrono::milliseconds wait) const;
     std::optional<Endpoint> takeUnreachable() const;
 
     SocketHandle fd_;

@@ -3,9 +3,8 @@
 
 #include "tftp/UdpSocket.h"
 
-#include "common/Ipv4Text.h"
-#include "tftp/DatagramFaults.h"
 #include "tftp/TftpPacket.h"
+#include "tftp/UdpSocketAddress.h"
 #include "tftp/WinsockReceive.h"
 
 #include <mswsock.h>
@@ -40,18 +39,6 @@ QString errorText(int error) {
     return result;
 }
 
-sockaddr_in socketAddress(Endpoint endpoint) {
-    sockaddr_in in{};
-    in.sin_family = AF_INET;
-    in.sin_addr.s_addr = htonl(endpoint.address);
-    in.sin_port = htons(endpoint.port);
-    return in;
-}
-
-Endpoint endpointOf(const sockaddr_in& in) {
-    return {ntohl(in.sin_addr.s_addr), ntohs(in.sin_port)};
-}
-
 // Winsock reports a port-unreachable answer to an earlier send as WSAECONNRESET on the next
 // receive; a socket that did not ask for it must not see a client's ICMP as its own failure.
 void reportConnectionResets(SOCKET fd, bool on) {
@@ -71,10 +58,6 @@ LPFN_WSARECVMSG receiveMessageFunction(SOCKET fd) {
 }
 
 } // namespace
-
-QString Endpoint::text() const {
-    return QStringLiteral("%1:%2").arg(dottedText(address)).arg(port);
-}
 
 Result<UdpSocket> UdpSocket::bound(Endpoint local) {
     if (!winsockStarted())
@@ -120,22 +103,12 @@ void UdpSocket::reportUnreachable() {
     reportConnectionResets(static_cast<SOCKET>(fd_.get()), true);
 }
 
-bool UdpSocket::sendTo(const QByteArray& packet, Endpoint to) const {
+bool UdpSocket::sendOnce(const QByteArray& packet, Endpoint to) const {
     const sockaddr_in where = socketAddress(to);
     lastSentTo_ = to;
-    const auto sendOnce = [&] {
-        return ::sendto(static_cast<SOCKET>(fd_.get()), packet.constData(),
-                        static_cast<int>(packet.size()), 0,
-                        reinterpret_cast<const sockaddr*>(&where),
-                        sizeof where) == static_cast<int>(packet.size());
-    };
-    if (faults_) {
-        if (faults_->lose())
-            return true; // as far as the sender can tell, it went
-        if (faults_->repeat())
-            sendOnce();
-    }
-    return sendOnce();
+    return ::sendto(static_cast<SOCKET>(fd_.get()), packet.constData(),
+                    static_cast<int>(packet.size()), 0, reinterpret_cast<const sockaddr*>(&where),
+                    sizeof where) == static_cast<int>(packet.size());
 }
 
 // Winsock keeps no queue of ICMP answers to read later: the reset came with the receive.
@@ -143,7 +116,7 @@ std::optional<Endpoint> UdpSocket::takeUnreachable() const {
     return std::nullopt;
 }
 
-Received UdpSocket::receive(std::chrono::milliseconds wait) const {
+Received UdpSocket::receiveOnce(std::chrono::milliseconds wait) const {
     const SOCKET fd = static_cast<SOCKET>(fd_.get());
     // Wait first, then receive what is there: a receive time-out (SO_RCVTIMEO) is not kept by
     // every Winsock (Wine's waits on), and a wait that never ends is the one fault not allowed.
@@ -190,8 +163,6 @@ Received UdpSocket::receive(std::chrono::milliseconds wait) const {
             return *meaning;
         received = sizeof buffer; // longer than any packet: kept as too long
     }
-    if (faults_ && faults_->lose())
-        return {};
     return {Datagram{QByteArray(buffer, received), endpointOf(from), arrivedAt}, std::nullopt};
 }
 

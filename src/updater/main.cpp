@@ -43,7 +43,7 @@ int runHeadless(const UpdateRequest& request, const QString& address, QTextStrea
 
 // Whether a window can be opened at all: without a display Qt would abort the program.
 bool displayAvailable() {
-#ifdef Q_OS_WIN
+#ifdef _WIN32
     return true; // every desktop session has one
 #else
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||

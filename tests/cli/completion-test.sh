@@ -131,7 +131,7 @@ expect "update Boiler " # an address: nothing to offer
 expect "gsd Boiler -o " gsd notes.txt plant.csv
 expect "batch " gsd plant.csv
 expect "batch plant.csv --gsd-dir " gsd
-expect "batch plant.csv --gsd-dir gsd --" --gsd-dir --dry-run --json --help
+expect "batch plant.csv --gsd-dir gsd --" --gsd-dir --dry-run --json --allow-same-names --gsd-changed --help
 expect "lang check " gsd notes.txt plant.csv
 expect "inspect --json " gsd notes.txt plant.csv
 expect "list " # takes nothing

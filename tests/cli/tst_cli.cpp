@@ -90,6 +90,8 @@ private slots:
     void batch();
     void batchOfAScanWithAnOddConverter_data();
     void batchOfAScanWithAnOddConverter();
+    void batchPlanProblemsWriteNothing_data();
+    void batchPlanProblemsWriteNothing();
     void imageNeedsParGen();
     void fullDiskKeepsTheFile();
     void writesThroughLinks_data();
@@ -663,6 +665,64 @@ void TestCli::batch() {
     r = cli({"batch", cli.path("broken.csv")});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains("line 2"), r.err.constData());
+}
+
+void TestCli::batchPlanProblemsWriteNothing_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("batch") << QStringList{};
+    QTest::newRow("--dry-run") << QStringList{"--dry-run"};
+    QTest::newRow("--json") << QStringList{"--json"};
+}
+
+// Every problem of the plan at once, each with its line, column and rule, and nothing written
+// while any stands; --allow-same-names lets through the plan that means its names.
+void TestCli::batchPlanProblemsWriteNothing() {
+    QFETCH(QStringList, options);
+    CliFixture cli;
+    cli.write("plant.csv", "name,ip,mask,gateway,station_name,id,segment\n"
+                           "A,10.0.0.7,255.255.255.0,10.0.9.1,kt,5,S1\n"
+                           "B,10.0.0.7,255.255.255.0,,kt,5,S1\n");
+    Run r = cli(QStringList{"batch", cli.path("plant.csv")} + options);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("line 2, column gateway: the gateway 10.0.9.1 is outside the "
+                            "configuration's own subnet 10.0.0.0/24 (IP 10.0.0.7, mask "
+                            "255.255.255.0)\n"
+                            "line 3, column ip: the IP 10.0.0.7 is given twice (line 2 too): two "
+                            "converters would answer at one address\n"
+                            "line 3, column station_name: the station name \"kt\" is given twice "
+                            "in the subnet 10.0.0.0/24 (line 2 too): its converters could not be "
+                            "told apart\n"
+                            "line 3, column id: the PROFIBUS address 5 is given twice on segment "
+                            "\"S1\" (line 2 too): two stations at one address stop the segment\n"
+                            "If these converters are meant to share their station name, give "
+                            "--allow-same-names.\n"
+                            "Problems in the plan: 4; nothing was written.\n"),
+             r.err.constData());
+    QVERIFY(!QFileInfo::exists(cli.path("PROJECTS/A")));
+    QVERIFY(!QFileInfo::exists(cli.path("PROJECTS/B")));
+    if (options.contains("--json")) {
+        QVERIFY2(jsonContractBroken(r.out).isEmpty(), qPrintable(jsonContractBroken(r.out)));
+        QVERIFY2(r.out.contains("{\"column\":\"ip\",\"line\":3,\"name\":\"B\",\"reason\":\"the "
+                                "IP 10.0.0.7 is given twice (line 2 too): two converters would "
+                                "answer at one address\",\"rule\":\"ip_twice\",\"state\":"
+                                "\"refused\"}"),
+                 r.out.constData());
+        QVERIFY2(r.out.contains("\"ended\":\"incomplete\",\"summary\":{\"refused\":4},\"total\":4"),
+                 r.out.constData());
+    } else {
+        QVERIFY2(r.out.isEmpty(), r.out.constData());
+    }
+
+    // The plan as meant: its own IPs and segments, one station name on purpose.
+    cli.write("plant.csv", "name,ip,mask,gateway,station_name,id,segment\n"
+                           "A,10.0.0.7,255.255.255.0,10.0.0.1,kt,5,S1\n"
+                           "B,10.0.0.8,255.255.255.0,,kt,5,S2\n");
+    r = cli(QStringList{"batch", cli.path("plant.csv")} + options);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("Problems in the plan: 1; nothing was written."), r.err.constData());
+    r = cli(QStringList{"batch", cli.path("plant.csv"), "--allow-same-names"} + options);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(QFileInfo::exists(cli.path("PROJECTS/B/ParGen.xml")), !options.contains("--dry-run"));
 }
 
 void TestCli::batchOfAScanWithAnOddConverter_data() {

@@ -7,6 +7,7 @@
 #include "gsd/GsdWriter.h"
 #include "image/DeviceImage.h"
 #include "image/ImageInspect.h"
+#include "localisation/LangStrings.h"
 #include "localisation/TextIds.h"
 #include "pargen/ParGenFile.h"
 #include "projects/ProjectFolders.h"
@@ -123,6 +124,8 @@ private slots:
     void stationNameBlanks();
     void targetsAreCheckedBeforeWriting_data();
     void targetsAreCheckedBeforeWriting();
+    void planChecks_data();
+    void planChecks();
 #ifdef Q_OS_UNIX
     void fullDiskChangesNoConfiguration();
 #endif
@@ -348,7 +351,18 @@ void TestBatch::refusals() {
     Projects projects;
     projects.make("Stored", "<?xml version=\"1.0\"?><Par_Gen/>");
     const BatchPlan plan = planBatch(csv(rows), projects.path());
-    QCOMPARE(plan.refusals.size(), 1);
+    // A row's own refusal, or (an address given twice) the plan's problem at that row.
+    QCOMPARE(plan.refusals.size() + plan.problems.size(), 1);
+    if (!plan.problems.isEmpty()) {
+        const PlanProblem& p = plan.problems.front();
+        QTEST(p.line, "line");
+        QTEST(p.column, "column");
+        LangStrings texts;
+        texts.Load_Default_Lang();
+        QVERIFY2(planProblemText(p, texts).contains(message),
+                 qPrintable(planProblemText(p, texts)));
+        return;
+    }
     const BatchRefusal& r = plan.refusals.front();
     QTEST(r.line, "line");
     QTEST(r.column, "column");
@@ -429,6 +443,65 @@ void TestBatch::stationNameBlanks() {
         QFAIL(qPrintable(plan.refusals.front().reason.error()));
     QCOMPARE(plan.entries.front().name, name);
     QCOMPARE(plan.entries.front().fields.stationName, station);
+}
+
+void TestBatch::planChecks_data() {
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<bool>("allowSameNames");
+    QTest::addColumn<QStringList>("problems"); // "line column rule"
+    const auto add = [](const char* name, const QString& rows, const QStringList& problems,
+                        bool allowSameNames = false) {
+        QTest::newRow(name) << rows << allowSameNames << problems;
+    };
+    add("a sound plan",
+        "name,ip,station_name,id,segment\nA,10.0.0.7,kt-a,5,S1\nB,10.0.0.8,kt-b,6,S1\n", {});
+    add("IP twice", "name,ip\nA,10.0.0.7\nB,10.0.0.7\n", {"3 ip ip_twice"});
+    // A batch writes configurations: what its file does not give is each one's own.
+    add("IPs not given", "name\nA\nB\n", {});
+    add("station name twice in one subnet", "name,ip,station_name\nA,10.0.0.7,kt\nB,10.0.0.8,kt\n",
+        {"3 station_name station_name_twice"});
+    add("station names not given", "name,ip\nA,10.0.0.7\nB,10.0.0.8\n", {});
+    add("--allow-same-names", "name,ip,station_name\nA,10.0.0.7,kt\nB,10.0.0.8,kt\n", {}, true);
+    add("PROFIBUS address twice on a segment",
+        "name,ip,station_name,id,segment\nA,10.0.0.7,kt-a,5,S1\nB,10.0.0.8,kt-b,5,S1\n",
+        {"3 id profibus_address_twice"});
+    add("the stored address on a segment",
+        "name,ip,station_name,segment\nA,10.0.0.7,kt-a,S1\nB,10.0.0.8,kt-b,S1\n",
+        {"3 id profibus_address_twice"});
+    add("empty segments", "name,id,segment\nA,5,\nB,5,\n", {});
+    add("gateway outside its subnet", "name,ip,mask,gateway\nA,10.0.0.7,255.255.255.0,10.0.1.1\n",
+        {"2 gateway gateway_outside_subnet"});
+    add("bytes against the last GSD file", "name,bytes_in,bytes_out\nG,64,20\nH,64,20\n",
+        {"2 bytes_in bytes_differ_from_gsd"});
+    // A row refused for its own values is not written, so it takes no part.
+    add("a refused row takes no part", "name,ip,id\nA,10.0.0.7,5\nB,10.0.0.7,0\n", {});
+    add("every problem at once",
+        "name,ip,mask,gateway,station_name,id,segment\n"
+        "A,10.0.0.7,255.255.255.0,10.0.9.1,kt,5,S1\n"
+        "B,10.0.0.7,255.255.255.0,,kt,5,S1\n",
+        {"2 gateway gateway_outside_subnet", "3 ip ip_twice", "3 station_name station_name_twice",
+         "3 id profibus_address_twice"});
+}
+
+// The rows kept are checked as one plan, every problem listed with its line, column and rule.
+void TestBatch::planChecks() {
+    QFETCH(QString, rows);
+    QFETCH(bool, allowSameNames);
+    Projects projects;
+    PlanCheckOptions checks;
+    checks.allowSameNames = allowSameNames;
+    // G's PLC knows 100 bytes from the converter and 20 to it.
+    checks.lastGsd = [](const QString& name) -> std::optional<GsdLengths> {
+        if (name == QLatin1String("G"))
+            return GsdLengths{20, 100};
+        return std::nullopt;
+    };
+    const BatchPlan plan = planBatch(csv(rows), projects.path(), std::nullopt, checks);
+    QStringList problems;
+    for (const PlanProblem& p : plan.problems)
+        problems << QStringLiteral("%1 %2 %3").arg(p.line).arg(p.column, planRuleId(p.rule));
+    QTEST(problems, "problems");
+    QCOMPARE(plan.fileRefused, false);
 }
 
 void TestBatch::writesWhatTheStepsWouldWrite() {

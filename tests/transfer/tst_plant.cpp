@@ -168,7 +168,15 @@ void TestPlant::scanClassifiesEachAddressAndItsCsvRecreatesThePlant() {
     QCOMPARE(csv.errors, QByteArray("3 converters, 2 answering but no converter, 0 silent\n"));
     Workstation fresh;
     const QString file = fresh.csv("plant.csv", QString::fromUtf8(csv.output));
-    const Finished batch = fresh.run({"batch", file});
+    // Two converters of one subnet share a station name: the plan's check names it and
+    // nothing is written, until the batch says the plant means it.
+    const Finished refused = fresh.run({"batch", file});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.output.contains("line 4, column station_name: the station name \"kt-a\" is "
+                                     "given twice in the subnet 10.0.0.0/24 (line 2 too)"),
+             refused.output.constData());
+    QVERIFY(!QDir(fresh.root.path() + "/PROJECTS/kt-b").exists());
+    const Finished batch = fresh.run({"batch", file, "--allow-same-names"});
     QVERIFY2(batch.exitCode == 0, batch.output.constData());
     QCOMPARE(fresh.bankBin("kt-a"), readFile(plant.fileOf("127.0.4.1")));
     QCOMPARE(fresh.bankBin("kt-b"), readFile(plant.fileOf("127.0.4.2")));

@@ -493,8 +493,7 @@ void TestPlantWindow::anUpdateRolloutWouldRefuseSendsNothing_data() {
     // .1's image names .2's IP, so both rows find the configuration of .2.
     QTest::newRow("one configuration for two converters")
         << "twice"
-        << "The configuration \"D2\" matches two selected converters, 127.0.219.1 and "
-           "127.0.219.2; nothing was sent.";
+        << "D2: the name is given twice (the converter at 127.0.219.1 too)\nNothing was sent.";
     QTest::newRow("a configuration the dialog refuses")
         << "refused"
         << "D2: Error PROFIBUS Slave!! ID Device must be between 1 and 125";

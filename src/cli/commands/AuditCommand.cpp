@@ -3,14 +3,14 @@
 #include "CliContext.h"
 #include "ImageReportText.h"
 #include "ParallelReport.h"
-#include "PlantPlan.h"
+#include "PlantArguments.h"
 #include "PlantStates.h"
 #include "ProgressLine.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
-#include "fleet/ConverterAudit.h"
-#include "fleet/ParallelRun.h"
-#include "fleet/PlantPace.h"
+#include "fleet/AuditWork.h"
+#include "fleet/PlantPlan.h"
+#include "fleet/PlantSummary.h"
 #include "localisation/LangStrings.h"
 #include "plant/ConverterImage.h"
 #include "platform/StopSignals.h"
@@ -20,7 +20,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include <atomic>
 #include <optional>
 
 namespace velmarix::cli {
@@ -50,57 +49,37 @@ QJsonValue fieldJson(const UserFieldDifference& field, const QString& value) {
 ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
     const LangStrings& texts = context.state.Lang_Strings;
     const QStringList names = parser.positionalArguments();
-    PlantPlan plan =
-        parser.isSet(addressesFile)
-            ? planFromFile(parser.value(addressesFile), context.state.Dir_Projects, texts, false)
-            : planFromNames(names, context.state.Dir_Projects, texts);
+    fleet::PlantPlan plan = parser.isSet(addressesFile)
+                                ? fleet::planFromFile(parser.value(addressesFile),
+                                                      context.state.Dir_Projects, texts, false)
+                                : fleet::planFromNames(names, context.state.Dir_Projects, texts);
     // The file says where; the names, when given, say which.
-    if (parser.isSet(addressesFile) && !names.isEmpty()) {
-        for (const QString& name : names)
-            if (std::none_of(plan.targets.begin(), plan.targets.end(),
-                             [&name](const PlantTarget& t) { return t.name == name; }))
-                plan.refusals.append(
-                    {0, name, QStringLiteral("not in %1").arg(parser.value(addressesFile))});
-        plan.targets.removeIf(
-            [&names](const PlantTarget& target) { return !names.contains(target.name); });
-    }
+    if (parser.isSet(addressesFile) && !names.isEmpty())
+        fleet::keepNamed(plan, names, parser.value(addressesFile), texts);
     if (printRefusals(context, plan))
         return ExitCode::Refused;
     if (const std::optional<ExitCode> stop = refuseWithoutEcho(context))
         return *stop;
 
-    std::vector<Audit> audits(static_cast<std::size_t>(plan.targets.size()));
-    std::atomic<int> looked = 0, differ = 0;
+    fleet::AuditWork work(plan.targets);
+    const fleet::Tally& tally = work.tally();
     std::optional<ProgressLine> progress(std::in_place, [&]() -> ProgressLine::Progress {
-        return {looked, static_cast<qint64>(audits.size()),
-                QStringLiteral("%1 differ").arg(differ.load())};
+        return {tally.done, tally.total, QStringLiteral("%1 differ").arg(tally.differ.load())};
     });
     const platform::StopSignals interrupt;
-    const fleet::ParallelStart threads = fleet::runInParallel(
-        audits.size(), fleet::AuditParallel, fleet::NewAddressSpacing, interrupt.noNewWork(),
-        [&](std::size_t i) {
-            const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
-            audits[i] =
-                fleet::auditConverter(target.projectDir, target.address, interrupt.stopRunning());
-            differ += audits[i].state == PlantState::Differs;
-            ++looked;
-        });
+    ThreadsReport news(context); // the rows are printed in the plan's order, once all are read
+    const fleet::WorkEnd end =
+        withSignal(work.run({interrupt.noNewWork(), interrupt.stopRunning()}, news), interrupt);
     progress.reset();
-    reportThreads(context, threads);
+    news.report();
 
-    StateCounts counts;
-    QString whyNotLooked;
-    QString whyBusy;
+    const std::vector<Audit>& audits = work.audits();
+    const StateCounts counts = work.counts();
     for (std::size_t i = 0; i < audits.size(); ++i) {
         const Audit& audit = audits[i];
-        const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
-        counts.add(audit.state);
-        if (audit.state == PlantState::NotLookedAt && !audit.reason.isEmpty())
-            whyNotLooked = audit.reason;
-        if (audit.state == PlantState::Busy)
-            whyBusy = audit.reason;
+        const fleet::PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
         if (parser.isSet(json)) {
-            QJsonObject object = rowJson(target, audit.state, audit.reason);
+            QJsonObject object = fleet::rowJson(target, audit.state, audit.reason);
             QJsonArray fields;
             // The field's fixed name, then the dialog's words for it in the user's language.
             for (const UserFieldDifference& field : audit.fields)
@@ -115,21 +94,17 @@ ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
             printJsonLine(context.out, object);
             continue;
         }
-        context.out << rowLine(target, audit.state, audit.reason) << "\n";
+        context.out << fleet::rowLine(target, audit.state, audit.reason) << "\n";
         for (const QString& line : fleet::differenceLines(audit, texts))
             context.out << "    " << line << "\n";
     }
-    // A busy converter was not read: the audit did not see all it was asked to.
-    const WorkEnd end =
-        workEnd(interrupt, counts[PlantState::NotLookedAt] + counts[PlantState::Busy],
-                whyNotLooked.isEmpty() ? whyBusy : whyNotLooked);
     if (parser.isSet(json))
-        printJsonLine(context.out,
-                      summaryJson(counts,
-                                  {PlantState::InStep, PlantState::Differs, PlantState::NoConverter,
-                                   PlantState::Silent, PlantState::NotBuilt, PlantState::Busy,
-                                   PlantState::NotLookedAt},
-                                  end));
+        printJsonLine(context.out, fleet::summaryJson(counts,
+                                                      {PlantState::InStep, PlantState::Differs,
+                                                       PlantState::NoConverter, PlantState::Silent,
+                                                       PlantState::NotBuilt, PlantState::Busy,
+                                                       PlantState::NotLookedAt},
+                                                      end));
     else
         context.out
             << counts[PlantState::InStep] << " in step, " << counts[PlantState::Differs]

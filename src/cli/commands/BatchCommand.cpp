@@ -7,9 +7,12 @@
 #include "common/FileFailure.h"
 #include "common/Paths.h"
 #include "common/RegularFile.h"
+#include "fleet/PlantSummary.h"
 #include "localisation/LangStrings.h"
+#include "localisation/TextIds.h"
 #include "pargen/EnteredFields.h"
 #include "pargen/ParGenFile.h"
+#include "plant/PlanChecks.h"
 #include "projects/ProjectFolders.h"
 
 #include <QDir>
@@ -20,7 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <utility>
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
 #include <sys/stat.h>
 #endif
 
@@ -35,6 +38,12 @@ const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                 QStringLiteral("check every row, write nothing"));
 const QCommandLineOption json(QStringLiteral("json"),
                               QStringLiteral("print one JSON object per row"));
+const QCommandLineOption
+    allowSameNames(QStringLiteral("allow-same-names"),
+                   QStringLiteral("let converters of one subnet share a station name"));
+const QCommandLineOption gsdChanged(
+    QStringLiteral("gsd-changed"),
+    QStringLiteral("the PLC was engineered anew: byte counts may differ from the last GSD file"));
 
 // Takes back the folders makeFolders made, while they are still empty.
 void removeEmptyFolders(QStringList& made) {
@@ -51,7 +60,7 @@ Status makeFolders(const QString& path, QStringList& made) {
          folder = QFileInfo(folder).path())
         missing.prepend(folder);
     for (const QString& folder : missing) {
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
         const bool madeIt = ::mkdir(QFile::encodeName(folder).constData(), 0777) == 0;
 #else
         errno = 0;
@@ -112,7 +121,11 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
 
     // Every row is checked before anything is written; the rows refused are named, the others
     // written (all or none), unless the file as a whole is refused.
-    const BatchPlan plan = planBatch(records.value(), context.state.Dir_Projects, gsdFolder);
+    PlanCheckOptions checks;
+    checks.allowSameNames = parser.isSet(allowSameNames);
+    checks.gsdChanged = parser.isSet(gsdChanged);
+    const BatchPlan plan =
+        planBatch(records.value(), context.state.Dir_Projects, gsdFolder, checks);
     const bool asJson = parser.isSet(json);
     StateCounts counts;
     QList<std::pair<int, QJsonObject>> rows; // refusals and the rows kept alike, with their line
@@ -136,15 +149,31 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [line, row] : std::as_const(rows))
             printJsonLine(context.out, row);
-        printJsonLine(context.out,
-                      summaryJson(counts, states + QList<PlantState>{PlantState::Refused},
-                                  WorkEnd{0, int(refused), QStringLiteral("refused")}));
+        printJsonLine(context.out, fleet::summaryJson(
+                                       counts, states + QList<PlantState>{PlantState::Refused},
+                                       fleet::WorkEnd{false, 0, int(refused + plan.problems.size()),
+                                                      QStringLiteral("refused")}));
     };
     const auto refusedWord = [&]() {
         return QStringLiteral("%1 %2 refused, not written.")
             .arg(refused)
             .arg(refused == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
     };
+    // The rows kept are one plan: while any of its problems stands, nothing is written, nor
+    // said to be.
+    for (const PlanProblem& problem : plan.problems) {
+        counts.add(PlantState::Refused);
+        rows.append({problem.line, planProblemJson(problem, texts)});
+        context.err << planProblemLine(problem, texts) << Qt::endl;
+    }
+    if (!plan.problems.isEmpty()) {
+        printRows({});
+        for (const QString& hint : planProblemHints(plan.problems, texts))
+            context.err << hint << Qt::endl;
+        context.err << texts.text(text::PlanProblemsNothingWritten).arg(plan.problems.size())
+                    << Qt::endl;
+        return ExitCode::Refused;
+    }
     if (plan.fileRefused || plan.entries.isEmpty()) {
         if (refused > 0) {
             printRows({});
@@ -229,7 +258,8 @@ QString columnList() {
 
 std::vector<Command> batchCommands() {
     return {{QStringLiteral("batch"),
-             QStringLiteral("FILE.csv [--gsd-dir DIR] [--dry-run] [--json]"),
+             QStringLiteral("FILE.csv [--gsd-dir DIR] [--dry-run] [--json] [--allow-same-names] "
+                            "[--gsd-changed]"),
              QStringLiteral("configure many converters from one CSV file"),
              QStringLiteral("Reads one converter per row of FILE.csv, after a header line naming "
                             "the columns:\n  ") +
@@ -239,10 +269,17 @@ std::vector<Command> batchCommands() {
                      "configuration holds. Each\nrow creates its configuration if needed and "
                      "writes ParGen.xml and bin/bank.bin\n(and <name>.gsd with --gsd-dir). Every "
                      "row is checked first with the Set\nCommunication dialog's checks; a row "
-                     "refused (values the dialog refuses, a name\nor IP address an earlier row "
-                     "gave) is named with its line and reason and left\nout, the others are "
-                     "written, and the exit code is 1. A file whose header is\nwrong or with a "
-                     "row of another number of fields writes nothing. The rows\nkept are written "
+                     "refused (values the dialog refuses, a name\nan earlier row gave) is named "
+                     "with its line and reason and left out, the\nothers are written, and the "
+                     "exit code is 1. A file whose header is wrong or\nwith a row of another "
+                     "number of fields writes nothing. The rows kept are then\nchecked as one "
+                     "plan, and while any problem stands nothing is written: an IP\ngiven twice, "
+                     "a station name given twice in one subnet (--allow-same-names\nlets it "
+                     "pass), a PROFIBUS address given twice on one segment (the optional\n"
+                     "segment column; without it no such check), a gateway outside the\n"
+                     "configuration's subnet, byte counts that differ from the last GSD file\n"
+                     "written for the configuration (--gsd-changed: the PLC was engineered "
+                     "anew).\nThe rows kept are written "
                      "all or none: a write that fails (a full disk) leaves every\nconfiguration "
                      "as it was, and a batch killed half-way is finished or undone\nby the next "
                      "command."),
@@ -250,7 +287,7 @@ std::vector<Command> batchCommands() {
                                                           "usual")}},
              1,
              1,
-             {gsdDir, dryRun, json},
+             {gsdDir, dryRun, json, allowSameNames, gsdChanged},
              runBatch}};
 }
 

@@ -1,10 +1,11 @@
 // pull: a configuration made from what a converter holds.
 
 #include "CliContext.h"
+#include "ParallelReport.h"
 #include "PlantStates.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
-#include "fleet/ConverterPull.h"
+#include "fleet/PullWork.h"
 #include "localisation/LangStrings.h"
 #include "pargen/ParGenChecks.h"
 #include "plant/ConverterImage.h"
@@ -25,21 +26,22 @@ ExitCode pullInto(CliContext& context, const QCommandLineParser& parser, bool& e
     const std::optional<std::uint32_t> address = platform::resolveIPv4(addressText);
     if (!address)
         return context.refuse(text::CheckIpAddress);
-    if (name.isEmpty())
-        return context.refuse(text::NameEmpty);
-    if (!isValidNewProjectName(name))
-        return context.refuse(text::NameNotValid);
+    existed = projectFolderExists(context.state.Dir_Projects, name);
+    if (const Status named =
+            fleet::checkPullName(context.state.Dir_Projects, name, parser.isSet(force));
+        !named.ok())
+        return named.textNumber() == text::NameExists
+                   ? context.refuse(messageOf(named, context.state.Lang_Strings) +
+                                    QStringLiteral(" (--force replaces it)"))
+                   : context.refuse(named);
     context.state.createWorkingFolders();
-    const bool exists = projectFolderExists(context.state.Dir_Projects, name);
-    existed = exists;
-    if (exists && !parser.isSet(force))
-        return context.refuse(context.state.Lang_Strings.text(text::NameExists) +
-                              QStringLiteral(" (--force replaces it)"));
 
+    // The first Ctrl-C stops the one read there is.
     const platform::StopSignals interrupt;
+    ThreadsReport news(context);
     const fleet::ConverterPull pull =
-        fleet::pullConverter(*address, joinPath(context.state.Dir_Projects, name),
-                             parser.isSet(force), interrupt.noNewWork());
+        fleet::pullWork(*address, joinPath(context.state.Dir_Projects, name), parser.isSet(force),
+                        interrupt.noNewWork(), news);
     if (pull.refusedForFields)
         return context.refuse(pull.made.error() + QStringLiteral(" --force takes it anyway."));
     if (!pull.made.ok())

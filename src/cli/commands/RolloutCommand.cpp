@@ -3,30 +3,24 @@
 #include "BusyTries.h"
 #include "CliContext.h"
 #include "ParallelReport.h"
-#include "PlantPlan.h"
+#include "PlantArguments.h"
 #include "PlantStates.h"
 #include "ProgressLine.h"
 #include "UpdateChoices.h"
-#include "batch/CsvReader.h"
-#include "batch/CsvWriter.h"
-#include "common/AtomicFile.h"
-#include "common/BuildSettings.h"
-#include "common/Ipv4Text.h"
-#include "common/Paths.h"
-#include "fleet/ConverterUpdate.h"
-#include "fleet/ParallelRun.h"
-#include "fleet/PlantPace.h"
+#include "devicelink/UpdaterCall.h"
+#include "fleet/PlantPlan.h"
+#include "fleet/PlantSummary.h"
 #include "fleet/RolloutLock.h"
+#include "fleet/RolloutWork.h"
 #include "localisation/LangStrings.h"
+#include "localisation/TextIds.h"
 #include "platform/StopSignals.h"
 
-#include <QFileInfo>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QSet>
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
 
 namespace velmarix::cli {
@@ -52,68 +46,72 @@ const QCommandLineOption remaining(
                    "plan that rollout FILE resumes"),
     QStringLiteral("FILE"));
 
-// The plan's own rows that are still to do, header first, as the plan file had them.
-Status writeRemaining(const QString& planPath, const QString& target, const QSet<int>& lines) {
-    const Result<QList<CsvRecord>> records = readCsvFile(planPath, MaxCsvFileBytes);
-    if (!records.ok())
-        return records.status();
-    QString text;
-    for (const CsvRecord& record : records.value())
-        if (record.line == records->front().line || lines.contains(record.line))
-            text += csvRecordText(record.fields);
-    return writeFileAtomically(target, text.toUtf8());
-}
-
 using Outcome = fleet::ConverterOutcome;
-using Settings = fleet::RolloutSettings;
+using fleet::PlantTarget;
 using fleet::reachedGoal;
 
 QJsonObject outcomeJson(const PlantTarget& target, const Outcome& outcome) {
-    QJsonObject row = rowJson(target, outcome.state, outcome.reason);
+    QJsonObject row = fleet::rowJson(target, outcome.state, outcome.reason);
     if (outcome.retries.total() > 0)
         row.insert(QStringLiteral("retries"), outcome.retries.total());
     return row;
 }
 
 QString outcomeLine(const PlantTarget& target, const Outcome& outcome) {
-    return rowLine(target, outcome.state, outcome.reason);
+    return fleet::rowLine(target, outcome.state, outcome.reason);
 }
 
 const QList<PlantState> kRolloutStates{PlantState::Updated, PlantState::InStep,
                                        PlantState::WrittenNotVerified, PlantState::Failed,
                                        PlantState::NotStarted};
 
+// Each converter's line as it ends, with the live line aside.
+class RolloutNews : public ThreadsReport {
+public:
+    RolloutNews(CliContext& context, const fleet::RolloutWork& work, ProgressLine& progress,
+                bool json)
+        : ThreadsReport(context), work_(work), progress_(progress), json_(json) {}
+    void row(const fleet::RowNews& news) override {
+        if (!news.outcome)
+            return;
+        const PlantTarget& target = work_.targets()[static_cast<qsizetype>(news.index)];
+        progress_.aside([&] {
+            if (json_)
+                printJsonLine(context_.out, outcomeJson(target, *news.outcome));
+            else
+                context_.out << outcomeLine(target, *news.outcome) << Qt::endl;
+        });
+    }
+
+private:
+    const fleet::RolloutWork& work_;
+    ProgressLine& progress_;
+    bool json_;
+};
+
 // A dry run sends nothing: every row would be updated, or, with --changed, each converter is
 // read (read only) and the rows list which would be updated and why.
-ExitCode dryRunOf(CliContext& context, const QCommandLineParser& parser, const PlantPlan& plan,
-                  const Settings& settings, const QString& firmwareSkipped) {
-    std::vector<Outcome> outcomes(static_cast<std::size_t>(plan.targets.size()));
+ExitCode dryRunOf(CliContext& context, const QCommandLineParser& parser, fleet::RolloutWork& work,
+                  const QString& firmwareSkipped) {
     const platform::StopSignals interrupt;
-    Settings reading = settings;
-    reading.busy.noNewTry = interrupt.noNewWork();
-    const fleet::ParallelStart threads = fleet::runInParallel(
-        outcomes.size(), fleet::UpdateParallel, fleet::NewAddressSpacing, interrupt.noNewWork(),
-        [&](std::size_t i) {
-            const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
-            outcomes[i] = fleet::wouldUpdateConverter(target.image, target.address, reading,
-                                                      interrupt.stopRunning());
-        });
-    reportThreads(context, threads);
-    StateCounts counts;
+    ThreadsReport news(context);
+    const fleet::WorkEnd end =
+        withSignal(work.dryRun({interrupt.noNewWork(), interrupt.stopRunning()}, news), interrupt);
+    news.report();
+    const StateCounts counts = work.counts();
+    const std::vector<Outcome>& outcomes = work.outcomes();
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        counts.add(outcomes[i].state);
-        const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
+        const PlantTarget& target = work.targets()[static_cast<qsizetype>(i)];
         if (parser.isSet(json))
             printJsonLine(context.out, outcomeJson(target, outcomes[i]));
         else
             context.out << outcomeLine(target, outcomes[i]) << "\n";
     }
-    const WorkEnd end = workEnd(interrupt, counts[PlantState::NotStarted]);
     if (parser.isSet(json))
-        printJsonLine(context.out, summaryJson(counts,
-                                               {PlantState::WouldUpdate, PlantState::InStep,
-                                                PlantState::Failed, PlantState::NotStarted},
-                                               end));
+        printJsonLine(context.out, fleet::summaryJson(counts,
+                                                      {PlantState::WouldUpdate, PlantState::InStep,
+                                                       PlantState::Failed, PlantState::NotStarted},
+                                                      end));
     else
         context.out << counts[PlantState::WouldUpdate] << " would be updated, "
                     << counts[PlantState::InStep] << " in step"
@@ -142,36 +140,31 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     if (!awayRetry.ok())
         return context.usage(awayRetry.error());
     // Every row is checked before anything is sent.
-    const PlantPlan plan =
-        planFromFile(parser.positionalArguments().front(), context.state.Dir_Projects, texts, true);
+    const fleet::PlantPlan plan = fleet::planFromFile(parser.positionalArguments().front(),
+                                                      context.state.Dir_Projects, texts, true);
     if (printRefusals(context, plan)) {
-        context.err << "Nothing was sent." << Qt::endl;
+        context.err << texts.text(text::NothingSent) << Qt::endl;
         return ExitCode::Refused;
     }
     if (!parser.isSet(dryRun)) {
         if (const std::optional<ExitCode> stop = refuseWithoutEcho(context))
             return *stop;
     }
-    Settings settings;
+    fleet::RolloutSettings settings;
     settings.options = updateChoicesFrom(parser);
     settings.changedOnly = parser.isSet(changed);
-    settings.firmwarePath =
-        joinPath(context.state.Dir_Master, QString::fromLatin1(build::Updater_Sim_File));
+    settings.firmwarePath = masterFirmwarePath(context.state.Dir_Master);
     settings.texts = &texts;
     settings.busy = busyRetry.value();
     settings.away = awayRetry.value();
-    const Result<QString> missing = fleet::takeRolloutFirmware(settings);
-    if (!missing.ok()) {
-        context.err << missing.error() << Qt::endl;
-        return ExitCode::Refused;
-    }
+    fleet::RolloutWork work(plan.targets, settings, workers.value());
+    const fleet::RolloutFirmware firmware = work.prepare();
     const QString firmwareSkipped =
-        missing->isEmpty()
+        firmware.skipped.isEmpty()
             ? QString()
-            : QStringLiteral("firmware skipped: there is no %1").arg(missing.value());
-
-    if (const Status sends = fleet::somethingToSend(settings.options); !sends.ok()) {
-        context.err << messageOf(sends, texts)
+            : QStringLiteral("firmware skipped: there is no %1").arg(firmware.skipped);
+    if (!firmware.status.ok()) {
+        context.err << messageOf(firmware.status, texts)
                     << (firmwareSkipped.isEmpty()
                             ? QString()
                             : QStringLiteral(" (") + firmwareSkipped + QStringLiteral(")"))
@@ -179,7 +172,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
         return ExitCode::Refused;
     }
     if (parser.isSet(dryRun))
-        return dryRunOf(context, parser, plan, settings, firmwareSkipped);
+        return dryRunOf(context, parser, work, firmwareSkipped);
     const Result<std::unique_ptr<QLockFile>> oneAtATime =
         fleet::takeRolloutLock(context.state.Dir_Data, texts);
     if (!oneAtATime.ok()) {
@@ -187,83 +180,55 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
         return ExitCode::Refused;
     }
 
-    std::vector<Outcome> outcomes(static_cast<std::size_t>(plan.targets.size()));
-    std::atomic<int> done = 0, failures = 0, running = 0, waiting = 0, away = 0;
     // On a terminal, a live line on stderr: done of all, failed, running (and of those, how
     // many wait to ask a busy converter again), the time and an estimate; the rows themselves
     // go to stdout as each converter ends.
+    const fleet::Tally& tally = work.tally();
     ProgressLine progress([&]() -> ProgressLine::Progress {
-        return {done, static_cast<qint64>(outcomes.size()),
-                QStringLiteral("%1 failed, %2 running").arg(failures.load()).arg(running.load()) +
-                    (waiting > 0
-                         ? QStringLiteral(", %1 waiting for a busy converter").arg(waiting.load())
-                         : QString()) +
-                    (away > 0 ? QStringLiteral(", %1 waiting for a converter that does not answer")
-                                    .arg(away.load())
-                              : QString())};
+        return {
+            tally.done, tally.total,
+            QStringLiteral("%1 failed, %2 running")
+                    .arg(tally.failed.load())
+                    .arg(tally.running.load()) +
+                (tally.waiting > 0
+                     ? QStringLiteral(", %1 waiting for a busy converter").arg(tally.waiting.load())
+                     : QString()) +
+                (tally.silent > 0
+                     ? QStringLiteral(", %1 waiting for a converter that does not answer")
+                           .arg(tally.silent.load())
+                     : QString())};
     });
     const platform::StopSignals interrupt([&](platform::StopSignals::Stage stage) {
         progress.aside([&] {
             context.err << (stage == platform::StopSignals::Stage::NoNewWork
                                 ? QStringLiteral("Starting no more; finishing %1 running updates "
                                                  "(Ctrl-C again stops them).")
-                                      .arg(running.load())
+                                      .arg(tally.running.load())
                                 : QStringLiteral("Stopping the running updates."))
                         << Qt::endl;
         });
     });
-    settings.busy.noNewTry = interrupt.noNewWork();
-    const fleet::ParallelStart threads = fleet::runInParallel(
-        outcomes.size(), workers.value(), std::chrono::microseconds(0), interrupt.noNewWork(),
-        [&](std::size_t i) {
-            ++running;
-            const PlantTarget& target = plan.targets[static_cast<qsizetype>(i)];
-            // Each row is this thread's alone; its line goes out with the live line aside.
-            // A row counts as waiting from a busy answer until its next step or its end.
-            std::atomic<int>* waits = nullptr;
-            const auto settle = [&] {
-                if (waits)
-                    --*std::exchange(waits, nullptr);
-            };
-            const Outcome outcome = fleet::updateConverter(
-                target.projectDir, target.image, target.address, settings, interrupt.stopRunning(),
-                [&](const QString&, int) { settle(); },
-                [&](const updater::BusyWait& wait) {
-                    settle();
-                    ++*(waits = wait.silent ? &away : &waiting);
-                });
-            settle();
-            outcomes[i] = outcome;
-            --running;
-            ++done;
-            failures += outcome.state == PlantState::Failed;
-            progress.aside([&] {
-                if (parser.isSet(json))
-                    printJsonLine(context.out, outcomeJson(target, outcome));
-                else
-                    context.out << outcomeLine(target, outcome) << Qt::endl;
-            });
-        });
-    reportThreads(context, threads);
+    RolloutNews news(context, work, progress, parser.isSet(json));
+    const fleet::WorkEnd end =
+        withSignal(work.run({interrupt.noNewWork(), interrupt.stopRunning()}, news), interrupt);
+    news.report();
 
-    StateCounts counts;
-    int retried = 0; // converters asked again, busy or not answering
-    for (const Outcome& outcome : outcomes) {
-        counts.add(outcome.state);
-        retried += outcome.retries.total() > 0;
-    }
-    const WorkEnd end = workEnd(interrupt, counts[PlantState::NotStarted]);
+    const StateCounts counts = work.counts();
+    const std::vector<Outcome>& outcomes = work.outcomes();
+    // Converters asked again, busy or not answering.
+    const auto retried = std::count_if(outcomes.begin(), outcomes.end(),
+                                       [](const Outcome& o) { return o.retries.total() > 0; });
     if (parser.isSet(json)) {
         // Every row of the plan is reported: those never started too.
         for (std::size_t i = 0; i < outcomes.size(); ++i)
             if (outcomes[i].state == PlantState::NotStarted)
                 printJsonLine(context.out,
                               outcomeJson(plan.targets[static_cast<qsizetype>(i)], outcomes[i]));
-        QJsonObject summary = summaryJson(counts, kRolloutStates, end);
+        QJsonObject summary = fleet::summaryJson(counts, kRolloutStates, end);
         summary.insert("retried", retried);
         summary.insert("firmware",
                        firmwareSkipped.isEmpty()
-                           ? QJsonValue(settings.options.firmware ? "sent" : "not asked")
+                           ? QJsonValue(work.settings().options.firmware ? "sent" : "not asked")
                            : QJsonValue("skipped"));
         printJsonLine(context.out, summary);
     } else {
@@ -287,12 +252,9 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     // Told after the line on how the rollout ended, which a failed write must not hide.
     std::optional<QString> remainingNotWritten;
     if (parser.isSet(remaining)) {
-        QSet<int> left;
-        for (std::size_t i = 0; i < outcomes.size(); ++i)
-            if (!reachedGoal(outcomes[i]))
-                left.insert(plan.targets[static_cast<qsizetype>(i)].line);
-        const Status written =
-            writeRemaining(parser.positionalArguments().front(), parser.value(remaining), left);
+        const QSet<int> left = work.linesLeft();
+        const Status written = fleet::writePlanRows(parser.positionalArguments().front(),
+                                                    parser.value(remaining), left);
         if (written.ok())
             context.err << QStringLiteral("%1 rows left in %2.")
                                .arg(left.size())
@@ -307,9 +269,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
         QStringLiteral("%1 of %2 converters were not started")
             .arg(end.notDone)
             .arg(outcomes.size()),
-        !remainingNotWritten && std::all_of(outcomes.begin(), outcomes.end(), reachedGoal)
-            ? ExitCode::Success
-            : ExitCode::Refused);
+        !remainingNotWritten && work.allReachedGoal() ? ExitCode::Success : ExitCode::Refused);
     if (remainingNotWritten)
         context.err << *remainingNotWritten << Qt::endl;
     return code;

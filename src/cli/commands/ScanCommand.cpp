@@ -4,14 +4,13 @@
 #include "CliContext.h"
 #include "ImageReportText.h"
 #include "ParallelReport.h"
-#include "PlantPlan.h"
+#include "PlantArguments.h"
 #include "PlantStates.h"
 #include "ProgressLine.h"
 #include "common/Ipv4Text.h"
 #include "common/TerminalText.h"
-#include "fleet/ConverterProbe.h"
-#include "fleet/ParallelRun.h"
-#include "fleet/PlantPace.h"
+#include "fleet/PlantSummary.h"
+#include "fleet/ScanWork.h"
 #include "plant/AddressRange.h"
 #include "plant/ConverterImage.h"
 #include "plant/ScanCsv.h"
@@ -21,9 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QScopeGuard>
 
-#include <atomic>
 #include <optional>
 
 namespace velmarix::cli {
@@ -83,60 +80,35 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
         return context.usage(workers.error());
     if (parser.isSet(json) && parser.isSet(csv))
         return context.usage(QStringLiteral("--json and --csv cannot be given together"));
-    fleet::ProbeLimits limits;
+    fleet::ScanSettings settings;
+    settings.parallel = workers.value();
     if (const Result<updater::BusyRetry> busy = busyRetryFrom(parser); busy.ok())
-        limits.busy = busy.value();
+        settings.limits.busy = busy.value();
     else
         return context.usage(busy.error());
     if (const std::optional<ExitCode> stop = refuseWithoutEcho(context))
         return *stop;
 
-    const std::vector<std::uint32_t>& addresses = range.value();
-    std::vector<Probe> probes(addresses.size());
-    for (std::size_t i = 0; i < addresses.size(); ++i)
-        probes[i] = Probe{addresses[i], Probe::Kind::Stopped, {}, {}};
-    std::atomic<int> looked = 0, found = 0, waiting = 0;
+    fleet::ScanWork work(range.value(), settings);
+    const fleet::Tally& tally = work.tally();
     std::optional<ProgressLine> progress(std::in_place, [&]() -> ProgressLine::Progress {
-        return {looked, static_cast<qint64>(addresses.size()),
-                QStringLiteral("%1 converters").arg(found.load()) +
-                    (waiting > 0 ? QStringLiteral(", %1 busy, asked again soon").arg(waiting.load())
-                                 : QString())};
+        return {tally.done, tally.total,
+                QStringLiteral("%1 converters").arg(tally.found.load()) +
+                    (tally.waiting > 0
+                         ? QStringLiteral(", %1 busy, asked again soon").arg(tally.waiting.load())
+                         : QString())};
     });
     const platform::StopSignals interrupt;
-    limits.busy.noNewTry = interrupt.noNewWork();
-    const fleet::ParallelStart threads = fleet::runInParallel(
-        addresses.size(), workers.value(), fleet::NewAddressSpacing, interrupt.noNewWork(),
-        [&](std::size_t i) {
-            bool busy = false; // waiting to ask again
-            const auto counted = qScopeGuard([&] {
-                ++looked;
-                found += probes[i].kind == Probe::Kind::Converter;
-                waiting -= busy;
-            });
-            probes[i] = fleet::probeAddress(addresses[i], static_cast<std::uint16_t>(i + 1), limits,
-                                            interrupt.stopRunning(), [&](const updater::BusyWait&) {
-                                                if (!std::exchange(busy, true))
-                                                    ++waiting;
-                                            });
-        });
+    ThreadsReport news(context); // the rows are printed in address order, once all are looked at
+    const fleet::WorkEnd end =
+        withSignal(work.run({interrupt.noNewWork(), interrupt.stopRunning()}, news), interrupt);
     progress.reset();
-    reportThreads(context, threads);
+    news.report();
 
-    StateCounts counts;
-    QString whyNotLooked;
-    QString whyBusy;
-    for (const Probe& probe : probes) {
-        counts.add(stateOf(probe.kind));
-        if (probe.kind == Probe::Kind::Stopped && !probe.reason.isEmpty())
-            whyNotLooked = probe.reason;
-        if (probe.kind == Probe::Kind::Busy)
-            whyBusy = probe.reason;
-    }
+    const std::vector<Probe>& probes = work.probes();
+    const StateCounts counts = work.counts();
     const int busy = counts[PlantState::Busy];
     const int notLooked = counts[PlantState::NotLookedAt];
-    // A busy converter is there but was not read: the scan did not see all it was asked to.
-    const WorkEnd end = workEnd(interrupt, notLooked + busy,
-                                busy > 0 && whyNotLooked.isEmpty() ? whyBusy : whyNotLooked);
     const QString summary =
         QStringLiteral("%1 converters, %2 answering but no converter, %3 silent")
             .arg(counts[PlantState::Converter])
@@ -158,11 +130,11 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
                 object.insert("reason", probe.reason);
             printJsonLine(context.out, object);
         }
-        printJsonLine(context.out,
-                      summaryJson(counts,
-                                  {PlantState::Converter, PlantState::NoConverter,
-                                   PlantState::Silent, PlantState::Busy, PlantState::NotLookedAt},
-                                  end));
+        printJsonLine(context.out, fleet::summaryJson(counts,
+                                                      {PlantState::Converter,
+                                                       PlantState::NoConverter, PlantState::Silent,
+                                                       PlantState::Busy, PlantState::NotLookedAt},
+                                                      end));
     } else {
         for (const Probe& probe : probes) {
             if (probe.kind == Probe::Kind::Converter)

@@ -40,11 +40,11 @@ std::optional<int> firstLineWith(QHash<Key, int>& seen, const Key& key, int line
     return std::nullopt;
 }
 
-// What the rows before named, so a name, a GSD file or an address given twice is found.
+// What the rows before named, so a name or a GSD file given twice is found. (An address given
+// twice is the plan's check.)
 struct RowsSeen {
     QHash<QString, int> names; // folded, so names differing in case count as one
     QHash<QString, int> gsdFiles;
-    QHash<std::uint32_t, int> addresses; // as numbers: "10.0.0.7" and "10.0.0.$7" are one
 };
 
 using ColumnValue = std::function<std::optional<QString>(const char* column)>;
@@ -120,11 +120,11 @@ namespace {
 // a GSD file name of its own.
 std::optional<RowRefusal> checkName(BatchEntry& entry, const QString& dirProjects,
                                     const std::optional<QString>& gsdDir, RowsSeen& seen) {
-    if (entry.name.isEmpty())
-        return RowRefusal{NameColumn, Status::refusal(text::NameEmpty)};
-    entry.exists = isProjectFolderName(entry.name) && projectFolderExists(dirProjects, entry.name);
-    if (!entry.exists && !isValidNewProjectName(entry.name))
-        return RowRefusal{NameColumn, Status::refusal(text::NameNotValid)};
+    // An existing configuration is updated; any other name must be one a new one may take.
+    entry.exists = projectFolderExists(dirProjects, entry.name);
+    if (!entry.exists)
+        if (Status checked = checkNewConfigurationName(dirProjects, entry.name); !checked.ok())
+            return RowRefusal{NameColumn, std::move(checked)};
     if (const std::optional<int> first =
             firstLineWith(seen.names, entry.name.toCaseFolded(), entry.line))
         return RowRefusal{NameColumn,
@@ -177,19 +177,11 @@ QList<RowRefusal> applyColumns(const ColumnValue& value, ParGenFields& fields) {
     return refusals;
 }
 
-// The dialog's checks, then an address another row has.
-std::optional<RowRefusal> checkValues(const BatchEntry& entry, bool hasAddress, RowsSeen& seen) {
+// The dialog's checks.
+std::optional<RowRefusal> checkValues(const BatchEntry& entry) {
     if (const Status checked = Controllo_Dati(entry.fields); !checked.ok()) {
         const std::optional<EnteredField> field = fieldRefused(checked);
         return RowRefusal{field ? QString::fromLatin1(namesOf(*field).column) : QString(), checked};
-    }
-    if (hasAddress) {
-        // The checks passed, so the octets read as an address.
-        const std::uint32_t address = octetsAddress(entry.fields.ip).value_or(0);
-        if (const std::optional<int> first = firstLineWith(seen.addresses, address, entry.line))
-            return RowRefusal{
-                QStringLiteral("ip"),
-                Status::failure(QStringLiteral("the address of line %1 again").arg(*first))};
     }
     return std::nullopt;
 }
@@ -201,8 +193,23 @@ bool isBatchColumn(const QString& name) {
                        [&name](const char* known) { return name == QLatin1String(known); });
 }
 
+QList<PlanRow> planRowsOf(const QList<BatchEntry>& entries) {
+    QList<PlanRow> rows;
+    for (const BatchEntry& entry : entries) {
+        PlanRow row;
+        row.line = entry.line;
+        row.name = entry.name;
+        row.fields = entry.fields;
+        row.segment = entry.segment;
+        row.ipCompared = entry.ipGiven;
+        row.stationNameCompared = entry.stationNameGiven;
+        rows.append(row);
+    }
+    return rows;
+}
+
 BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
-                    const std::optional<QString>& gsdDir) {
+                    const std::optional<QString>& gsdDir, const PlanCheckOptions& checks) {
     BatchPlan plan;
     if (records.isEmpty()) {
         plan.refusals.append(
@@ -249,19 +256,28 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
                 refuse(refusal);
             if (!columns.isEmpty())
                 continue;
-            refused = checkValues(entry, value("ip").has_value(), seen);
+            refused = checkValues(entry);
         }
         if (!refused) {
             if (const Status free = checkTargets(entry, dirProjects, gsdDir); !free.ok())
                 refused = RowRefusal{NameColumn, free};
         }
-        if (refused)
+        if (refused) {
             refuse(*refused);
-        else
-            plan.entries.append(entry);
+            continue;
+        }
+        // Compared by the values the row gives (the IP by the numbers the checks read:
+        // "10.0.0.7" and "10.0.0.$7" are one); a configuration's stored values are its own.
+        entry.ipGiven = value("ip").has_value();
+        entry.stationNameGiven = value("station_name").has_value();
+        if (const std::optional<QString> segment = value("segment"))
+            entry.segment = segmentKey(*segment) ? segment : std::nullopt;
+        plan.entries.append(entry);
     }
     if (plan.fileRefused)
         plan.entries.clear();
+    else
+        plan.problems = checkPlan(planRowsOf(plan.entries), checks);
     return plan;
 }
 

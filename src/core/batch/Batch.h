@@ -3,6 +3,7 @@
 #include "batch/CsvReader.h"
 #include "common/Status.h"
 #include "pargen/ParGenFile.h"
+#include "plant/PlanChecks.h"
 
 #include <QHash>
 #include <QList>
@@ -13,9 +14,11 @@ namespace velmarix {
 
 // The columns a batch file may name; `name` must be there, the others keep what the
 // configuration holds when missing. `address` (where the converter answers now, as scan
-// writes it) is for audit and rollout; a batch passes it over.
-inline constexpr const char* BatchColumns[] = {
-    "name", "ip", "mask", "gateway", "station_name", "id", "bytes_in", "bytes_out", "address"};
+// writes it) is for audit and rollout; a batch passes it over. `segment` (the PROFIBUS segment
+// a converter is a station of) only takes part in the plan's checks.
+inline constexpr const char* BatchColumns[] = {"name",         "ip",     "mask",     "gateway",
+                                               "station_name", "id",     "bytes_in", "bytes_out",
+                                               "address",      "segment"};
 
 bool isBatchColumn(const QString& name);
 
@@ -33,6 +36,10 @@ struct BatchEntry {
     QString name;
     ParGenFields fields;
     bool exists = false; // the configuration is there already; its other values stay
+    // What the plan's checks compare: the values the row gives, and its segment.
+    bool ipGiven = false;
+    bool stationNameGiven = false;
+    std::optional<QString> segment;
 };
 
 // The header's columns by name (trimmed), with the refusals of a header that names an unknown
@@ -50,15 +57,23 @@ struct BatchPlan {
     // one twice, or a row has not the header's number of fields (a stray comma or quote shifts
     // every column after it). Then nothing is kept.
     bool fileRefused = false;
+    // The problems of the rows kept as one plan (an IP or a station name given twice, …): while
+    // any stands, nothing may be written.
+    QList<PlanProblem> problems;
 };
 
 // Checks every row against the configurations in `dirProjects` with the Set Communication
 // dialog's checks, and every file and folder the row would write: what stands there must be of
 // that kind (a regular file, a folder) or nothing. Writes nothing. With `gsdDir`, the rows' GSD
 // files in it are checked too (one folder takes them all). A row refused for its values (or for
-// a name, address or GSD file an earlier row has) is left out; the others are kept.
+// a name or GSD file an earlier row has) is left out; the others are kept, and then checked
+// as one plan by `checks` (checkPlan: an IP a row gives twice, a station name it gives twice in
+// one subnet, …).
 BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
-                    const std::optional<QString>& gsdDir = std::nullopt);
+                    const std::optional<QString>& gsdDir = std::nullopt,
+                    const PlanCheckOptions& checks = {});
+// The plan rows of the entries kept: each compared by the values its row gives.
+QList<PlanRow> planRowsOf(const QList<BatchEntry>& entries);
 
 // What one entry wrote.
 struct BatchWritten {

@@ -1,7 +1,9 @@
+// The atomic writer's rules, the same on every system; what a system does its own way is in its
+// twin (AtomicFileSystem.h).
+
 #include "common/AtomicFile.h"
 
-#include "common/FileDescriptor.h"
-
+#include "common/AtomicFileSystem.h"
 #include "common/FileFailure.h"
 #include "common/ProcessGone.h"
 
@@ -14,63 +16,27 @@
 #include <QSaveFile>
 
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
-#ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
-#endif
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace velmarix {
 
+namespace atomicfile {
+
 namespace {
 
-#ifdef Q_OS_UNIX
-
-// Data reaches the disk only at fsync on most file systems; a full disk may show only there.
-// File systems that cannot sync (EINVAL, EROFS on special mounts) have nothing more to report.
-bool syncToDisk(int fd) {
-    return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
-}
-
-#endif
-
-// The name a complete file carries for the moment between getting a name and the rename.
-// A name near the file system's limit would outgrow it with the suffix; it goes by a digest.
-QString temporaryPrefix(const QFileInfo& target) {
+// `.NAME` beside `target`. A name near the file system's limit would outgrow it with the
+// suffix; it goes by a digest.
+QString hiddenName(const QFileInfo& target) {
     QString name = target.fileName();
     if (QFile::encodeName(name).size() > 200)
         name = QString::fromLatin1(
             QCryptographicHash::hash(QFile::encodeName(name), QCryptographicHash::Sha1).toHex());
-    return QLatin1Char('.') + name + QStringLiteral(".tmp-");
+    return QLatin1Char('.') + name;
 }
 
 // A hidden name beside `target`: `.NAME.KIND-PID-RANDOM`.
-QString hiddenPath(const QFileInfo& target, const QString& kind) {
-    QString prefix = temporaryPrefix(target);
-    prefix.replace(prefix.size() - 4, 3, kind);
-    return target.absoluteDir().filePath(
-        prefix + QStringLiteral("%1-%2")
-                     .arg(QCoreApplication::applicationPid())
-                     .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-}
-
-// `path` made absolute as it is written: a name's trailing blank stays (Windows' own full path
-// would drop it).
-QString fullPath(const QString& path) {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
-}
-
-[[maybe_unused]] QString temporaryPath(const QFileInfo& target) {
-    return hiddenPath(target, QStringLiteral("tmp"));
+QString hiddenPath(const QFileInfo& target, QStringView kind) {
+    return writerOwnPath(target.absoluteDir().filePath(hiddenName(target)), kind);
 }
 
 // What a name our writers give holds: `.NAME.KIND-PID-RANDOM` (8 hex digits).
@@ -101,6 +67,16 @@ std::optional<OwnName> ownNameParts(QStringView name) {
     return OwnName{kind, pid};
 }
 
+} // namespace
+
+QString temporaryPath(const QFileInfo& target) {
+    return hiddenPath(target, u"tmp");
+}
+
+Status notRegular(const QString& path) {
+    return fileFailure("write", path, QStringLiteral("it is not a regular file"));
+}
+
 // A writer killed between naming its temporary file and the rename leaves that name behind; the
 // next writer into the folder that names its files so (writeFileAtomically on Linux, StagedFiles
 // everywhere, recoverCommits for the records' folder) removes it once the process that made it
@@ -115,138 +91,19 @@ void removeLeftTemporariesIn(const QDir& folder) {
     }
 }
 
-Status notRegular(const QString& path) {
-    return fileFailure("write", path, QStringLiteral("it is not a regular file"));
+} // namespace atomicfile
+
+using atomicfile::hiddenPath;
+using atomicfile::removeLeftTemporariesIn;
+using atomicfile::replaceableTarget;
+
+namespace {
+
+// `path` made absolute as it is written: a name's trailing blank stays (Windows' own full path
+// would drop it).
+QString fullPath(const QString& path) {
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
-
-// The file a write of `path` replaces: `path` itself, or the regular file its links lead to.
-// Writing beside that file and renaming over it keeps the user's links as they are.
-Result<QString> replaceableTarget(const QString& path) {
-#ifdef Q_OS_UNIX
-    const QByteArray name = QFile::encodeName(path);
-    struct stat found {};
-    if (::lstat(name.constData(), &found) != 0) {
-        if (errno == ENOENT)
-            return path; // a new file
-        return fileFailure("write", path, systemErrorText(errno));
-    }
-    if (S_ISREG(found.st_mode))
-        return path;
-    if (!S_ISLNK(found.st_mode))
-        return notRegular(path);
-    char* resolved = ::realpath(name.constData(), nullptr);
-    if (resolved == nullptr) {
-        if (errno == ENOENT)
-            return fileFailure("write", path, QStringLiteral("it is a link to nothing"));
-        return fileFailure("write", path, systemErrorText(errno));
-    }
-    const QString end = QFile::decodeName(resolved);
-    std::free(resolved);
-    if (::stat(QFile::encodeName(end).constData(), &found) != 0 || !S_ISREG(found.st_mode))
-        return fileFailure("write", path,
-                           QStringLiteral("it leads to \"%1\", which is not a regular file")
-                               .arg(QDir::toNativeSeparators(end)));
-    return end;
-#else
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        if (!info.exists())
-            return fileFailure("write", path, QStringLiteral("it is a link to nothing"));
-        const QString end = info.canonicalFilePath();
-        if (!QFileInfo(end).isFile())
-            return notRegular(path);
-        return end;
-    }
-    if (!info.exists())
-        return path;
-    if (!info.isFile())
-        return notRegular(path);
-    return path;
-#endif
-}
-
-#ifdef Q_OS_UNIX
-
-// Whether `target` is still what the checks found, just before the rename: a regular file or
-// nothing.
-Status stillReplaceable(const QByteArray& target, const QString& shown) {
-    struct stat found {};
-    if (::lstat(target.constData(), &found) == 0 && !S_ISREG(found.st_mode))
-        return notRegular(shown);
-    return Status::success();
-}
-
-// A rename needs only the folder's permission; a file its owner made read-only stays so.
-Status writable(const QByteArray& target, const QString& shown, mode_t& mode, bool& exists) {
-    struct stat found {};
-    exists = ::stat(target.constData(), &found) == 0;
-    mode = found.st_mode & 07777;
-    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
-        return fileFailure("write", shown, systemErrorText(errno));
-    return Status::success();
-}
-
-#endif
-
-#ifdef Q_OS_LINUX
-
-// Linux: the new contents go into an unnamed file (O_TMPFILE) that is given a name only once it
-// is complete and on disk, then renamed over the old file. A crash while writing leaves nothing
-// behind. Nothing when this file system cannot do it; the caller falls back to QSaveFile.
-std::optional<Status> replaceThroughUnnamedFile(const QString& path, const QString& shown,
-                                                const QByteArray& bytes) {
-    const QFileInfo target(path);
-    const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
-    mode_t mode = 0;
-    bool exists = false;
-    if (const Status ok = writable(targetName, shown, mode, exists); !ok.ok())
-        return ok;
-
-    const FileDescriptor fd(::open(QFile::encodeName(target.absolutePath()).constData(),
-                                   O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-    if (fd.get() < 0) {
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-            return std::nullopt;
-        return fileFailure("create", shown, systemErrorText(errno));
-    }
-    if (exists)
-        ::fchmod(fd.get(), mode);
-
-    QFile file;
-    if (!file.open(fd.get(), QIODevice::WriteOnly | QIODevice::Unbuffered,
-                   QFileDevice::DontCloseHandle))
-        return fileFailure("write", shown, file.errorString());
-    if (const Status written = writeAllBytes(file, bytes); !written.ok())
-        return fileFailure("write", shown, written.error());
-    if (!syncToDisk(fd.get()))
-        return fileFailure("write", shown, systemErrorText(errno));
-
-    const QByteArray temporary = QFile::encodeName(temporaryPath(target));
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) !=
-        0) {
-        if (errno == ENOENT) // no /proc here
-            return std::nullopt;
-        return fileFailure("write", shown, systemErrorText(errno));
-    }
-    if (const Status still = stillReplaceable(targetName, shown); !still.ok()) {
-        ::unlink(temporary.constData());
-        return still;
-    }
-    if (::rename(temporary.constData(), targetName.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return fileFailure("write", shown, systemErrorText(error));
-    }
-    // The rename itself lasts once the folder is on disk.
-    const FileDescriptor folder(::open(QFile::encodeName(target.absolutePath()).constData(),
-                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0)
-        ::fsync(folder.get());
-    return Status::success();
-}
-
-#endif
 
 Status replaceThroughSaveFile(const QString& path, const QString& shown, const QByteArray& bytes) {
     QSaveFile file(path);
@@ -257,10 +114,8 @@ Status replaceThroughSaveFile(const QString& path, const QString& shown, const Q
     // the temporary file.
     if (const Status written = writeAllBytes(file, bytes); !written.ok())
         return fileFailure("write", shown, written.error());
-#ifdef Q_OS_UNIX
-    if (!syncToDisk(file.handle()))
-        return fileFailure("write", shown, systemErrorText(errno));
-#endif
+    if (const Status synced = atomicfile::syncSaved(file, shown); !synced.ok())
+        return synced;
     if (!file.commit())
         return fileFailure("write", shown, file.errorString());
     return Status::success();
@@ -290,12 +145,8 @@ Status writeFileAtomically(const QString& path, const QByteArray& bytes) {
     const Result<QString> target = replaceableTarget(path);
     if (!target.ok())
         return target.status();
-#ifdef Q_OS_LINUX
-    // Only this way names its temporary files ours; QSaveFile's (elsewhere) are its own.
-    removeLeftTemporariesIn(QFileInfo(target.value()).absoluteDir());
-    if (std::optional<Status> replaced = replaceThroughUnnamedFile(target.value(), path, bytes))
+    if (std::optional<Status> replaced = atomicfile::replaceOwnWay(target.value(), path, bytes))
         return *replaced;
-#endif
     return replaceThroughSaveFile(target.value(), path, bytes);
 }
 
@@ -304,7 +155,14 @@ void removeLeftTemporaries(const QString& folder) {
 }
 
 bool isWriterOwnName(const QString& fileName) {
-    return isCommitRecordName(fileName) || ownNameParts(fileName).has_value();
+    return isCommitRecordName(fileName) || atomicfile::ownNameParts(fileName).has_value();
+}
+
+QString writerOwnPath(const QString& path, QStringView kind) {
+    return path + QStringLiteral(".%1-%2-%3")
+                      .arg(kind)
+                      .arg(QCoreApplication::applicationPid())
+                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
 StagedFiles::StagedFiles(QString recordFolder) : recordFolder_(std::move(recordFolder)) {}
@@ -331,17 +189,14 @@ QString StagedFiles::insideStagedFolder(const QString& path) const {
     return QString();
 }
 
-void StagedFiles::noteSyncPoint([[maybe_unused]] const QString& folder) {
-#ifdef Q_OS_UNIX
+void StagedFiles::noteSyncPoint(const QString& folder) {
     // One sync per file system at commit instead of one per file, through a folder that is
     // there before the moves and after them.
-    struct stat info {};
-    if (::stat(QFile::encodeName(folder).constData(), &info) == 0 &&
-        !devices_.contains(quint64(info.st_dev))) {
-        devices_.append(quint64(info.st_dev));
+    const std::optional<quint64> device = atomicfile::fileSystemOf(folder);
+    if (device && !devices_.contains(*device)) {
+        devices_.append(*device);
         syncPoints_.append(folder);
     }
-#endif
 }
 
 Status StagedFiles::makeFolder(const QString& path) {
@@ -353,21 +208,14 @@ Status StagedFiles::makeFolder(const QString& path) {
             return fileFailure("create", path, systemErrorText(EEXIST));
         if (const Status started = startRecord(); !started.ok())
             return started;
-        made = hiddenPath(QFileInfo(clean), QStringLiteral("staged"));
+        made = hiddenPath(QFileInfo(clean), u"staged");
         const CommitStep step{made, clean, QString(), true};
         if (const Status noted = record_->noteStep(step); !noted.ok())
             return noted;
         steps_.append(step);
         noteSyncPoint(QFileInfo(clean).absolutePath());
     }
-#ifdef Q_OS_UNIX
-    if (::mkdir(QFile::encodeName(made).constData(), 0777) != 0)
-        return fileFailure("create", path, systemErrorText(errno));
-#else
-    if (QFileInfo::exists(made) || !QDir().mkdir(made))
-        return fileFailure("create", path, QStringLiteral("the folder cannot be made"));
-#endif
-    return Status::success();
+    return atomicfile::makeNewFolder(made, path);
 }
 
 Status StagedFiles::stage(const QString& path, const QByteArray& bytes) {
@@ -375,20 +223,16 @@ Status StagedFiles::stage(const QString& path, const QByteArray& bytes) {
     // name at once.
     QString written = insideStagedFolder(path);
     const bool direct = !written.isEmpty();
-#ifdef Q_OS_UNIX
-    mode_t mode = 0;
-    bool exists = false;
-#endif
+    atomicfile::Replaced replaced;
     if (!direct) {
         const Result<QString> target = replaceableTarget(path);
         if (!target.ok())
             return target.status();
         const QFileInfo targetInfo(target.value());
-#ifdef Q_OS_UNIX
-        if (const Status ok = writable(QFile::encodeName(target.value()), path, mode, exists);
-            !ok.ok())
-            return ok;
-#endif
+        const Result<atomicfile::Replaced> found = atomicfile::replacedFile(target.value(), path);
+        if (!found.ok())
+            return found.status();
+        replaced = found.value();
         const QString folder = targetInfo.absolutePath();
         if (!swept_.contains(folder)) {
             removeLeftTemporariesIn(targetInfo.absoluteDir());
@@ -396,7 +240,7 @@ Status StagedFiles::stage(const QString& path, const QByteArray& bytes) {
         }
         if (const Status started = startRecord(); !started.ok())
             return started;
-        written = hiddenPath(targetInfo, QStringLiteral("staged"));
+        written = hiddenPath(targetInfo, u"staged");
         const CommitStep step{written, QDir::cleanPath(targetInfo.absoluteFilePath()), QString(),
                               false};
         if (const Status noted = record_->noteStep(step); !noted.ok())
@@ -404,32 +248,7 @@ Status StagedFiles::stage(const QString& path, const QByteArray& bytes) {
         steps_.append(step);
         noteSyncPoint(folder);
     }
-#ifdef Q_OS_UNIX
-    const FileDescriptor fd(::open(QFile::encodeName(written).constData(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.get() < 0)
-        return fileFailure("create", path, systemErrorText(errno));
-    if (exists) // the staged file keeps the mode of the file it replaces
-        ::fchmod(fd.get(), mode);
-    QFile file;
-    if (!file.open(fd.get(), QIODevice::WriteOnly | QIODevice::Unbuffered,
-                   QFileDevice::DontCloseHandle))
-        return fileFailure("write", path, file.errorString());
-    if (const Status done = writeAllBytes(file, bytes); !done.ok())
-        return fileFailure("write", path, done.error());
-#else
-    QFile file(written);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return fileFailure("create", path, file.errorString());
-    if (const Status done = writeAllBytes(file, bytes); !done.ok())
-        return fileFailure("write", path, done.error());
-#ifdef Q_OS_WIN
-    // On disk before any target is replaced; a full disk may show only here.
-    if (::_commit(file.handle()) != 0)
-        return fileFailure("write", path, systemErrorText(errno));
-#endif
-#endif
-    return Status::success();
+    return atomicfile::writeNewFile(written, replaced, path, bytes);
 }
 
 Status StagedFiles::commit() {
@@ -437,7 +256,7 @@ Status StagedFiles::commit() {
     for (CommitStep& step : steps_) {
         if (step.folder || !QFileInfo::exists(step.to))
             continue;
-        step.backup = hiddenPath(QFileInfo(step.to), QStringLiteral("backup"));
+        step.backup = hiddenPath(QFileInfo(step.to), u"backup");
         Status kept = record_->noteBackup(step.to, step.backup);
         if (kept.ok())
             kept = makeBackup(step.to, step.backup);
@@ -446,19 +265,11 @@ Status StagedFiles::commit() {
             return kept;
         }
     }
-#ifdef Q_OS_LINUX
     // A full disk may show only here; then no target has changed yet.
-    for (const QString& point : std::as_const(syncPoints_)) {
-        const FileDescriptor fd(::open(QFile::encodeName(point).constData(), O_RDONLY | O_CLOEXEC));
-        if (fd.get() < 0 || ::syncfs(fd.get()) != 0) {
-            const Status failed = fileFailure("write", point, systemErrorText(errno));
-            discard();
-            return failed;
-        }
+    if (const Status synced = atomicfile::syncData(syncPoints_); !synced.ok()) {
+        discard();
+        return synced;
     }
-#elif defined(Q_OS_UNIX)
-    ::sync();
-#endif
     if (steps_.isEmpty()) {
         discard();
         return Status::success();
@@ -478,17 +289,8 @@ Status StagedFiles::commit() {
         discard();
         return moved;
     }
-#ifdef Q_OS_LINUX
     // The moves last once the folders are on disk; the data they name is there already.
-    for (const QString& point : std::as_const(syncPoints_)) {
-        const FileDescriptor fd(
-            ::open(QFile::encodeName(point).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (fd.get() >= 0)
-            ::syncfs(fd.get());
-    }
-#elif defined(Q_OS_UNIX)
-    ::sync();
-#endif
+    atomicfile::syncNames(syncPoints_);
     removeBackups(steps_);
     steps_.clear();
     discard();

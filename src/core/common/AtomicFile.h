@@ -41,6 +41,11 @@ void removeLeftTemporaries(const QString& folder);
 // staged folder, an old file kept aside during a commit, a commit record.
 bool isWriterOwnName(const QString& fileName);
 
+// `path` + `.KIND-PID-RANDOM` (KIND: tmp, staged or backup): the name a writer gives what is not
+// in place yet. Where the name of `path` starts with a dot, isWriterOwnName knows it, and
+// removeLeftTemporaries removes a `tmp` one once process PID is gone.
+QString writerOwnPath(const QString& path, QStringView kind);
+
 // Many files replaced as one (a batch, a pull): stage() writes each beside its target under a
 // hidden name, makeFolder() makes each new folder under a hidden name beside its place (what is
 // staged inside it is written there as it is), and commit() puts them all on disk with one sync

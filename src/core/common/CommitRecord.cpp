@@ -15,7 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#ifdef Q_OS_WIN
+#ifdef _WIN32
 #include <io.h>
 #include <windows.h>
 #else
@@ -29,7 +29,7 @@ namespace velmarix {
 namespace {
 
 void syncEverything() {
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
     ::sync();
 #endif
 }
@@ -55,7 +55,7 @@ bool present(const QString& path) {
 }
 
 bool moveOver(const QString& from, const QString& to) {
-#ifdef Q_OS_WIN
+#ifdef _WIN32
     // Write-through: the move is on disk when this returns, as the folder's sync makes it on
     // Linux. errno carries the reason for the caller's message.
     if (MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
@@ -74,7 +74,7 @@ bool moveOver(const QString& from, const QString& to) {
 // A folder goes into place only where nothing stands: a configuration someone made meanwhile
 // is theirs, not replaced.
 bool moveIntoEmptyPlace(const QString& from, const QString& to) {
-#ifdef Q_OS_WIN
+#ifdef _WIN32
     // Qt's move keeps a name's trailing blank, which Windows' plain paths would drop; it never
     // replaces what stands at `to`.
     if (QDir().rename(from, to))
@@ -84,7 +84,7 @@ bool moveIntoEmptyPlace(const QString& from, const QString& to) {
 #else
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-#ifdef Q_OS_LINUX
+#ifdef __linux__
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
         0)
         return true;
@@ -297,7 +297,7 @@ void removeBackups(const QList<CommitStep>& steps) {
 }
 
 Status makeBackup(const QString& path, const QString& backup) {
-#ifdef Q_OS_WIN
+#ifdef _WIN32
     if (CreateHardLinkW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(backup).utf16()),
                         reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
                         nullptr))
@@ -312,7 +312,7 @@ Status makeBackup(const QString& path, const QString& backup) {
         return fileFailure("write", backup, QStringLiteral("the old file cannot be kept aside"));
     QFile copy(backup);
     if (copy.open(QIODevice::ReadWrite)) {
-#ifdef Q_OS_WIN
+#ifdef _WIN32
         ::_commit(copy.handle());
 #else
         ::fsync(copy.handle());

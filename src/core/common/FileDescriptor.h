@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
 
 #include <unistd.h>
 

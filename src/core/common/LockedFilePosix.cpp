@@ -1,11 +1,10 @@
 #include "common/LockedFile.h"
 
+#include "common/AtomicFile.h"
 #include "common/FileFailure.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -41,10 +40,7 @@ Result<std::unique_ptr<LockedFile>> LockedFile::create(const QString& path,
                                                        const QByteArray& firstLine) {
     // Made whole under a temporary name (one a later writer removes once this process is gone),
     // then renamed.
-    const QString temporary =
-        path + QStringLiteral(".tmp-%1-%2")
-                   .arg(QCoreApplication::applicationPid())
-                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const QString temporary = writerOwnPath(path, u"tmp");
     const QByteArray name = QFile::encodeName(temporary);
     const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)

@@ -1,10 +1,9 @@
 #include "common/LockedFile.h"
 
+#include "common/AtomicFile.h"
 #include "common/FileFailure.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <windows.h>
@@ -54,10 +53,9 @@ LockedFile::~LockedFile() {
 
 Result<std::unique_ptr<LockedFile>> LockedFile::create(const QString& path,
                                                        const QByteArray& firstLine) {
-    const QString temporary =
-        path + QStringLiteral(".tmp-%1-%2")
-                   .arg(QCoreApplication::applicationPid())
-                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    // Made whole under a temporary name (one a later writer removes once this process is gone),
+    // then renamed.
+    const QString temporary = writerOwnPath(path, u"tmp");
     const HANDLE file = openShared(temporary, CREATE_NEW);
     if (file == INVALID_HANDLE_VALUE)
         return fileFailure("create", path, lastErrorText());

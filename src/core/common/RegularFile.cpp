@@ -4,7 +4,7 @@
 
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,7 +22,7 @@ Status notRegular(const QString& path) {
 } // namespace
 
 Status openRegularFile(QFile& file, const QString& path) {
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. The type is
     // checked on the opened descriptor, so the name cannot be swapped in between.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -7,6 +7,10 @@
 
 namespace velmarix {
 
+QString masterFirmwarePath(const QString& dirMaster) {
+    return joinPath(dirMaster, QString::fromLatin1(build::Updater_Sim_File));
+}
+
 UpdaterCall updaterCall(const QString& dirProgram, const QString& dirMaster,
                         const QString& projectDir, const QString& address,
                         const UpdateOptions& options) {
@@ -21,8 +25,7 @@ UpdaterCall updaterCall(const QString& dirProgram, const QString& dirMaster,
         call.arguments[protocol::FirstFlag + static_cast<int>(i)] =
             QLatin1String(options.*flag.option ? flag.token : protocol::Unset);
     }
-    call.arguments[protocol::FirmwareFile] =
-        joinPath(dirMaster, QString::fromLatin1(build::Updater_Sim_File));
+    call.arguments[protocol::FirmwareFile] = masterFirmwarePath(dirMaster);
     call.arguments[protocol::ImageFile] = bankBinPath(projectDir);
     return call;
 }

@@ -18,6 +18,10 @@ struct UpdaterCall {
     QStringList arguments;
 };
 
+// The firmware file a converter is sent, in MASTER/: by the updater, the rollout and the Plant
+// window alike.
+QString masterFirmwarePath(const QString& dirMaster);
+
 // `address` is the four octet texts joined with dots, exactly as typed.
 UpdaterCall updaterCall(const QString& dirProgram, const QString& dirMaster,
                         const QString& projectDir, const QString& address,

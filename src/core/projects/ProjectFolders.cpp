@@ -61,16 +61,22 @@ bool projectFolderExists(const QString& dirProjects, const QString& name) {
     return isProjectFolderName(name) && QFileInfo(joinPath(dirProjects, name)).isDir();
 }
 
-Status createProjectFolder(const QString& dirProjects, const QString& name) {
+Status checkNewConfigurationName(const QString& dirProjects, const QString& name) {
     if (name.isEmpty())
         return Status::refusal(text::NameEmpty);
     if (!isValidNewProjectName(name))
         return Status::refusal(text::NameNotValid);
-    const QString folder = joinPath(dirProjects, name);
     // Only a folder of that name is an existing configuration; a file there makes the folder
-    // impossible to create, which is the refusal below.
-    if (QFileInfo(folder).isDir())
+    // impossible to create, which createProjectFolder refuses.
+    if (projectFolderExists(dirProjects, name))
         return Status::refusal(text::NameExists);
+    return Status::success();
+}
+
+Status createProjectFolder(const QString& dirProjects, const QString& name) {
+    if (Status checked = checkNewConfigurationName(dirProjects, name); !checked.ok())
+        return checked;
+    const QString folder = joinPath(dirProjects, name);
     // Made whole under a hidden name, then put in place: never seen without its bin folder.
     StagedFiles made(dirProjects);
     Status status = made.makeFolder(folder);

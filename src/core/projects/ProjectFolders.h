@@ -22,6 +22,11 @@ bool isProjectFolderName(const QString& name);
 // name (CON, NUL, COM1, ...), so configurations can move between machines.
 bool isValidNewProjectName(const QString& name);
 
+// The rule for a new configuration's name, wherever one is made (the main window, batch, pull,
+// the Plant window): refused with text 45 (empty), 43 (not a name a new configuration may take)
+// or 44 (there is a configuration of that name in `dirProjects`); success when it may be made.
+Status checkNewConfigurationName(const QString& dirProjects, const QString& name);
+
 // Whether `name` is a folder name and that folder exists in `dirProjects`.
 bool projectFolderExists(const QString& dirProjects, const QString& name);
 
@@ -29,8 +34,8 @@ bool projectFolderExists(const QString& dirProjects, const QString& name);
 QString parGenPath(const QString& projectDir);
 
 // Creates `dirProjects`/`name` and its `bin` folder (made under a hidden name and put in place
-// whole), or refuses the name with text 45 (empty), 43 (not a folder name, or refused by the file
-// system) or 44 (that folder exists).
+// whole), or refuses the name by checkNewConfigurationName, or with text 43 when the file system
+// refuses it.
 Status createProjectFolder(const QString& dirProjects, const QString& name);
 
 // The configuration folders in `dirProjects`, in the file system's order; hidden and system

@@ -2,9 +2,11 @@
 
 #include "appsettings/PlantWindowSettings.h"
 #include "common/AtomicFile.h"
-#include "common/BuildSettings.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
+#include "devicelink/UpdaterCall.h"
+#include "fleet/PlantPlan.h"
+#include "fleet/PullWork.h"
 #include "fleet/RolloutLock.h"
 #include "gui/Look.h"
 #include "gui/Prompts.h"
@@ -12,13 +14,11 @@
 #include "gui/plant/PlantMapView.h"
 #include "gui/plant/PlantTableModel.h"
 #include "localisation/TextIds.h"
-#include "pargen/SendableConfiguration.h"
 #include "plant/AddressRange.h"
 #include "plant/ConfigurationNames.h"
 #include "plant/ConverterImage.h"
 #include "plant/ScanCsv.h"
 #include "platform/ListSeparator.h"
-#include "projects/ProjectFolders.h"
 #include "session/ProgramState.h"
 
 #include <QCheckBox>
@@ -496,13 +496,9 @@ void PlantWindow::pullSelected() {
     const std::optional<QString> name = prompts_.text(this, t.text(text::PlantPullName), proposed);
     if (!name)
         return;
-    if (name->isEmpty())
-        return prompts_.error(this, t.text(text::NameEmpty));
-    if (!isValidNewProjectName(*name))
-        return prompts_.error(this, t.text(text::NameNotValid));
+    if (const Status named = fleet::checkPullName(state_.Dir_Projects, *name, false); !named.ok())
+        return prompts_.error(this, messageOf(named, t));
     state_.createWorkingFolders();
-    if (projectFolderExists(state_.Dir_Projects, *name))
-        return prompts_.error(this, t.text(text::NameExists));
     pullName_ = *name;
     job_ = Job::Pull;
     pullAddress_ = row.address;
@@ -535,14 +531,14 @@ void PlantWindow::refreshConfigurations() {
     model_->apply(changed);
 }
 
-QList<PlantJob> PlantWindow::jobsOfSelectedRows() {
+QList<fleet::PlantTarget> PlantWindow::targetsOfSelectedRows() {
     // Configurations made since the scan (a pull, the main window) count.
     refreshConfigurations();
-    QList<PlantJob> jobs;
+    QList<fleet::PlantTarget> targets;
     QList<PlantRow> without;
     for (const PlantRow* row : selectedRowsOrSay()) {
         if (!row->configurationDir.isEmpty()) {
-            jobs.append({row->address, row->configurationDir, {}});
+            targets.append({0, row->configuration, row->configurationDir, row->address, {}});
             continue;
         }
         PlantRow told = *row;
@@ -550,40 +546,19 @@ QList<PlantJob> PlantWindow::jobsOfSelectedRows() {
         without << told;
     }
     model_->apply(without);
-    return jobs;
-}
-
-std::optional<QString> PlantWindow::refusalOfUpdate(QList<PlantJob>& jobs) const {
-    // As rollout refuses its plan: one configuration for two converters would give both one IP,
-    // and one not fit to be sent (no ParGen.xml, values that read as defaults, values the
-    // dialog refuses) is not sent either.
-    const LangStrings& t = state_.Lang_Strings;
-    QHash<QString, std::uint32_t> firstFor;
-    for (PlantJob& job : jobs) {
-        const QString name = QFileInfo(job.projectDir).fileName();
-        if (const auto first = firstFor.constFind(job.projectDir); first != firstFor.constEnd())
-            return t.text(text::PlantConfigurationTwice)
-                .arg(name, dottedText(*first), dottedText(job.address));
-        firstFor.insert(job.projectDir, job.address);
-        const Result<SendableConfiguration> sendable =
-            readSendableConfiguration(parGenPath(job.projectDir));
-        if (!sendable.ok())
-            return QStringLiteral("%1: %2").arg(name, messageOf(sendable.status(), t));
-        job.image = sendable->image;
-    }
-    return std::nullopt;
+    return targets;
 }
 
 void PlantWindow::auditSelected() {
     if (work_.busy())
         return;
-    const QList<PlantJob> jobs = jobsOfSelectedRows();
-    if (jobs.isEmpty())
+    const QList<fleet::PlantTarget> targets = targetsOfSelectedRows();
+    if (targets.isEmpty())
         return;
     job_ = Job::Audit;
     jobStarted_ = QDateTime::currentMSecsSinceEpoch();
     setWorking(true);
-    work_.audit(jobs);
+    work_.audit(targets);
 }
 
 void PlantWindow::updateSelected() {
@@ -599,17 +574,26 @@ void PlantWindow::updateSelected() {
     // firmware.
     if (const Status sends = fleet::somethingToSend(settings.options); !sends.ok())
         return prompts_.error(this, messageOf(sends, t));
-    QList<PlantJob> jobs = jobsOfSelectedRows();
-    if (jobs.isEmpty())
+    QList<fleet::PlantPick> picks;
+    for (const fleet::PlantTarget& target : targetsOfSelectedRows())
+        picks.append({target.name, target.address});
+    if (picks.isEmpty())
         return;
-    if (const std::optional<QString> refused = refusalOfUpdate(jobs))
-        return prompts_.error(this, *refused);
-    const QString question = jobs.size() == 1 ? t.text(text::PlantUpdateOneQuestion)
-                                              : t.text(text::PlantUpdateQuestion).arg(jobs.size());
+    // As rollout checks its plan: one configuration for two converters would give both one IP,
+    // and one not fit to be sent is not sent either.
+    const fleet::PlantPlan plan = fleet::planFromPicks(picks, state_.Dir_Projects, t, true);
+    if (!plan.refusals.isEmpty()) {
+        QStringList lines;
+        for (const fleet::PlantRefusal& refusal : plan.refusals)
+            lines << fleet::refusalLine(refusal, t);
+        return prompts_.error(this, lines.join(u'\n') + u'\n' + t.text(text::NothingSent));
+    }
+    const QString question = plan.targets.size() == 1
+                                 ? t.text(text::PlantUpdateOneQuestion)
+                                 : t.text(text::PlantUpdateQuestion).arg(plan.targets.size());
     if (!prompts_.question(this, question))
         return;
-    settings.firmwarePath =
-        joinPath(state_.Dir_Master, QString::fromLatin1(build::Updater_Sim_File));
+    settings.firmwarePath = masterFirmwarePath(state_.Dir_Master);
     state_.createWorkingFolders();
     Result<std::unique_ptr<QLockFile>> lock = fleet::takeRolloutLock(state_.Dir_Data, t);
     if (!lock.ok())
@@ -617,8 +601,8 @@ void PlantWindow::updateSelected() {
     updateLock_ = std::move(lock.value());
     job_ = Job::Update;
     QList<PlantRow> waiting;
-    for (const PlantJob& job : jobs) {
-        PlantRow r = *model_->rowOf(job.address);
+    for (const fleet::PlantTarget& target : plan.targets) {
+        PlantRow r = *model_->rowOf(target.address);
         r.state = PlantState::NotStarted;
         r.detail.clear();
         waiting << r;
@@ -626,7 +610,7 @@ void PlantWindow::updateSelected() {
     model_->apply(waiting);
     jobStarted_ = QDateTime::currentMSecsSinceEpoch();
     setWorking(true);
-    work_.update(jobs, settings, t);
+    work_.update(plan.targets, settings, t);
 }
 
 void PlantWindow::exportTable() {

@@ -103,17 +103,13 @@ private:
     void remember();
     // The selected rows, with a message when there are none.
     std::vector<const PlantRow*> selectedRowsOrSay();
-    // A job for each selected row that has a configuration on this workstation; the others'
+    // A target for each selected row that has a configuration on this workstation; the others'
     // detail says they have none.
-    QList<PlantJob> jobsOfSelectedRows();
+    QList<fleet::PlantTarget> targetsOfSelectedRows();
     // Reads the workstation's configurations again and gives each row the one at its address.
     void refreshConfigurations();
     // The configuration whose IP is the row's address, or else the IP its image holds.
     std::optional<WorkstationConfiguration> configurationOf(const PlantRow& row) const;
-    // Why an update of these jobs would send nothing at all, as rollout refuses a plan; when
-    // none, each job holds the image its configuration's check passed.
-    std::optional<QString> refusalOfUpdate(QList<PlantJob>& jobs) const;
-
     ProgramState& state_;
     Prompts& prompts_;
     std::unique_ptr<PlantTableModel> model_;

@@ -1,8 +1,9 @@
 #include "gui/plant/PlantWork.h"
 
-#include "fleet/ConverterPull.h"
-#include "fleet/ParallelRun.h"
-#include "fleet/PlantPace.h"
+#include "fleet/AuditWork.h"
+#include "fleet/PullWork.h"
+#include "fleet/RolloutWork.h"
+#include "fleet/ScanWork.h"
 
 #include <utility>
 
@@ -13,6 +14,20 @@ namespace {
 constexpr int kDrainMs = 100;
 
 } // namespace
+
+// The work's news, kept for the next batch.
+class PlantWork::News : public fleet::PlantNews {
+public:
+    explicit News(PlantWork& work) : work_(work) {}
+    void row(const fleet::RowNews& news) override {
+        work_.push(news);
+        // Counted here, after its news: a row counted done has its news waiting.
+        work_.done_ += news.probe || news.audit || news.outcome;
+    }
+
+private:
+    PlantWork& work_;
+};
 
 PlantWork::PlantWork(QObject* parent) : QObject(parent) {
     drainTimer_.setInterval(kDrainMs);
@@ -37,7 +52,8 @@ template <typename Body> void PlantWork::start(int total, Body body) {
     emit progress(0, total_);
     endWith({});
     thread_ = std::jthread([this, body = std::move(body)]() mutable {
-        body();
+        News news(*this);
+        body(news);
         ended_ = true;
     });
     drainTimer_.start();
@@ -67,91 +83,41 @@ void PlantWork::drain() {
 
 void PlantWork::scan(std::vector<std::uint32_t> addresses) {
     const int total = static_cast<int>(addresses.size());
-    start(total, [this, addresses = std::move(addresses)] {
-        fleet::ProbeLimits limits;
-        limits.busy.noNewTry = noNewWork_.get_token(); // Stop asks a busy converter no more
-        fleet::runInParallel(addresses.size(), fleet::ScanParallel, fleet::NewAddressSpacing,
-                             noNewWork_.get_token(), [&](std::size_t i) {
-                                 RowChange change(addresses[i]);
-                                 change.probe = fleet::probeAddress(
-                                     addresses[i], static_cast<std::uint16_t>(i + 1), limits,
-                                     stopRunning_.get_token());
-                                 push(std::move(change));
-                                 ++done_;
-                             });
+    start(total, [this, addresses = std::move(addresses)](News& news) mutable {
+        fleet::ScanWork(std::move(addresses), {}).run(tokens(), news);
     });
 }
 
-void PlantWork::audit(QList<PlantJob> jobs) {
-    const int total = static_cast<int>(jobs.size());
-    start(total, [this, jobs = std::move(jobs)] {
-        fleet::runInParallel(static_cast<std::size_t>(jobs.size()), fleet::AuditParallel,
-                             fleet::NewAddressSpacing, noNewWork_.get_token(), [&](std::size_t i) {
-                                 const PlantJob& job = jobs[static_cast<qsizetype>(i)];
-                                 RowChange change(job.address);
-                                 change.audit = fleet::auditConverter(job.projectDir, job.address,
-                                                                      stopRunning_.get_token());
-                                 push(std::move(change));
-                                 ++done_;
-                             });
+void PlantWork::audit(QList<fleet::PlantTarget> targets) {
+    const int total = static_cast<int>(targets.size());
+    start(total, [this, targets = std::move(targets)](News& news) mutable {
+        fleet::AuditWork(std::move(targets)).run(tokens(), news);
     });
 }
 
-void PlantWork::update(QList<PlantJob> jobs, fleet::RolloutSettings settings,
+void PlantWork::update(QList<fleet::PlantTarget> targets, fleet::RolloutSettings settings,
                        const LangStrings& texts) {
     if (busy())
         return;
     texts_ = texts;
     settings.texts = &texts_;
-    const int total = static_cast<int>(jobs.size());
-    start(total, [this, jobs = std::move(jobs), settings = std::move(settings)]() mutable {
-        const Result<QString> missing = fleet::takeRolloutFirmware(settings);
-        if (!missing.ok())
-            return endWith({missing.status(), {}});
-        if (Status sends = fleet::somethingToSend(settings.options); !sends.ok())
-            return endWith({std::move(sends), {}});
-        endWith({Status::success(), missing.value()});
-        settings.busy.noNewTry = noNewWork_.get_token(); // Stop asks a busy converter no more
-        fleet::runInParallel(
-            static_cast<std::size_t>(jobs.size()), fleet::UpdateParallel,
-            std::chrono::microseconds(0), noNewWork_.get_token(), [&](std::size_t i) {
-                // Through const: a non-const QList access detaches (copies) the list the other
-                // workers are reading.
-                const PlantJob& job = std::as_const(jobs)[static_cast<qsizetype>(i)];
-                RowChange started(job.address);
-                started.percent = 0;
-                push(std::move(started));
-                int lastPercent = -1;
-                QString lastStep;
-                RowChange ended(job.address);
-                ended.outcome = fleet::updateConverter(
-                    job.projectDir, job.image, job.address, settings, stopRunning_.get_token(),
-                    [&](const QString& step, int percent) {
-                        // Only real news: a 16 MiB firmware reports a percentage per block.
-                        if (percent == lastPercent && step == lastStep)
-                            return;
-                        lastPercent = percent;
-                        lastStep = step;
-                        RowChange change(job.address);
-                        change.percent = percent;
-                        change.step = step;
-                        push(std::move(change));
-                    });
-                push(std::move(ended));
-                ++done_;
-            });
-    });
+    const int total = static_cast<int>(targets.size());
+    start(total,
+          [this, targets = std::move(targets), settings = std::move(settings)](News& news) mutable {
+              fleet::RolloutWork work(std::move(targets), std::move(settings));
+              fleet::RolloutFirmware firmware = work.prepare();
+              if (!firmware.status.ok())
+                  return endWith({std::move(firmware.status), {}});
+              endWith({Status::success(), firmware.skipped});
+              work.run(tokens(), news);
+          });
 }
 
 void PlantWork::pull(std::uint32_t address, QString projectDir) {
-    start(1, [this, address, projectDir = std::move(projectDir)] {
+    start(1, [this, address, projectDir = std::move(projectDir)](News& news) {
         fleet::ConverterPull pull =
-            fleet::pullConverter(address, projectDir, false, stopRunning_.get_token());
-        RowChange change(address);
-        change.probe = std::move(pull.probe);
-        push(std::move(change));
+            fleet::pullWork(address, projectDir, false, stopRunning_.get_token(), news);
         endWith({std::move(pull.made), {}});
-        ++done_;
     });
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/Status.h"
-#include "fleet/ConverterAudit.h"
-#include "fleet/ConverterProbe.h"
 #include "fleet/ConverterUpdate.h"
+#include "fleet/PlantNews.h"
+#include "fleet/PlantPlan.h"
 #include "localisation/LangStrings.h"
 
 #include <QList>
@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -20,26 +19,11 @@
 namespace velmarix::gui {
 
 // What plant work learned of one address; the window applies these in batches.
-struct RowChange {
-    explicit RowChange(std::uint32_t at = 0) : address(at) {}
-    std::uint32_t address = 0;
-    std::optional<fleet::Probe> probe;              // a scan looked at it
-    std::optional<fleet::ConverterAudit> audit;     // an audit compared it
-    std::optional<fleet::ConverterOutcome> outcome; // an update ended
-    std::optional<int> percent;                     // an update is under way
-    QString step;                                   // its current step
-};
+using RowChange = fleet::RowNews;
 
-// A converter to audit or update, and the configuration it is compared with.
-struct PlantJob {
-    std::uint32_t address = 0;
-    QString projectDir;
-    QByteArray image; // for an update: the image its check passed, the one sent
-};
-
-// Scans, audits and updates off the window's thread, many addresses at a time, with the limits
-// and code of the plant commands. News goes to the window in batches, a few times a second, so
-// a plant of any size never floods its event loop. One piece of work at a time.
+// Runs the plant library's scan, audit, rollout and pull off the window's thread, as the plant
+// commands run them. News goes to the window in batches, a few times a second, so a plant of any
+// size never floods its event loop. One piece of work at a time.
 class PlantWork : public QObject {
     Q_OBJECT
 public:
@@ -48,10 +32,12 @@ public:
 
     bool busy() const { return thread_.joinable(); }
     void scan(std::vector<std::uint32_t> addresses);
-    void audit(QList<PlantJob> jobs);
-    // Reads the firmware first, here, not on the window's thread (two reads of up to 16 MiB);
-    // when it changed while read, nothing is sent and takeEnd() says why.
-    void update(QList<PlantJob> jobs, fleet::RolloutSettings settings, const LangStrings& texts);
+    void audit(QList<fleet::PlantTarget> targets);
+    // The targets of a checked plan. Reads the firmware first, here, not on the window's thread
+    // (two reads of up to 16 MiB); when it changed while read, or nothing would be sent, nothing
+    // is sent and takeEnd() says why.
+    void update(QList<fleet::PlantTarget> targets, fleet::RolloutSettings settings,
+                const LangStrings& texts);
     // Reads the converter at `address` and makes the configuration `projectDir` from it, as
     // velmarix-cli pull does without --force.
     void pull(std::uint32_t address, QString projectDir);
@@ -73,10 +59,12 @@ signals:
     void finished();
 
 private:
+    class News;
     template <typename Body> void start(int total, Body body);
     void push(RowChange change);
     void endWith(End end);
     void drain();
+    fleet::StopTokens tokens() const { return {noNewWork_.get_token(), stopRunning_.get_token()}; }
 
     std::mutex mutex_;
     std::vector<RowChange> pending_;

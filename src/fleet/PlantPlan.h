@@ -1,25 +1,20 @@
 #pragma once
 
 #include "common/Status.h"
-#include "pargen/ParGenFile.h"
-#include "platform/Pinger.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
+#include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 namespace velmarix {
 class LangStrings;
 }
 
-namespace velmarix::cli {
-
-class CliContext;
-enum class ExitCode;
+namespace velmarix::fleet {
 
 // A configuration and where its converter is to be found.
 struct PlantTarget {
@@ -30,6 +25,7 @@ struct PlantTarget {
     QByteArray image; // to be sent: built once, from the reading the plan checked
 };
 
+// Why a row of a plan is refused, worded by the texts the plan was read with.
 struct PlantRefusal {
     int line = 0;
     QString name;
@@ -41,13 +37,20 @@ struct PlantPlan {
     QList<PlantRefusal> refusals; // nothing may be sent while there are any
 };
 
+// A converter the caller found itself (the Plant window's rows), with its configuration.
+struct PlantPick {
+    QString name;
+    std::uint32_t address = 0;
+};
+
 // The rows of a plant file (a header naming its columns: `name`, and `address` for where a
 // converter answers now; the other columns of a batch file may be there and are passed over).
 // Each row's configuration must exist and its address (the column, else its configured IP)
 // must be four decimal numbers that can be one converter; a name or an address given twice is
 // refused at its second line. With `toSend`, each configuration must be fit to be sent
 // (readSendableConfiguration: its ParGen.xml there, every value read, none the Set
-// Communication dialog refuses) and its target carries the image that is sent.
+// Communication dialog refuses) and its target carries the image that is sent. Refusals are
+// worded by `texts`: the user's for a person, the built-in English ones for machine output.
 PlantPlan planFromFile(const QString& path, const QString& dirProjects, const LangStrings& texts,
                        bool toSend);
 
@@ -55,16 +58,21 @@ PlantPlan planFromFile(const QString& path, const QString& dirProjects, const La
 PlantPlan planFromNames(const QStringList& names, const QString& dirProjects,
                         const LangStrings& texts);
 
-// Prints each refusal of the plan on standard error, with its line; true when there were any.
-bool printRefusals(CliContext& context, const PlantPlan& plan);
+// The same for converters picked at the addresses they answered at (one configuration for two
+// converters would give both one IP).
+PlantPlan planFromPicks(const QList<PlantPick>& picks, const QString& dirProjects,
+                        const LangStrings& texts, bool toSend);
 
-// The exit code to stop with, having said why, when the system gives this user no way to send
-// an echo request; nothing when it does.
-std::optional<ExitCode> refuseWithoutEcho(CliContext& context);
+// Keeps of the plan only the targets `names` names; a name the plan does not hold is refused as
+// not in `source`.
+void keepNamed(PlantPlan& plan, const QStringList& names, const QString& source,
+               const LangStrings& texts);
 
-// How many converters or addresses `option` (--parallel) asks for at once, from 1 to `most`;
-// a failure says what it takes.
-Result<int> parallelFrom(const QCommandLineParser& parser, const QCommandLineOption& option,
-                         int most);
+// The plan file's own rows at `lines`, header first, as the file had them, written to `target`:
+// a plan that resumes the rest (rollout --remaining).
+Status writePlanRows(const QString& planPath, const QString& target, const QSet<int>& lines);
 
-} // namespace velmarix::cli
+// A refusal as one line: where (its line, its configuration) and why.
+QString refusalLine(const PlantRefusal& refusal, const LangStrings& texts);
+
+} // namespace velmarix::fleet

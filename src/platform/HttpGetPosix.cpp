@@ -1,3 +1,6 @@
+// The plain GET through libcurl: on Linux loaded at the first check (CurlLibrary.h), elsewhere
+// linked.
+
 #include "platform/HttpGet.h"
 
 #include "platform/CurlLibrary.h"

@@ -1,20 +1,22 @@
-#include "PlantPlan.h"
-
-#include "CliContext.h"
-#include "platform/Pinger.h"
+#include "fleet/PlantPlan.h"
 
 #include "batch/Batch.h"
 #include "batch/CsvReader.h"
+#include "batch/CsvWriter.h"
+#include "common/AtomicFile.h"
 #include "common/Paths.h"
 #include "common/TerminalText.h"
 #include "devicelink/PingAddress.h"
 #include "localisation/LangStrings.h"
+#include "localisation/TextIds.h"
 #include "pargen/SendableConfiguration.h"
 #include "projects/ProjectFolders.h"
 
 #include <QHash>
 
-namespace velmarix::cli {
+#include <algorithm>
+
+namespace velmarix::fleet {
 
 namespace {
 
@@ -22,13 +24,8 @@ struct Row {
     int line = 0;
     QString name;
     std::optional<QString> address;
+    bool picked = false; // the address is where the converter answered: no file, no name
 };
-
-// Where a plan's line or configuration is named again, for "given twice".
-QString whereGiven(int line, const QString& name) {
-    return line > 0 ? QStringLiteral("line %1").arg(line)
-                    : QStringLiteral("configuration \"%1\"").arg(shortExcerpt(name));
-}
 
 // Whether `address` is the network or the broadcast address of its own subnet `mask` (a subnet
 // of more than two addresses): a request there reaches no one converter or all of them.
@@ -49,13 +46,12 @@ public:
             plan.refusals.append({row.line, row.name, message});
         };
         if (!projectFolderExists(dirProjects_, row.name))
-            return refuse(QStringLiteral("there is no configuration of this name"));
+            return refuse(texts_.text(text::PlanNoConfiguration));
         // As batch compares them: names differing only in case are one.
         const QString folded = row.name.toCaseFolded();
         if (const auto first = names_.constFind(folded); first != names_.constEnd())
-            return refuse(QStringLiteral("the name is given twice (%1 too)")
-                              .arg(whereGiven(first->line, first->name)));
-        names_.insert(folded, {row.line, row.name});
+            return refuse(texts_.text(text::PlanNameTwice).arg(whereGiven(*first)));
+        names_.insert(folded, givenAt(row));
         const QString projectDir = joinPath(dirProjects_, row.name);
         const QString parGen = parGenPath(projectDir);
         ParGenFields fields;
@@ -78,30 +74,44 @@ public:
         const std::optional<std::uint32_t> address = dottedDecimalAddress(addressText);
         // 240.0.0.0/4 is reserved: no converter of a plant answers there.
         if (!address || !canBeOneConverter(*address) || *address >> 28 == 0xF)
-            return refuse(QStringLiteral("\"%1\" is not an address of one converter (A.B.C.D)")
-                              .arg(shortExcerpt(addressText)));
+            return refuse(texts_.text(text::PlanNotOneConverter).arg(shortExcerpt(addressText)));
         const std::optional<std::uint32_t> ownMask = octetsAddress(fields.mask);
         if (!row.address && ownMask && isNetworkOrBroadcast(*address, *ownMask))
-            return refuse(QStringLiteral("its IP %1 is the network or broadcast address of its "
-                                         "own subnet (mask %2)")
+            return refuse(texts_.text(text::PlanNetworkOrBroadcast)
                               .arg(dottedText(*address), dottedText(*ownMask)));
         if (const auto first = addresses_.constFind(*address); first != addresses_.constEnd())
-            return refuse(QStringLiteral("the address %1 is given twice (%2 too)")
-                              .arg(dottedText(*address), whereGiven(first->line, first->name)));
-        addresses_.insert(*address, {row.line, row.name});
+            return refuse(texts_.text(text::PlanAddressGivenTwice)
+                              .arg(dottedText(*address), whereGiven(*first)));
+        addresses_.insert(*address, givenAt(row));
         plan.targets.append({row.line, row.name, projectDir, *address, image});
     }
 
     PlantPlan plan;
 
 private:
+    struct Given {
+        int line = 0;
+        QString name;
+        std::optional<std::uint32_t> picked; // the address a picked converter answered at
+    };
+    static Given givenAt(const Row& row) {
+        Given given{row.line, row.name, std::nullopt};
+        if (row.picked && row.address)
+            given.picked = dottedDecimalAddress(*row.address);
+        return given;
+    }
+    // Where a plan's line, configuration or converter is named again, for "given twice".
+    QString whereGiven(const Given& first) const {
+        if (first.line > 0)
+            return texts_.text(text::PlanLine).arg(first.line);
+        if (first.picked)
+            return texts_.text(text::PlanConverterAt).arg(dottedText(*first.picked));
+        return texts_.text(text::PlanConfigurationNamed).arg(shortExcerpt(first.name));
+    }
+
     QString dirProjects_;
     const LangStrings& texts_;
     bool toSend_;
-    struct Given {
-        int line;
-        QString name;
-    };
     QHash<QString, Given> names_;
     QHash<std::uint32_t, Given> addresses_;
 };
@@ -117,7 +127,7 @@ PlantPlan planFromFile(const QString& path, const QString& dirProjects, const La
         return planner.plan;
     }
     if (records->isEmpty()) {
-        planner.plan.refusals.append({1, {}, QStringLiteral("the file has no header line")});
+        planner.plan.refusals.append({1, {}, texts.text(text::PlanNoHeader)});
         return planner.plan;
     }
     // The header by batch's own rule: the same file serves both.
@@ -127,7 +137,7 @@ PlantPlan planFromFile(const QString& path, const QString& dirProjects, const La
         planner.plan.refusals.append(
             {refusal.line,
              {},
-             QStringLiteral("column \"%1\": %2")
+             texts.text(text::PlanColumn)
                  .arg(shortExcerpt(refusal.column), messageOf(refusal.reason, texts))});
     if (!planner.plan.refusals.isEmpty())
         return planner.plan;
@@ -153,33 +163,41 @@ PlantPlan planFromNames(const QStringList& names, const QString& dirProjects,
     return planner.plan;
 }
 
-bool printRefusals(CliContext& context, const PlantPlan& plan) {
-    for (const PlantRefusal& refusal : plan.refusals)
-        context.err << (refusal.line > 0 ? QStringLiteral("line %1: ").arg(refusal.line)
-                                         : QString())
-                    << (refusal.name.isEmpty() ? QString()
-                                               : shortExcerpt(refusal.name) + QStringLiteral(": "))
-                    << refusal.message << Qt::endl;
-    return !plan.refusals.isEmpty();
+PlantPlan planFromPicks(const QList<PlantPick>& picks, const QString& dirProjects,
+                        const LangStrings& texts, bool toSend) {
+    Planner planner(dirProjects, texts, toSend);
+    for (const PlantPick& pick : picks)
+        planner.add(Row{0, pick.name, dottedText(pick.address), true});
+    return planner.plan;
 }
 
-Result<int> parallelFrom(const QCommandLineParser& parser, const QCommandLineOption& option,
-                         int most) {
-    bool isNumber = false;
-    const int workers = parser.value(option).toInt(&isNumber);
-    if (!isNumber || workers < 1 || workers > most)
-        return Status::failure(QStringLiteral("--%1 takes a number from 1 to %2")
-                                   .arg(option.names().front())
-                                   .arg(most));
-    return workers;
+void keepNamed(PlantPlan& plan, const QStringList& names, const QString& source,
+               const LangStrings& texts) {
+    for (const QString& name : names)
+        if (std::none_of(plan.targets.begin(), plan.targets.end(),
+                         [&name](const PlantTarget& t) { return t.name == name; }))
+            plan.refusals.append({0, name, texts.text(text::PlanNotIn).arg(source)});
+    plan.targets.removeIf(
+        [&names](const PlantTarget& target) { return !names.contains(target.name); });
 }
 
-std::optional<ExitCode> refuseWithoutEcho(CliContext& context) {
-    QString whyNot;
-    if (platform::openSystemPingerTelling(whyNot))
-        return std::nullopt;
-    return context.refuse(
-        QStringLiteral("velmarix-cli: no echo request can be sent here: %1").arg(whyNot));
+Status writePlanRows(const QString& planPath, const QString& target, const QSet<int>& lines) {
+    const Result<QList<CsvRecord>> records = readCsvFile(planPath, MaxCsvFileBytes);
+    if (!records.ok())
+        return records.status();
+    QString text;
+    for (const CsvRecord& record : records.value())
+        if (record.line == records->front().line || lines.contains(record.line))
+            text += csvRecordText(record.fields);
+    return writeFileAtomically(target, text.toUtf8());
 }
 
-} // namespace velmarix::cli
+QString refusalLine(const PlantRefusal& refusal, const LangStrings& texts) {
+    return (refusal.line > 0 ? texts.text(text::PlanLine).arg(refusal.line) + QStringLiteral(": ")
+                             : QString()) +
+           (refusal.name.isEmpty() ? QString()
+                                   : shortExcerpt(refusal.name) + QStringLiteral(": ")) +
+           refusal.message;
+}
+
+} // namespace velmarix::fleet

@@ -1,0 +1,125 @@
+#include "fleet/RolloutWork.h"
+
+#include "fleet/ParallelRun.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace velmarix::fleet {
+
+RolloutWork::RolloutWork(QList<PlantTarget> targets, RolloutSettings settings, int parallel)
+    : targets_(std::move(targets)), settings_(std::move(settings)), parallel_(parallel),
+      outcomes_(static_cast<std::size_t>(targets_.size())) {
+    tally_.total = static_cast<int>(targets_.size());
+}
+
+RolloutFirmware RolloutWork::prepare() {
+    const Result<QString> missing = takeRolloutFirmware(settings_);
+    if (!missing.ok())
+        return {missing.status(), {}};
+    return {somethingToSend(settings_.options), missing.value()};
+}
+
+WorkEnd RolloutWork::dryRun(const StopTokens& stop, PlantNews& news) {
+    RolloutSettings reading = settings_;
+    reading.busy.noNewTry = stop.noNewWork;
+    const ParallelStart threads = runInParallel(
+        outcomes_.size(), UpdateParallel, NewAddressSpacing, stop.noNewWork, [&](std::size_t i) {
+            const PlantTarget& target = std::as_const(targets_)[static_cast<qsizetype>(i)];
+            outcomes_[i] =
+                wouldUpdateConverter(target.image, target.address, reading, stop.stopRunning);
+            ++tally_.done;
+            RowNews ended(i, target.address);
+            ended.outcome = outcomes_[i];
+            news.row(ended);
+            news.progress(tally_);
+        });
+    news.threads(threads);
+    const WorkEnd end = endOf(stop);
+    news.end(end);
+    return end;
+}
+
+WorkEnd RolloutWork::run(const StopTokens& stop, PlantNews& news) {
+    RolloutSettings settings = settings_;
+    settings.busy.noNewTry = stop.noNewWork; // a stop asks a busy converter no more
+    const ParallelStart threads = runInParallel(
+        outcomes_.size(), parallel_, std::chrono::microseconds(0), stop.noNewWork,
+        [&](std::size_t i) {
+            // Through const: a non-const QList access detaches (copies) the list the other
+            // workers are reading.
+            const PlantTarget& target = std::as_const(targets_)[static_cast<qsizetype>(i)];
+            ++tally_.running;
+            RowNews started(i, target.address);
+            started.percent = 0;
+            news.row(started);
+            news.progress(tally_);
+            // A row counts as waiting from a busy answer (or none) until its next step or end.
+            std::atomic<int>* waits = nullptr;
+            const auto settle = [&] {
+                if (waits)
+                    --*std::exchange(waits, nullptr);
+            };
+            int lastPercent = -1;
+            QString lastStep;
+            const ConverterOutcome outcome = updateConverter(
+                target.projectDir, target.image, target.address, settings, stop.stopRunning,
+                [&](const QString& step, int percent) {
+                    settle();
+                    if (percent == lastPercent && step == lastStep)
+                        return;
+                    lastPercent = percent;
+                    lastStep = step;
+                    RowNews going(i, target.address);
+                    going.percent = percent;
+                    going.step = step;
+                    news.row(going);
+                },
+                [&](const updater::BusyWait& wait) {
+                    settle();
+                    ++*(waits = wait.silent ? &tally_.silent : &tally_.waiting);
+                    news.progress(tally_);
+                });
+            settle();
+            outcomes_[i] = outcome;
+            --tally_.running;
+            ++tally_.done;
+            tally_.failed += outcome.state == PlantState::Failed;
+            RowNews ended(i, target.address);
+            ended.outcome = outcome;
+            news.row(ended);
+            news.progress(tally_);
+        });
+    news.threads(threads);
+    const WorkEnd end = endOf(stop);
+    news.end(end);
+    return end;
+}
+
+WorkEnd RolloutWork::endOf(const StopTokens& stop) const {
+    WorkEnd end;
+    end.stopped = stop.noNewWork.stop_requested();
+    end.notDone = counts()[PlantState::NotStarted];
+    return end;
+}
+
+StateCounts RolloutWork::counts() const {
+    StateCounts counts;
+    for (const ConverterOutcome& outcome : outcomes_)
+        counts.add(outcome.state);
+    return counts;
+}
+
+bool RolloutWork::allReachedGoal() const {
+    return std::all_of(outcomes_.begin(), outcomes_.end(), reachedGoal);
+}
+
+QSet<int> RolloutWork::linesLeft() const {
+    QSet<int> left;
+    for (std::size_t i = 0; i < outcomes_.size(); ++i)
+        if (!reachedGoal(outcomes_[i]))
+            left.insert(targets_[static_cast<qsizetype>(i)].line);
+    return left;
+}
+
+} // namespace velmarix::fleet

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "common/Status.h"
+#include "fleet/ConverterUpdate.h"
+#include "fleet/PlantNews.h"
+#include "fleet/PlantPace.h"
+#include "fleet/PlantPlan.h"
+#include "plant/PlantState.h"
+
+#include <QSet>
+#include <vector>
+
+namespace velmarix::fleet {
+
+// The firmware a rollout sends, once it is read.
+struct RolloutFirmware {
+    Status status = Status::success(); // or why nothing is sent at all
+    QString skipped; // the firmware file that is not there, so the firmware is not sent
+};
+
+// The converters of a checked plan updated as update does, several at a time; one failure stops
+// no other. The settings say what is sent (and with changedOnly, that converters in step are
+// skipped); their firmwarePath is masterFirmwarePath(Dir_Master).
+class RolloutWork {
+public:
+    RolloutWork(QList<PlantTarget> targets, RolloutSettings settings,
+                int parallel = UpdateParallel);
+
+    // Before run or dryRun: the firmware read once for all when the choices ask for it (two
+    // reads that agree), then the refusal of a rollout that would send nothing.
+    RolloutFirmware prepare();
+
+    // Sends nothing: every row would be updated, or with changedOnly each converter is read
+    // (read only) and says whether it would be updated and why.
+    WorkEnd dryRun(const StopTokens& stop, PlantNews& news);
+    // Updates each converter; news of each row's start, steps (only real news: a 16 MiB firmware
+    // reports a percentage per block) and end.
+    WorkEnd run(const StopTokens& stop, PlantNews& news);
+
+    const Tally& tally() const { return tally_; }
+    const QList<PlantTarget>& targets() const { return targets_; }
+    const RolloutSettings& settings() const { return settings_; }
+    // In the order of the targets; those never started are NotStarted.
+    const std::vector<ConverterOutcome>& outcomes() const { return outcomes_; }
+    StateCounts counts() const;
+    bool allReachedGoal() const;
+    // The plan's lines of the rows that did not reach their goal: a plan that resumes the rest.
+    QSet<int> linesLeft() const;
+
+private:
+    WorkEnd endOf(const StopTokens& stop) const;
+
+    QList<PlantTarget> targets_;
+    RolloutSettings settings_;
+    int parallel_;
+    std::vector<ConverterOutcome> outcomes_;
+    Tally tally_;
+};
+
+} // namespace velmarix::fleet
