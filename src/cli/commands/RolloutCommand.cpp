@@ -216,8 +216,8 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     const StateCounts counts = work.counts();
     const std::vector<Outcome>& outcomes = work.outcomes();
     // Converters asked again, busy or not answering.
-    const auto retried = std::count_if(outcomes.begin(), outcomes.end(),
-                                       [](const Outcome& o) { return o.retries.total() > 0; });
+    const int retried = static_cast<int>(std::count_if(
+        outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.retries.total() > 0; }));
     if (parser.isSet(json)) {
         // Every row of the plan is reported: those never started too.
         for (std::size_t i = 0; i < outcomes.size(); ++i)
