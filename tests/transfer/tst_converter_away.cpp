@@ -23,9 +23,12 @@
 #include <QStringList>
 
 #include <chrono>
+#include <csignal>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
 
 using namespace velmarix;
 using namespace std::chrono_literals;
@@ -123,6 +126,7 @@ private slots:
     void theSimulatorsFaults();
     void aRowSaysItsRetries();
     void aRolloutRetriesAndCountsThem();
+    void aCtrlCEndsARolloutsWaitAtOnce();
 };
 
 void TestConverterAway::theWaitsGrowToTheirBound() {
@@ -438,6 +442,46 @@ void TestConverterAway::aRolloutRetriesAndCountsThem() {
     QVERIFY2(staysOut.contains("0 updated, 0 in step, 1 failed; 1 needed retries\n"),
              staysOut.constData());
     QVERIFY(!QFile::exists(away.fileOf("127.0.186.31")));
+}
+
+// Ctrl-C while a rollout waits to ask a silent converter again: the wait ends at once, the row
+// fails saying so, and the rollout ends as an interrupted one does (130, said on stderr).
+void TestConverterAway::aCtrlCEndsARolloutsWaitAtOnce() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.186.41-127.0.186.41",
+                {"--restarting", "127.0.186.41", "--restart-seconds", "300"});
+    QVERIFY(plant.started());
+    QTemporaryDir root;
+    const QString plan = root.path() + "/plant.csv";
+    writeFile(plan, "name,ip\nC0,127.0.186.41\n");
+    QVERIFY(runToEnd(kCli, {"--root", root.path(), "batch", plan}).exitCode == 0);
+    QProcess rollout;
+    rollout.setProcessChannelMode(QProcess::MergedChannels);
+    rollout.start(kCli, {"--root", root.path(), "rollout", plan, "--no-firmware",
+                         "--no-read-firmware", "--retries", "1"});
+    QVERIFY(rollout.waitForStarted());
+    // The first try's request reaches the silent converter; that try gives up 5 s after, and
+    // the wait of 2 s begins: Ctrl-C lands a second into it.
+    QElapsedTimer clock;
+    clock.start();
+    while (!plant.log().contains("not answered: the device is silent") && clock.elapsed() < 20000)
+        QTest::qWait(20);
+    QVERIFY(clock.elapsed() < 20000);
+    QTest::qWait(6000);
+    QCOMPARE(rollout.state(), QProcess::Running);
+    clock.restart();
+    ::kill(static_cast<pid_t>(rollout.processId()), SIGINT);
+    QVERIFY(rollout.waitForFinished(10000));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(rollout.exitCode(), 130);
+    const QByteArray output = rollout.readAll();
+    QVERIFY2(output.contains("C0  127.0.186.41  failed: Sending bank.bin failed: no answer from "
+                             "the device; stopped while it waited, after 1 try"),
+             output.constData());
+    QVERIFY2(output.contains("0 updated, 0 in step, 1 failed; 1 needed retries"),
+             output.constData());
+    QVERIFY2(output.contains("Interrupted (Ctrl-C)"), output.constData());
+    QVERIFY(!QFile::exists(plant.fileOf("127.0.186.41")));
 }
 
 QTEST_GUILESS_MAIN(TestConverterAway)
