@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
 
     // A text the check calls untranslated is the built-in one after reading.
-    const QList<int> shown(velmarix::kShownTextNumbers.begin(), velmarix::kShownTextNumbers.end());
+    const QList<int> shown = velmarix::shownTextNumbers();
     for (int number : velmarix::checkLangFileText(text, shown).leftInEnglish)
         if (table.text(number) != builtin.text(number))
             __builtin_trap();

@@ -68,11 +68,11 @@ std::optional<ExitCode> CliContext::openProjectArgument(const QCommandLineParser
 }
 
 std::optional<ExitCode> CliContext::checkParGenBeforeBuild(bool force) {
-    const Result<ParGenReading> read = readParGenForDialog(state.File_ParGen);
+    const Result<ParGenReading> read = readParGenForDialog(state.File_ParGen());
     if (!read.ok())
         return refuse(read.status());
     if (read->valuesIgnored)
-        warn(valuesIgnoredReason(state.File_ParGen));
+        warn(valuesIgnoredReason(state.File_ParGen()));
     if (force)
         return std::nullopt;
     if (const Status checked = Controllo_Dati(read->fields); !checked.ok()) {
@@ -84,14 +84,14 @@ std::optional<ExitCode> CliContext::checkParGenBeforeBuild(bool force) {
 }
 
 std::optional<ExitCode> CliContext::writeImageToSend(const QString& path, bool force) {
-    const Result<SendableConfiguration> sendable = readSendableConfiguration(state.File_ParGen);
+    const Result<SendableConfiguration> sendable = readSendableConfiguration(state.File_ParGen());
     if (sendable.ok()) {
         if (const Status saved = writeFileAtomically(path, sendable->image); !saved.ok())
             return refuse(saved);
         return std::nullopt;
     }
     // A file that cannot be read at all is no better with --force.
-    if (QFileInfo::exists(state.File_ParGen) && !readParGenForDialog(state.File_ParGen).ok())
+    if (QFileInfo::exists(state.File_ParGen()) && !readParGenForDialog(state.File_ParGen()).ok())
         return refuse(sendable.status());
     if (force) {
         warn(messageOf(sendable.status(), state.Lang_Strings));
@@ -114,7 +114,7 @@ std::optional<ExitCode> CliContext::writeImage(const QString& path, bool force) 
 
 std::optional<ExitCode> CliContext::buildImage(const QString& path) {
     DeviceImage image;
-    if (const Status built = image.Make_Bin(state.File_ParGen); !built.ok())
+    if (const Status built = image.Make_Bin(state.File_ParGen()); !built.ok())
         return refuse(built);
     if (const Status saved = image.saveTo(path); !saved.ok())
         return refuse(saved);

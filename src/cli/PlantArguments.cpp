@@ -3,6 +3,8 @@
 #include "CliContext.h"
 #include "fleet/PlantPlan.h"
 #include "localisation/LangStrings.h"
+#include "localisation/TextIds.h"
+#include "plant/PlanChecks.h"
 #include "platform/Pinger.h"
 
 namespace velmarix::cli {
@@ -11,6 +13,39 @@ bool printRefusals(CliContext& context, const fleet::PlantPlan& plan) {
     for (const fleet::PlantRefusal& refusal : plan.refusals)
         context.err << fleet::refusalLine(refusal, context.state.Lang_Strings) << Qt::endl;
     return !plan.refusals.isEmpty();
+}
+
+const QCommandLineOption& allowSameNamesOption() {
+    static const QCommandLineOption option(
+        QStringLiteral("allow-same-names"),
+        QStringLiteral("let converters of one subnet share a station name"));
+    return option;
+}
+
+const QCommandLineOption& gsdChangedOption() {
+    static const QCommandLineOption option(
+        QStringLiteral("gsd-changed"),
+        QStringLiteral(
+            "the PLC was engineered anew: byte counts may differ from the last GSD file"));
+    return option;
+}
+
+PlanCheckOptions planCheckOptionsFrom(const QCommandLineParser& parser) {
+    PlanCheckOptions checks;
+    checks.allowSameNames = parser.isSet(allowSameNamesOption());
+    checks.gsdChanged = parser.isSet(gsdChangedOption());
+    return checks;
+}
+
+void printPlanEnd(CliContext& context, const fleet::PlantPlan& plan, const QString& nothingDone) {
+    const LangStrings& texts = context.state.Lang_Strings;
+    if (plan.problems.isEmpty()) {
+        context.err << nothingDone << Qt::endl;
+        return;
+    }
+    for (const QString& hint : planProblemHints(plan.problems, texts))
+        context.err << hint << Qt::endl;
+    context.err << texts.text(text::PlanProblemsNothingSent).arg(plan.problems.size()) << Qt::endl;
 }
 
 Result<int> parallelFrom(const QCommandLineParser& parser, const QCommandLineOption& option,

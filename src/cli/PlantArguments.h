@@ -6,6 +6,10 @@
 #include <QCommandLineParser>
 #include <optional>
 
+namespace velmarix {
+struct PlanCheckOptions;
+}
+
 namespace velmarix::fleet {
 struct PlantPlan;
 }
@@ -17,6 +21,17 @@ enum class ExitCode;
 
 // Prints each refusal of the plan on standard error, with its line; true when there were any.
 bool printRefusals(CliContext& context, const fleet::PlantPlan& plan);
+
+// What lets a plan the whole-plan checks refuse go ahead (batch, rollout): --allow-same-names,
+// --gsd-changed; and the checks' options they set.
+const QCommandLineOption& allowSameNamesOption();
+const QCommandLineOption& gsdChangedOption();
+PlanCheckOptions planCheckOptionsFrom(const QCommandLineParser& parser);
+
+// After printRefusals: the hints of the plan's whole-plan problems that an option lets pass,
+// then "Problems in the plan: N; nothing was sent." (or `nothingDone` when there were no such
+// problems but other refusals).
+void printPlanEnd(CliContext& context, const fleet::PlantPlan& plan, const QString& nothingDone);
 
 // The exit code to stop with, having said why, when the system gives this user no way to send
 // an echo request; nothing when it does.

@@ -10,6 +10,7 @@
 #include "localisation/LangStrings.h"
 #include "localisation/TextIds.h"
 #include "pargen/SendableConfiguration.h"
+#include "plant/PlanChecks.h"
 #include "projects/ProjectFolders.h"
 
 #include <QHash>
@@ -25,6 +26,7 @@ struct Row {
     QString name;
     std::optional<QString> address;
     bool picked = false; // the address is where the converter answered: no file, no name
+    std::optional<QString> segment;
 };
 
 // Whether `address` is the network or the broadcast address of its own subnet `mask` (a subnet
@@ -43,7 +45,7 @@ public:
 
     void add(const Row& row) {
         const auto refuse = [&](const QString& message) {
-            plan.refusals.append({row.line, row.name, message});
+            plan.refusals.append({row.line, row.name, message, {}});
         };
         if (!projectFolderExists(dirProjects_, row.name))
             return refuse(texts_.text(text::PlanNoConfiguration));
@@ -79,11 +81,29 @@ public:
         if (!row.address && ownMask && isNetworkOrBroadcast(*address, *ownMask))
             return refuse(texts_.text(text::PlanNetworkOrBroadcast)
                               .arg(dottedText(*address), dottedText(*ownMask)));
-        if (const auto first = addresses_.constFind(*address); first != addresses_.constEnd())
-            return refuse(texts_.text(text::PlanAddressGivenTwice)
-                              .arg(dottedText(*address), whereGiven(*first)));
-        addresses_.insert(*address, givenAt(row));
+        PlanRow checked;
+        checked.line = row.line;
+        checked.name = row.name;
+        checked.fields = fields;
+        if (row.address)
+            checked.answersAt = address;
+        checked.segment = row.segment;
+        rows_.append(checked);
         plan.targets.append({row.line, row.name, projectDir, *address, image});
+    }
+
+    // The rows kept, as one plan: every problem at once, each refused at its row.
+    void checkWhole(PlanCheckOptions checks) {
+        checks.readOnly = checks.readOnly || !toSend_;
+        plan.problems = checkPlan(rows_, checks);
+        for (const PlanProblem& problem : std::as_const(plan.problems))
+            plan.refusals.append({problem.line, problem.name,
+                                  texts_.text(text::PlanColumn)
+                                      .arg(problem.column, planProblemText(problem, texts_)),
+                                  planRuleId(problem.rule)});
+        std::stable_sort(
+            plan.refusals.begin(), plan.refusals.end(),
+            [](const PlantRefusal& a, const PlantRefusal& b) { return a.line < b.line; });
     }
 
     PlantPlan plan;
@@ -113,21 +133,21 @@ private:
     const LangStrings& texts_;
     bool toSend_;
     QHash<QString, Given> names_;
-    QHash<std::uint32_t, Given> addresses_;
+    QList<PlanRow> rows_;
 };
 
 } // namespace
 
 PlantPlan planFromFile(const QString& path, const QString& dirProjects, const LangStrings& texts,
-                       bool toSend) {
+                       bool toSend, PlanCheckOptions checks) {
     Planner planner(dirProjects, texts, toSend);
     const Result<QList<CsvRecord>> records = readCsvFile(path, MaxCsvFileBytes);
     if (!records.ok()) {
-        planner.plan.refusals.append({0, {}, messageOf(records.status(), texts)});
+        planner.plan.refusals.append({0, {}, messageOf(records.status(), texts), {}});
         return planner.plan;
     }
     if (records->isEmpty()) {
-        planner.plan.refusals.append({1, {}, texts.text(text::PlanNoHeader)});
+        planner.plan.refusals.append({1, {}, texts.text(text::PlanNoHeader), {}});
         return planner.plan;
     }
     // The header by batch's own rule: the same file serves both.
@@ -138,19 +158,25 @@ PlantPlan planFromFile(const QString& path, const QString& dirProjects, const La
             {refusal.line,
              {},
              texts.text(text::PlanColumn)
-                 .arg(shortExcerpt(refusal.column), messageOf(refusal.reason, texts))});
+                 .arg(shortExcerpt(refusal.column), messageOf(refusal.reason, texts)),
+             {}});
     if (!planner.plan.refusals.isEmpty())
         return planner.plan;
     const qsizetype nameColumn = columns.value(QStringLiteral("name"));
     const qsizetype addressColumn = columns.value(QStringLiteral("address"), -1);
+    const qsizetype segmentColumn = columns.value(QStringLiteral("segment"), -1);
     for (qsizetype r = 1; r < records->size(); ++r) {
         const CsvRecord& record = records->at(r);
-        Row row{record.line, batchFieldValue(record.fields.value(nameColumn)), std::nullopt};
+        Row row{record.line, batchFieldValue(record.fields.value(nameColumn)), std::nullopt, false,
+                std::nullopt};
         if (const QString address = batchFieldValue(record.fields.value(addressColumn));
             addressColumn >= 0 && !address.isEmpty())
             row.address = address;
+        if (segmentColumn >= 0)
+            row.segment = batchFieldValue(record.fields.value(segmentColumn));
         planner.add(row);
     }
+    planner.checkWhole(checks);
     return planner.plan;
 }
 
@@ -159,15 +185,17 @@ PlantPlan planFromNames(const QStringList& names, const QString& dirProjects,
     Planner planner(dirProjects, texts, false);
     const QStringList chosen = names.isEmpty() ? Load_Existing_Configuration(dirProjects) : names;
     for (const QString& name : chosen)
-        planner.add(Row{0, name, std::nullopt});
+        planner.add(Row{0, name, std::nullopt, false, std::nullopt});
+    planner.checkWhole({});
     return planner.plan;
 }
 
 PlantPlan planFromPicks(const QList<PlantPick>& picks, const QString& dirProjects,
-                        const LangStrings& texts, bool toSend) {
+                        const LangStrings& texts, bool toSend, PlanCheckOptions checks) {
     Planner planner(dirProjects, texts, toSend);
     for (const PlantPick& pick : picks)
-        planner.add(Row{0, pick.name, dottedText(pick.address), true});
+        planner.add(Row{0, pick.name, dottedText(pick.address), true, std::nullopt});
+    planner.checkWhole(checks);
     return planner.plan;
 }
 
@@ -176,7 +204,7 @@ void keepNamed(PlantPlan& plan, const QStringList& names, const QString& source,
     for (const QString& name : names)
         if (std::none_of(plan.targets.begin(), plan.targets.end(),
                          [&name](const PlantTarget& t) { return t.name == name; }))
-            plan.refusals.append({0, name, texts.text(text::PlanNotIn).arg(source)});
+            plan.refusals.append({0, name, texts.text(text::PlanNotIn).arg(source), {}});
     plan.targets.removeIf(
         [&names](const PlantTarget& target) { return !names.contains(target.name); });
 }
@@ -190,6 +218,12 @@ Status writePlanRows(const QString& planPath, const QString& target, const QSet<
         if (record.line == records->front().line || lines.contains(record.line))
             text += csvRecordText(record.fields);
     return writeFileAtomically(target, text.toUtf8());
+}
+
+bool onlyProblemsToLetPass(const PlantPlan& plan) {
+    return !plan.problems.isEmpty() && plan.refusals.size() == plan.problems.size() &&
+           std::all_of(plan.problems.begin(), plan.problems.end(),
+                       [](const PlanProblem& problem) { return mayBeLetPass(problem.rule); });
 }
 
 QString refusalLine(const PlantRefusal& refusal, const LangStrings& texts) {

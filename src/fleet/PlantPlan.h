@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Status.h"
+#include "plant/PlanChecks.h"
 
 #include <QByteArray>
 #include <QList>
@@ -30,11 +31,15 @@ struct PlantRefusal {
     int line = 0;
     QString name;
     QString message;
+    QString rule; // the whole plan's rule it breaks (planRuleId), empty for a row's own fault
 };
 
 struct PlantPlan {
     QList<PlantTarget> targets;
     QList<PlantRefusal> refusals; // nothing may be sent while there are any
+    // The whole plan's problems (checkPlan) among the refusals: some may be let pass by the
+    // user (planProblemHints), who is then asked or given an option.
+    QList<PlanProblem> problems;
 };
 
 // A converter the caller found itself (the Plant window's rows), with its configuration.
@@ -51,8 +56,10 @@ struct PlantPick {
 // (readSendableConfiguration: its ParGen.xml there, every value read, none the Set
 // Communication dialog refuses) and its target carries the image that is sent. Refusals are
 // worded by `texts`: the user's for a person, the built-in English ones for machine output.
+// Then the whole plan is checked (checkPlan, by `checks`; a plan that is not sent is checked
+// read only) and every problem it has is refused at its row.
 PlantPlan planFromFile(const QString& path, const QString& dirProjects, const LangStrings& texts,
-                       bool toSend);
+                       bool toSend, PlanCheckOptions checks = {});
 
 // The same for the configurations named (all of them, when none is), at their configured IPs.
 PlantPlan planFromNames(const QStringList& names, const QString& dirProjects,
@@ -61,7 +68,7 @@ PlantPlan planFromNames(const QStringList& names, const QString& dirProjects,
 // The same for converters picked at the addresses they answered at (one configuration for two
 // converters would give both one IP).
 PlantPlan planFromPicks(const QList<PlantPick>& picks, const QString& dirProjects,
-                        const LangStrings& texts, bool toSend);
+                        const LangStrings& texts, bool toSend, PlanCheckOptions checks = {});
 
 // Keeps of the plan only the targets `names` names; a name the plan does not hold is refused as
 // not in `source`.
@@ -71,6 +78,10 @@ void keepNamed(PlantPlan& plan, const QStringList& names, const QString& source,
 // The plan file's own rows at `lines`, header first, as the file had them, written to `target`:
 // a plan that resumes the rest (rollout --remaining).
 Status writePlanRows(const QString& planPath, const QString& target, const QSet<int>& lines);
+
+// Whether the plan is refused only for whole-plan problems the user may let pass
+// (mayBeLetPass): then asking, and planning again with the answers, may let it go ahead.
+bool onlyProblemsToLetPass(const PlantPlan& plan);
 
 // A refusal as one line: where (its line, its configuration) and why.
 QString refusalLine(const PlantRefusal& refusal, const LangStrings& texts);

@@ -184,7 +184,7 @@ ParGenFields TFParGen::fields() const {
 }
 
 void TFParGen::FormShow() {
-    const Result<ParGenReading> read = readParGenForDialog(state_.File_ParGen);
+    const Result<ParGenReading> read = readParGenForDialog(state_.File_ParGen());
     if (!read.ok()) {
         // The fields and the change flag stay as they were.
         prompts_.error(this, messageOf(read.status(), state_.Lang_Strings));
@@ -193,7 +193,7 @@ void TFParGen::FormShow() {
     setFields(read->fields);
     Is_Change = false;
     if (read->valuesIgnored)
-        prompts_.error(this, valuesIgnoredReason(state_.File_ParGen) +
+        prompts_.error(this, valuesIgnoredReason(state_.File_ParGen()) +
                                  QStringLiteral(" The defaults are shown; OK will replace the file "
                                                 "with the values shown."));
 }
@@ -221,7 +221,7 @@ void TFParGen::Btn_OK_Click() {
         prompts_.error(this, messageOf(checked, state_.Lang_Strings));
         return;
     }
-    const Status written = writeParGen(state_.File_ParGen, current);
+    const Status written = writeParGen(state_.File_ParGen(), current);
     if (!written.ok()) {
         prompts_.error(this, written.error());
         return;

@@ -286,7 +286,7 @@ void TFVelmarixFirmWare::closeEvent(QCloseEvent* event) {
 }
 
 bool TFVelmarixFirmWare::configurationIsActive() {
-    if (!state_.Project_Dir.isEmpty())
+    if (!state_.Project_Dir().isEmpty())
         return true;
     services_.prompts.error(this, QString::fromLatin1(ProjectNotValidMessage));
     return false;
@@ -301,13 +301,13 @@ void TFVelmarixFirmWare::Save_GSD_File() {
     if (!configurationIsActive())
         return;
     Prompts& prompts = services_.prompts;
-    const Result<GsdFileStep> step = GsdFileStep::prepare(state_.File_ParGen);
+    const Result<GsdFileStep> step = GsdFileStep::prepare(state_.File_ParGen());
     if (!step.ok()) {
         prompts.error(this, messageOf(step.status(), state_.Lang_Strings));
         return;
     }
     const std::optional<QString> chosen = prompts.saveFileName(
-        this, state_.Project_Dir, QStringLiteral("Generic Station Description (*.gsd)"));
+        this, state_.Project_Dir(), QStringLiteral("Generic Station Description (*.gsd)"));
     if (!chosen)
         return;
     const Result<QString> written = step->write(*chosen, [&] {
@@ -323,19 +323,19 @@ void TFVelmarixFirmWare::Update_Device() {
         return;
     Prompts& prompts = services_.prompts;
     // The image is built as ever, but an image of defaults only when the user says so.
-    if (const std::optional<Status> defaults = whyImageOfDefaults(state_.File_ParGen)) {
+    if (const std::optional<Status> defaults = whyImageOfDefaults(state_.File_ParGen())) {
         const LangStrings& t = state_.Lang_Strings;
         if (!prompts.question(this,
                               t.text(text::SendDefaultsQuestion).arg(messageOf(*defaults, t))))
             return;
     }
     DeviceImage deviceImage;
-    if (const Status built = deviceImage.Make_Bin(state_.File_ParGen); !built.ok()) {
+    if (const Status built = deviceImage.Make_Bin(state_.File_ParGen()); !built.ok()) {
         prompts.error(this, built.error());
         return;
     }
     // A stale image must never reach the device: when bank.bin cannot be written, stop here.
-    if (const Status saved = deviceImage.Save_Bin(state_.Project_Dir); !saved.ok()) {
+    if (const Status saved = deviceImage.Save_Bin(state_.Project_Dir()); !saved.ok()) {
         prompts.error(this, saved.error());
         return;
     }

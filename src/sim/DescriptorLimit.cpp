@@ -1,9 +1,7 @@
-#include "DescriptorLimit.h"
+// How large a plant fits, the same on every system; each twin (DescriptorLimitPosix.cpp,
+// DescriptorLimitWindows.cpp) says what the system allows.
 
-#include <algorithm>
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
+#include "DescriptorLimit.h"
 
 namespace velmarix::sim {
 
@@ -13,36 +11,6 @@ namespace {
 constexpr std::size_t kOwnDescriptors = 64;
 
 } // namespace
-
-#ifdef _WIN32
-
-// Windows counts sockets and files as handles, of which a process may hold millions; the bound
-// here only keeps a mistyped --fleet from starting a plant nobody meant.
-void raiseDescriptorLimit() {}
-
-std::size_t descriptorLimit() {
-    return 16384;
-}
-
-#else
-
-void raiseDescriptorLimit() {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
-
-std::size_t descriptorLimit() {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return 1024;
-    return limit.rlim_cur == RLIM_INFINITY ? static_cast<std::size_t>(1) << 20
-                                           : static_cast<std::size_t>(limit.rlim_cur);
-}
-
-#endif
 
 std::size_t largestPlant(std::size_t transfers) {
     // A socket and a file for each transfer, and up to twice the transfers run while those

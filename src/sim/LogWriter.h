@@ -29,10 +29,6 @@ private:
     struct Queue;
     static void writeLines(Queue& queue, const std::stop_token& stop);
     static bool writeOut(Queue& queue, const QByteArray& bytes, const std::stop_token& stop);
-#ifdef _WIN32
-    // Windows cannot wait for room in a pipe: a write nobody reads is cancelled at the end.
-    void cancelStuckWrite();
-#endif
     std::shared_ptr<Queue> queue_;
     std::jthread writer_;
 };

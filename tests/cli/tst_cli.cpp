@@ -1205,7 +1205,7 @@ void TestCli::plansRefuseWhatNoConverterCanBe_data() {
         << QByteArray("line 3: A: the name is given twice (line 2 too)");
     QTest::newRow("two configurations at one address")
         << QStringList{"audit", "A", "Twin"} << QByteArray()
-        << QByteArray("Twin: the address 10.0.0.7 is given twice (configuration \"A\" too)");
+        << QByteArray("Twin: column \"ip\": the address 10.0.0.7 is given twice (configuration \"A\" too): two rows would go to one converter");
 }
 
 // Before anything is sent, a plan refuses an address no converter can have, quoting at most a

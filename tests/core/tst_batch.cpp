@@ -22,7 +22,7 @@
 
 #include <cerrno>
 
-#ifdef Q_OS_UNIX // a small tmpfs
+#ifndef _WIN32 // a small tmpfs
 #include "SmallDisk.h"
 #endif
 
@@ -126,7 +126,7 @@ private slots:
     void targetsAreCheckedBeforeWriting();
     void planChecks_data();
     void planChecks();
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
     void fullDiskChangesNoConfiguration();
 #endif
 };
@@ -553,13 +553,13 @@ void TestBatch::targetsAreCheckedBeforeWriting_data() {
     QTest::newRow("bin folder missing") << Obstacle::BinFolderMissing << 0 << "";
     QTest::newRow("bin is a file") << Obstacle::BinIsAFile << 3 << "not a folder";
     QTest::newRow("bank.bin is a folder") << Obstacle::BankBinIsAFolder << 3 << "not a regular";
-#ifdef Q_OS_UNIX // QFile::link makes a shortcut file on Windows, no link
+#ifndef _WIN32 // QFile::link makes a shortcut file on Windows, no link
     QTest::newRow("ParGen.xml links to nothing")
         << Obstacle::ParGenLinksToNothing << 3 << "link to nothing";
 #endif
     QTest::newRow("a file where a new configuration goes")
         << Obstacle::ConfigurationIsAFile << 5 << "not a folder";
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
     QTest::newRow("a link to nothing where a new configuration goes")
         << Obstacle::ConfigurationLinksToNothing << 5 << "not a folder";
 #endif
@@ -629,7 +629,7 @@ void TestBatch::targetsAreCheckedBeforeWriting() {
     }
 }
 
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
 // A disk that fills up half-way through a batch: every configuration stays as it was, with no
 // temporary file and no new folder left. Needs root for the small disk.
 void TestBatch::fullDiskChangesNoConfiguration() {

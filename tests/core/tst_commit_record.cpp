@@ -244,7 +244,7 @@ void TestCommitRecord::newFolderShowsOnlyWhole() {
 
 void TestCommitRecord::leftTemporariesGoOnceTheirProcessIs_data() {
     QTest::addColumn<bool>("staged");
-#ifdef Q_OS_LINUX // elsewhere QSaveFile names the temporary file, not we
+#ifdef __linux__ // elsewhere QSaveFile names the temporary file, not we
     QTest::newRow("writeFileAtomically") << false;
 #endif
     QTest::newRow("a batch's StagedFiles") << true;

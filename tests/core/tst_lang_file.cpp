@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +66,8 @@ private slots:
     void shippedTranslationsAreComplete_data();
     void shippedTranslationsAreComplete();
     void checkTellsTheTranslator();
+    void everyTextButTheHiddenOnesIsAsked_data();
+    void everyTextButTheHiddenOnesIsAsked();
     void loadLanguageFallbacks();
     void switchingShowsEnglishForMissingTexts();
     void unreadableFileKeepsBuiltins();
@@ -234,8 +237,7 @@ void TestLangFile::shippedTranslationsAreComplete() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-    const LangFileCheck check = checkLangFileText(
-        decodeLangFileText(bytes), QList<int>(kShownTextNumbers.begin(), kShownTextNumbers.end()));
+    const LangFileCheck check = checkLangFileText(decodeLangFileText(bytes), shownTextNumbers());
     QVERIFY(check.ignored.isEmpty());
     QCOMPARE(check.leftInEnglish, QList<int>{});
     for (const LangFileCheck::Blanks& b : check.blanksDiffer)
@@ -284,6 +286,24 @@ void TestLangFile::checkTellsTheTranslator() {
     for (const LangFileCheck::Blanks& b : check.blanksDiffer)
         blanks.append(b.number);
     QCOMPARE(blanks, (QList<int>{9, 0}));
+}
+
+void TestLangFile::everyTextButTheHiddenOnesIsAsked_data() {
+    QTest::addColumn<int>("number");
+    for (int n = 0; n < Num_Lang_Strings; ++n)
+        if (!builtinText(n).isEmpty())
+            QTest::addRow("text %d", n) << n;
+}
+
+// A translator is asked for every text of the table, so a new one cannot be missed; only the
+// wordings of ours for hidden controls and other models' texts are not asked for.
+void TestLangFile::everyTextButTheHiddenOnesIsAsked() {
+    QFETCH(int, number);
+    static const QRegularExpression hidden(
+        "^(Other Model Setting|Other Converter Editor|Advanced Functions|Step [5-8])$");
+    const bool asked =
+        checkLangFileText(QString(), shownTextNumbers()).leftInEnglish.contains(number);
+    QCOMPARE(asked, !hidden.match(builtinText(number)).hasMatch());
 }
 
 void TestLangFile::loadLanguageFallbacks() {

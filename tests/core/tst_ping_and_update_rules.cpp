@@ -1,6 +1,7 @@
 // The rules of finding the converter and of the updater's parameters, without any network.
 
 #include "ScriptedDevice.h"
+#include "UpdaterArgumentRefusals.h"
 
 #include "devicelink/PingAddress.h"
 #include "devicelink/PingSequence.h"
@@ -196,34 +197,15 @@ void TestPingAndUpdateRules::updaterArguments_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("problem"); // a word of the message; empty when accepted
 
-    const QStringList good{"10.0.0.7",        "2007",           "FW", "FR", "PW", "PR",
-                           "/m/sim40853.sim", "/p/bin/bank.bin"};
+    const QStringList good = acceptedUpdaterArguments();
     QTest::newRow("all set") << good << "";
     QStringList none = good;
     for (int i = 2; i < 6; ++i)
         none[i] = "NO";
     QTest::newRow("all off") << none << "";
-    QTest::newRow("too few") << good.mid(0, 7) << "Expected 8";
-    QTest::newRow("too many") << good + QStringList{"x"} << "got 9";
-    QStringList port = good;
-    port[1] = "70000";
-    QTest::newRow("port too large") << port << "port";
-    port[1] = "0";
-    QTest::newRow("port zero") << port << "port";
-    port[1] = "20x7";
-    QTest::newRow("port not a number") << port << "port";
-    QStringList swapped = good;
-    std::swap(swapped[2], swapped[3]);
-    QTest::newRow("flags in the wrong order") << swapped << "Parameter 3";
-    QStringList lower = good;
-    lower[4] = "pw";
-    QTest::newRow("lower-case flag") << lower << "Parameter 5";
-    QStringList blank = good;
-    blank[0] = "  ";
-    QTest::newRow("empty address") << blank << "address";
-    QStringList noFile = good;
-    noFile[7] = "";
-    QTest::newRow("empty file") << noFile << "file";
+    for (const RefusedUpdaterArguments& refused : refusedUpdaterArguments())
+        QTest::newRow(refused.name)
+            << refused.arguments << (refused.refusedWhenResolved ? QString() : refused.problem);
 }
 
 void TestPingAndUpdateRules::updaterArguments() {

@@ -272,7 +272,7 @@ void TestPlanChecks::jsonRow() {
     // The identifiers are English whatever the language; the reason is the user's.
     LangStrings german = english();
     german.setText(622, "der Stationsname \"%1\" ist im Subnetz %2 zweimal angegeben (%3 auch)");
-    german.setText(626, "Zeile %1");
+    german.setText(482, "Zeile %1");
     const QJsonObject translated = planProblemJson(problems.front(), german);
     QCOMPARE(translated["rule"].toString(), "station_name_twice");
     QCOMPARE(

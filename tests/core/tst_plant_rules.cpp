@@ -7,12 +7,18 @@
 #include "common/Ipv4Text.h"
 #include "image/ConfigRecord.h"
 #include "image/DeviceImage.h"
+#include "localisation/LangStrings.h"
+#include "localisation/ShownTexts.h"
 #include "localisation/TextIds.h"
 #include "plant/AddressRange.h"
 #include "plant/ConfigurationNames.h"
 #include "plant/ConverterImage.h"
+#include "plant/PlantState.h"
 #include "plant/ScanCsv.h"
 
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace velmarix;
@@ -46,6 +52,9 @@ private slots:
     void scanCsvReadsBackAsWritten();
     void scanCsvFileNames_data();
     void scanCsvFileNames();
+    void statesAsTheJsonDocumentListsThem();
+    void windowStatesInTheWindowsLanguage_data();
+    void windowStatesInTheWindowsLanguage();
 };
 
 void TestPlantRules::addressRanges_data() {
@@ -236,4 +245,46 @@ void TestPlantRules::scanCsvFileNames() {
 }
 
 QTEST_GUILESS_MAIN(TestPlantRules)
+// Scripts rely on the identifiers, people on the words: docs/json.md lists every state with
+// its word in the text output, exactly as the tool reports it.
+void TestPlantRules::statesAsTheJsonDocumentListsThem() {
+    QFile doc(QStringLiteral(VELMARIX_JSON_DOC));
+    QVERIFY(doc.open(QIODevice::ReadOnly | QIODevice::Text));
+    static const QRegularExpression row(R"(^\s*\| `([a-z_]+)` \| ([^|]+) \|)");
+    QMap<QString, QString> documented;
+    const QStringList lines = QString::fromUtf8(doc.readAll()).split(u'\n');
+    // The table of states: from its heading to the first line that is no row.
+    qsizetype i = lines.indexOf(QStringLiteral("  | `state` | in the text output | from |"));
+    QVERIFY(i >= 0);
+    for (i += 2; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = row.match(lines[i]);
+        if (!m.hasMatch())
+            break;
+        documented.insert(m.captured(1), m.captured(2).trimmed());
+    }
+    QMap<QString, QString> reported;
+    for (const PlantStateRow& state : plantStateRows())
+        reported.insert(stateId(state.state), stateWord(state.state));
+    QCOMPARE(documented, reported);
+}
+
+void TestPlantRules::windowStatesInTheWindowsLanguage_data() {
+    QTest::addColumn<PlantState>("state");
+    for (const PlantState state : windowStates())
+        QTest::newRow(stateRow(state).id) << state;
+}
+
+// The window shows a state's word in its language, and a translator is asked for it; the
+// command-line tool prints the English of the same text.
+void TestPlantRules::windowStatesInTheWindowsLanguage() {
+    QFETCH(PlantState, state);
+    const int number = stateRow(state).word.text;
+    QVERIFY(shownTextNumbers().contains(number));
+    LangStrings texts;
+    texts.Load_Default_Lang();
+    QCOMPARE(stateWord(state), texts.text(number));
+    texts.setText(number, QStringLiteral("übersetzt"));
+    QCOMPARE(stateWord(state, texts), QStringLiteral("übersetzt"));
+}
+
 #include "tst_plant_rules.moc"

@@ -100,7 +100,7 @@ void TestMainWindow::startupInEmptyFolder() {
     QCOMPARE(c.window->Btn_CreateBin->text(), QStringLiteral("Update Device"));
     QCOMPARE(c.window->newProjectDialog()->windowTitle(),
              QStringLiteral("Create New Configuration"));
-    QVERIFY(c.state.File_ParGen.isEmpty()); // no configuration: no settings-file path at all
+    QVERIFY(c.state.File_ParGen().isEmpty()); // no configuration: no settings-file path at all
     QVERIFY(c.prompts.errors.isEmpty());
 }
 
@@ -160,7 +160,7 @@ void TestMainWindow::rememberedConfigurationWhoseFolderIsGone() {
                    "</projectname></lastproj></Conf_Settings>");
     c.start();
     QVERIFY(c.state.Project_Name.isEmpty());
-    QVERIFY(c.state.Project_Dir.isEmpty());
+    QVERIFY(c.state.Project_Dir().isEmpty());
     QCOMPARE(c.window->L_Name_Conf->text(), QStringLiteral("None Configuration Opened "));
     c.window->close();
     QVERIFY(c.read("Velmarix.xml").contains("<projectname />"));
@@ -171,8 +171,8 @@ void TestMainWindow::rememberedConfigurationIsRestored() {
         "<Conf_Settings><lastproj><projectname>Plant</projectname></lastproj></Conf_Settings>");
     QVERIFY(QDir().mkpath(c.path("PROJECTS/Plant/bin")));
     c.start();
-    QCOMPARE(c.state.Project_Dir, c.path("PROJECTS/Plant"));
-    QCOMPARE(c.state.File_ParGen, c.path("PROJECTS/Plant/ParGen.xml"));
+    QCOMPARE(c.state.Project_Dir(), c.path("PROJECTS/Plant"));
+    QCOMPARE(c.state.File_ParGen(), c.path("PROJECTS/Plant/ParGen.xml"));
     QCOMPARE(c.window->L_Name_Conf->text(),
              QStringLiteral("Opened Configuration of the Converter : "));
     QCOMPARE(c.window->L_Name_Conf_L2->text(), QStringLiteral("Plant"));
@@ -218,7 +218,7 @@ void TestMainWindow::newConfigurationThroughTheDialog() {
     QVERIFY(!dialog->isVisible());
     QVERIFY(QFileInfo(c.path("PROJECTS/Line 4/bin")).isDir());
     QCOMPARE(c.state.Project_Name, QStringLiteral("Line 4"));
-    QCOMPARE(c.state.File_ParGen, c.path("PROJECTS/Line 4/ParGen.xml"));
+    QCOMPARE(c.state.File_ParGen(), c.path("PROJECTS/Line 4/ParGen.xml"));
     QCOMPARE(c.window->L_Name_Conf_L2->text(), QStringLiteral("Line 4"));
     QVERIFY(c.prompts.errors.isEmpty());
     QVERIFY(!QFile::exists(c.path("Velmarix.xml"))); // remembered only at close
@@ -301,8 +301,8 @@ void TestMainWindow::openConfigurationPreselectsAndActivates() {
     QCOMPARE(listed, (QStringList{"alpha", "beta", "gamma"}));
     QCOMPARE(preselected, QStringLiteral("beta"));
     QCOMPARE(c.state.Project_Name, QStringLiteral("gamma"));
-    QCOMPARE(c.state.Project_Dir, c.path("PROJECTS/gamma"));
-    QCOMPARE(c.state.File_ParGen, c.path("PROJECTS/gamma/ParGen.xml"));
+    QCOMPARE(c.state.Project_Dir(), c.path("PROJECTS/gamma"));
+    QCOMPARE(c.state.File_ParGen(), c.path("PROJECTS/gamma/ParGen.xml"));
     QCOMPARE(c.window->L_Name_Conf_L2->text(), QStringLiteral("gamma"));
     QCOMPARE(c.read("Velmarix.xml").contains("gamma"), false); // opening writes nothing
 
@@ -339,7 +339,7 @@ void TestMainWindow::openWithEmptyListLeavesNoneActive() {
     c.window->Btn_Open->click();
     QCOMPARE(listed, 0);
     QVERIFY(c.state.Project_Name.isEmpty());
-    QVERIFY(c.state.Project_Dir.isEmpty());
+    QVERIFY(c.state.Project_Dir().isEmpty());
     QCOMPARE(c.window->L_Name_Conf->text(), QStringLiteral("None Configuration Opened "));
 }
 

@@ -27,7 +27,8 @@ struct BootDialog {
         state.SW_Code = "KT40853";
         state.Dir_Program = "/opt/velmarix";
         state.Dir_Master = "/opt/velmarix/MASTER";
-        state.Project_Dir = "/opt/velmarix/PROJECTS/line 4";
+        state.Dir_Projects = "/opt/velmarix/PROJECTS";
+        state.Project_Name = "line 4";
         dialog = std::make_unique<TFBootTCP>(
             nullptr, state, prompts,
             [this](const QString& program, const QStringList& arguments, bool hidden) {

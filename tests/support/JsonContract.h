@@ -2,6 +2,8 @@
 
 // The JSON contract of velmarix-cli (docs/json.md), checked the same way for every command.
 
+#include "plant/PlantState.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -14,12 +16,10 @@
 // nothing does: one object a line; each row with a state of the one list and field names in lower
 // case; the last line the summary, whose counts add up to its total and to the rows before it.
 inline QString jsonContractBroken(const QByteArray& output) {
-    static const QStringList states{
-        "converter",     "no_converter", "silent",        "in_step",
-        "differs",       "not_built",    "updated",       "written_not_verified",
-        "failed",        "not_started",  "not_looked_at", "busy",
-        "would_update",  "created",      "replaced",      "would_create",
-        "would_replace", "unchanged",    "refused"};
+    // The states' identifiers as docs/json.md lists them (tst_plant_rules holds the two alike).
+    QStringList states;
+    for (const velmarix::PlantStateRow& row : velmarix::plantStateRows())
+        states << velmarix::stateId(row.state);
     static const QRegularExpression key("^[a-z]+(_[a-z]+)*$");
     const QList<QByteArray> lines = output.split('\n');
     if (lines.size() < 2 || !lines.back().isEmpty())

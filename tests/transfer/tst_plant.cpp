@@ -39,9 +39,11 @@ struct Workstation {
     // A plant file naming `count` configurations PREFIX1… at 127.0.NET.1…, made by batch;
     // empty when batch refused it.
     QString configuredPlant(const QString& prefix, int net, int count) const {
-        QString rows = "name,ip\n";
+        // Each its own station name, as a plant's converters have (a rollout refuses one name
+        // twice in a subnet).
+        QString rows = "name,ip,station_name\n";
         for (int i = 1; i <= count; ++i)
-            rows += QStringLiteral("%1%2,127.0.%3.%2\n").arg(prefix).arg(i).arg(net);
+            rows += QStringLiteral("%1%2,127.0.%3.%2,%1%2\n").arg(prefix).arg(i).arg(net);
         const QString file = csv("plant.csv", rows);
         return run({"batch", file}).exitCode == 0 ? file : QString();
     }
@@ -386,10 +388,12 @@ void TestPlant::aLargePlantIsNeverTooBusyForARollout() {
     QVERIFY(plant.started());
     Workstation here;
     // A /16, so 127.0.10.255 and 127.0.11.0 are hosts like the others.
-    QString rows = "name,ip,mask\n";
+    QString rows = "name,ip,mask,station_name\n";
     for (int i = 1; i <= 300; ++i)
-        rows +=
-            QStringLiteral("L%1,127.0.%2.%3,255.255.0.0\n").arg(i).arg(10 + i / 256).arg(i % 256);
+        rows += QStringLiteral("L%1,127.0.%2.%3,255.255.0.0,L%1\n")
+                    .arg(i)
+                    .arg(10 + i / 256)
+                    .arg(i % 256);
     const QString file = here.csv("plant.csv", rows);
     QCOMPARE(here.run({"batch", file}).exitCode, 0);
     for (int pass = 1; pass <= 2; ++pass) {
@@ -404,7 +408,8 @@ void TestPlant::aBadRowSendsNothing() {
     Plant plant("127.0.8.11-127.0.8.12");
     QVERIFY(plant.started());
     Workstation here;
-    const QString made = here.csv("made.csv", "name,ip\nB1,127.0.8.11\nB2,127.0.8.12\n");
+    const QString made =
+        here.csv("made.csv", "name,ip,station_name\nB1,127.0.8.11,b1\nB2,127.0.8.12,b2\n");
     QCOMPARE(here.run({"batch", made}).exitCode, 0);
     const QString file = here.csv("plant.csv", "name,address\nB1,127.0.8.11\nNoSuch,127.0.8.12\n"
                                                "B2,127.0.8.11\n");
@@ -412,9 +417,11 @@ void TestPlant::aBadRowSendsNothing() {
     QCOMPARE(rollout.exitCode, 1);
     QVERIFY2(rollout.output.contains("line 3: NoSuch: there is no configuration"),
              rollout.output.constData());
-    QVERIFY2(rollout.output.contains("line 4: B2: the address 127.0.8.11 is given twice"),
+    QVERIFY2(rollout.output.contains(
+                 "line 4: B2: column \"address\": the address 127.0.8.11 is given twice"),
              rollout.output.constData());
-    QVERIFY(rollout.output.contains("Nothing was sent."));
+    QVERIFY2(rollout.output.contains("Problems in the plan: 1; nothing was sent."),
+             rollout.output.constData());
     QTest::qWait(300);
     QVERIFY2(!plant.log().contains(" put ") && !plant.log().contains(" get "), plant.log());
 }

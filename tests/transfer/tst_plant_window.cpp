@@ -22,7 +22,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
 #include <sys/stat.h>
 #endif
 
@@ -135,8 +135,8 @@ void TestPlantWindow::aScanShowsWhatScanSays() {
             cliStates.insert(object["address"].toString(), object["state"].toString());
     }
     QCOMPARE(here.rowStates(), cliStates);
-    QCOMPARE(here.row("127.0.211.1")->configuration, QStringLiteral("Line 1"));
-    QVERIFY(here.row("127.0.211.2")->configuration.isEmpty());
+    QCOMPARE(here.row("127.0.211.1")->configuration(), QStringLiteral("Line 1"));
+    QVERIFY(here.row("127.0.211.2")->configuration().isEmpty());
     QVERIFY2(here.row("127.0.211.4")->detail.startsWith("not a valid image"),
              qPrintable(here.row("127.0.211.4")->detail));
 
@@ -259,7 +259,7 @@ void TestPlantWindow::pullFromARowMakesWhatPullMakes() {
              other.read("PROJECTS/Kt_Line_7/ParGen.xml"));
     QCOMPARE(here.bankBin("Kt_Line_7"), readFile(plant.fileOf("127.0.212.1")));
     // The row has its configuration at once, and an audit finds the two in step.
-    QCOMPARE(here.row("127.0.212.1")->configuration, QStringLiteral("Kt_Line_7"));
+    QCOMPARE(here.row("127.0.212.1")->configuration(), QStringLiteral("Kt_Line_7"));
     QVERIFY(here.runs([&] { here.plant().auditSelected(); }));
     QCOMPARE(here.row("127.0.212.1")->state, PlantState::InStep);
 
@@ -365,7 +365,7 @@ void TestPlantWindow::aRowShowsWhatTheConverterHoldsAfterAnUpdate() {
                         "V1,127.0.239.1,255.255.255.0,kt-new1,12,32,16\n"),
              0);
     QVERIFY(here.scanned("127.0.239.1-127.0.239.2"));
-    QCOMPARE(here.row("127.0.239.1")->report->slaveId, 2);
+    QCOMPARE(here.row("127.0.239.1")->report()->slaveId, 2);
     here.select({"127.0.239.1"});
     here.plant().CB_Firmware->setChecked(false);
     here.plant().CB_ReadFirmware->setChecked(false);
@@ -384,14 +384,14 @@ void TestPlantWindow::aRowShowsWhatTheConverterHoldsAfterAnUpdate() {
     QVERIFY2(exported.contains("kt-old2,3,"), exported.constData()); // the row left alone
     QVERIFY2(!exported.contains("kt-old1"), exported.constData());
     if (readBack) {
-        QVERIFY(row->report);
-        QCOMPARE(row->report->slaveId, 12);
-        QCOMPARE(row->report->stationName, QByteArray("kt-new1"));
-        QCOMPARE(row->image, here.bankBin("V1"));
+        QVERIFY(row->report());
+        QCOMPARE(row->report()->slaveId, 12);
+        QCOMPARE(row->report()->stationName, QByteArray("kt-new1"));
+        QCOMPARE(row->image(), here.bankBin("V1"));
         QVERIFY2(exported.contains("kt-new1,12,32,16,127.0.239.1"), exported.constData());
     } else {
-        QVERIFY(!row->report);
-        QVERIFY(row->image.isEmpty());
+        QVERIFY(!row->report());
+        QVERIFY(row->image().isEmpty());
         QVERIFY2(!exported.contains("127.0.239.1"), exported.constData());
     }
 }
@@ -401,9 +401,9 @@ void TestPlantWindow::stopLeavesEveryRowTrue() {
     Plant plant("127.0.215.1-127.0.215.40");
     QVERIFY(plant.started());
     Workstation here;
-    QString rows = "name,ip\n";
+    QString rows = "name,ip,station_name\n";
     for (int i = 1; i <= 40; ++i)
-        rows += QStringLiteral("S%1,127.0.215.%1\n").arg(i);
+        rows += QStringLiteral("S%1,127.0.215.%1,s%1\n").arg(i);
     QCOMPARE(here.batch(rows.toUtf8()), 0);
     const QByteArray firmware = firmwareBytes(4 << 20);
     here.write("MASTER/sim40853.sim", firmware);
@@ -464,7 +464,7 @@ void TestPlantWindow::anUpdateThatWouldSendNothingIsRefused() {
     Plant plant("127.0.218.1-127.0.218.2");
     QVERIFY(plant.started());
     Workstation here;
-    QCOMPARE(here.batch("name,ip\nN1,127.0.218.1\nN2,127.0.218.2\n"), 0);
+    QCOMPARE(here.batch("name,ip,station_name\nN1,127.0.218.1,n1\nN2,127.0.218.2,n2\n"), 0);
     QVERIFY(here.scanned("127.0.218.1-127.0.218.2"));
     here.select({"127.0.218.1", "127.0.218.2"});
     const qsizetype scanned = plant.log().size(); // the scan's own reads
@@ -525,8 +525,9 @@ void TestPlantWindow::anUpdateRolloutWouldRefuseSendsNothing() {
     plant.holds("127.0.219.2", defaults ? imageOf(8, "kt-two", {192, 168, 0, 5})
                                         : imageOf(8, "kt-two", {127, 0, 219, 2}));
     Workstation here;
-    QCOMPARE(here.batch(kind == "twice" ? "name,ip\nD2,127.0.219.2\n"
-                                        : "name,ip\nD1,127.0.219.1\nD2,127.0.219.2\n"),
+    QCOMPARE(here.batch(kind == "twice"
+                            ? "name,ip\nD2,127.0.219.2\n"
+                            : "name,ip,station_name\nD1,127.0.219.1,d1\nD2,127.0.219.2,d2\n"),
              0);
     QVERIFY(here.scanned("127.0.219.1-127.0.219.2"));
     // Changed after the scan, which matched each row with its configuration.
@@ -645,7 +646,7 @@ void TestPlantWindow::theWindowRemembersItsRangeAndSize() {
     blocked.plant().show();
     blocked.plant().close();
     QCOMPARE(blocked.prompts.errors.size(), 1);
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
     Configurator fifo;
     QVERIFY(::mkfifo(qPrintable(fifo.path("PlantWindow.xml")), 0600) == 0);
     fifo.start();
@@ -660,7 +661,7 @@ void TestPlantWindow::anUpdateWaitsForABusyConverter() {
     Plant plant("127.0.221.1-127.0.221.2");
     QVERIFY(plant.started());
     Workstation here;
-    QCOMPARE(here.batch("name,ip\nW1,127.0.221.1\nW2,127.0.221.2\n"), 0);
+    QCOMPARE(here.batch("name,ip,station_name\nW1,127.0.221.1,w1\nW2,127.0.221.2,w2\n"), 0);
     QVERIFY(here.scanned("127.0.221.1-127.0.221.2"));
     here.select({"127.0.221.1", "127.0.221.2"});
     here.plant().CB_Firmware->setChecked(false);

@@ -3,6 +3,7 @@
 
 #include "RequireEcho.h"
 #include "TransferFixtures.h"
+#include "UpdaterArgumentRefusals.h"
 
 #include "image/ConfigRecord.h"
 #include "image/DeviceImage.h"
@@ -152,22 +153,8 @@ void TestTransfer::silentDeviceFails() {
 void TestTransfer::wrongParameters_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("said");
-
-    const QStringList good{"127.0.0.2", "2007", "FW",          "FR",
-                           "PW",        "PR",   "/none/a.sim", "/none/bank.bin"};
-    QTest::newRow("none") << QStringList{} << "Expected 8";
-    QTest::newRow("one short") << good.mid(1) << "Expected 8";
-    QStringList address = good;
-    address[0] = "127.0.0.256";
-    QTest::newRow("not an address") << address << "not an IPv4 address";
-    address[0] = "10.0.0.7/../x";
-    QTest::newRow("address with a path") << address << "not an IPv4 address";
-    QStringList port = good;
-    port[1] = "x";
-    QTest::newRow("port") << port << "port";
-    QStringList flag = good;
-    flag[5] = "YES";
-    QTest::newRow("flag") << flag << "Parameter 6";
+    for (const RefusedUpdaterArguments& refused : refusedUpdaterArguments())
+        QTest::newRow(refused.name) << refused.arguments << refused.problem;
 }
 
 void TestTransfer::wrongParameters() {

@@ -116,7 +116,7 @@ int main(int argc, char* argv[]) {
     window.Set_Lang();
 
     // A hand-made ParGen.xml whose values cannot be read, and a full disk.
-    const QString parGenPath = state.File_ParGen;
+    const QString parGenPath = state.File_ParGen();
     saveMessage(parGen, QMessageBox::Critical,
                 valuesIgnoredReason(parGenPath) +
                     QStringLiteral(" The defaults are shown; OK will replace the file with the "
@@ -167,7 +167,7 @@ int main(int argc, char* argv[]) {
     saveMessage(&window, QMessageBox::Critical, state.Lang_Strings.text(text::DeviceNotInNetwork),
                 out, "update_device_not_in_network");
 
-    QFileDialog saveDialog(&window, QString(), state.Project_Dir,
+    QFileDialog saveDialog(&window, QString(), state.Project_Dir(),
                            QStringLiteral("Generic Station Description (*.gsd)"));
     saveDialog.setAcceptMode(QFileDialog::AcceptSave);
     saveDialog.setOption(QFileDialog::DontUseNativeDialog);

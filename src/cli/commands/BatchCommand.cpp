@@ -1,6 +1,7 @@
 // batch: many converters from one CSV file.
 
 #include "CliContext.h"
+#include "PlantArguments.h"
 #include "PlantStates.h"
 #include "batch/Batch.h"
 #include "common/AtomicFile.h"
@@ -38,12 +39,6 @@ const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                 QStringLiteral("check every row, write nothing"));
 const QCommandLineOption json(QStringLiteral("json"),
                               QStringLiteral("print one JSON object per row"));
-const QCommandLineOption
-    allowSameNames(QStringLiteral("allow-same-names"),
-                   QStringLiteral("let converters of one subnet share a station name"));
-const QCommandLineOption gsdChanged(
-    QStringLiteral("gsd-changed"),
-    QStringLiteral("the PLC was engineered anew: byte counts may differ from the last GSD file"));
 
 // Takes back the folders makeFolders made, while they are still empty.
 void removeEmptyFolders(QStringList& made) {
@@ -121,9 +116,7 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
 
     // Every row is checked before anything is written; the rows refused are named, the others
     // written (all or none), unless the file as a whole is refused.
-    PlanCheckOptions checks;
-    checks.allowSameNames = parser.isSet(allowSameNames);
-    checks.gsdChanged = parser.isSet(gsdChanged);
+    PlanCheckOptions checks = planCheckOptionsFrom(parser);
     const BatchPlan plan =
         planBatch(records.value(), context.state.Dir_Projects, gsdFolder, checks);
     const bool asJson = parser.isSet(json);
@@ -287,7 +280,7 @@ std::vector<Command> batchCommands() {
                                                           "usual")}},
              1,
              1,
-             {gsdDir, dryRun, json, allowSameNames, gsdChanged},
+             {gsdDir, dryRun, json, allowSameNamesOption(), gsdChangedOption()},
              runBatch}};
 }
 

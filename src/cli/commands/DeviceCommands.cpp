@@ -45,7 +45,7 @@ ExitCode runUpdate(CliContext& context, const QCommandLineParser& parser) {
     if (const std::optional<ExitCode> stop = context.openProjectArgument(parser))
         return *stop;
     if (const std::optional<ExitCode> stop =
-            context.writeImageToSend(bankBinPath(context.state.Project_Dir), parser.isSet(force)))
+            context.writeImageToSend(bankBinPath(context.state.Project_Dir()), parser.isSet(force)))
         return *stop;
 
     const QString address = parser.positionalArguments().at(1);
@@ -56,7 +56,7 @@ ExitCode runUpdate(CliContext& context, const QCommandLineParser& parser) {
     // The updater is a program beside this one; --root names only where the data lives.
     const UpdaterCall call =
         updaterCall(QCoreApplication::applicationDirPath(), context.state.Dir_Master,
-                    context.state.Project_Dir, address, options);
+                    context.state.Project_Dir(), address, options);
     // The same nine parameters as from the dialog, behind the switch that keeps the updater
     // on this terminal instead of opening its window.
     context.out.flush();

@@ -22,7 +22,7 @@ ExitCode runGsd(CliContext& context, const QCommandLineParser& parser) {
     if (const std::optional<ExitCode> stop = context.openProjectArgument(parser))
         return *stop;
 
-    const Result<GsdFileStep> step = GsdFileStep::prepare(context.state.File_ParGen);
+    const Result<GsdFileStep> step = GsdFileStep::prepare(context.state.File_ParGen());
     if (!step.ok())
         return context.refuse(step.status());
     if (const std::optional<ExitCode> stop = context.checkParGenBeforeBuild(parser.isSet(force)))

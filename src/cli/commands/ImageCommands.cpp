@@ -32,7 +32,7 @@ ExitCode runImage(CliContext& context, const QCommandLineParser& parser) {
         return *stop;
     // The window's step 4 builds from the defaults with its notice; a command line run would
     // pass an image of nothing but defaults for a configuration's own.
-    if (const QFileInfo parGen(context.state.File_ParGen);
+    if (const QFileInfo parGen(context.state.File_ParGen());
         !parGen.exists() && !parGen.isSymLink()) {
         context.err << messageOf(Status::refusal(text::ParGenMissing), context.state.Lang_Strings)
                     << Qt::endl;
@@ -41,7 +41,7 @@ ExitCode runImage(CliContext& context, const QCommandLineParser& parser) {
                                   .arg(context.state.Project_Name));
     }
     const QString path =
-        parser.isSet(output) ? parser.value(output) : bankBinPath(context.state.Project_Dir);
+        parser.isSet(output) ? parser.value(output) : bankBinPath(context.state.Project_Dir());
     // A file the user names may be anything of theirs; bank.bin is the image's own.
     const QFileInfo target(path);
     if (parser.isSet(output) && !parser.isSet(force) && (target.exists() || target.isSymLink()))

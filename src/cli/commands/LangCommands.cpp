@@ -74,8 +74,7 @@ ExitCode runCheck(CliContext& context, const QCommandLineParser& parser) {
             readRegularFile(parser.positionalArguments().front(), MaxLangFileBytes, bytes);
         !read.ok())
         return context.refuse(read);
-    const LangFileCheck check = checkLangFileText(
-        decodeLangFileText(bytes), QList<int>(kShownTextNumbers.begin(), kShownTextNumbers.end()));
+    const LangFileCheck check = checkLangFileText(decodeLangFileText(bytes), shownTextNumbers());
     LangStrings english;
     english.Load_Default_Lang();
     for (const LangFileCheck::Ignored& line : check.ignored)

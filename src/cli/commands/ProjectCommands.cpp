@@ -54,12 +54,12 @@ ExitCode setFields(CliContext& context, const QCommandLineParser& parser) {
     if (const std::optional<ExitCode> stop = context.openProjectArgument(parser))
         return *stop;
 
-    const Result<ParGenReading> stored = readParGenForDialog(context.state.File_ParGen);
+    const Result<ParGenReading> stored = readParGenForDialog(context.state.File_ParGen());
     if (!stored.ok())
         return context.refuse(stored.status());
     // Writing would put defaults over whatever the file holds.
     if (stored->valuesIgnored && !parser.isSet(force))
-        return context.refuse(valuesIgnoredReason(context.state.File_ParGen) +
+        return context.refuse(valuesIgnoredReason(context.state.File_ParGen()) +
                               QStringLiteral(" Use --force to replace it."));
     ParGenFields fields = stored->fields;
 
@@ -76,7 +76,7 @@ ExitCode setFields(CliContext& context, const QCommandLineParser& parser) {
 
     if (const Status checked = Controllo_Dati(fields); !checked.ok())
         return context.refuse(checked);
-    const Status written = writeParGen(context.state.File_ParGen, fields);
+    const Status written = writeParGen(context.state.File_ParGen(), fields);
     if (!written.ok())
         return context.refuse(written.error());
     return ExitCode::Success;

@@ -140,10 +140,11 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     if (!awayRetry.ok())
         return context.usage(awayRetry.error());
     // Every row is checked before anything is sent.
-    const fleet::PlantPlan plan = fleet::planFromFile(parser.positionalArguments().front(),
-                                                      context.state.Dir_Projects, texts, true);
+    const fleet::PlantPlan plan =
+        fleet::planFromFile(parser.positionalArguments().front(), context.state.Dir_Projects, texts,
+                            true, planCheckOptionsFrom(parser));
     if (printRefusals(context, plan)) {
-        context.err << texts.text(text::NothingSent) << Qt::endl;
+        printPlanEnd(context, plan, texts.text(text::NothingSent));
         return ExitCode::Refused;
     }
     if (!parser.isSet(dryRun)) {
@@ -278,37 +279,40 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
 } // namespace
 
 Command rolloutCommand() {
-    return {
-        QStringLiteral("rollout"),
-        QStringLiteral(
-            "FILE.csv [--parallel N] [--busy-tries N] [--retries N] [--changed] [--remaining "
-            "LEFT.csv] [--dry-run] [--json] [--no-...]"),
-        QStringLiteral("update many converters from a plant file"),
-        QStringLiteral(
-            "Updates the converter of each configuration FILE.csv names (column name;\n"
-            "column address for where it answers now, else its configured IP) as update\n"
-            "does: the image built, a ping, the transfers and the read-back compares. Every\n"
-            "row is checked first (an unknown configuration, a name or address given twice,\n"
-            "no ParGen.xml, values that read as defaults or that the dialog refuses): one\n"
-            "bad row and nothing is sent; the image sent is the one checked. N at a time;\n"
-            "one failure stops no other. The firmware is read once for all. A converter that\n"
-            "answers busy (it serves another transfer) is asked again, --busy-tries times in\n"
-            "all, with growing waits; still busy, it fails naming the tries. One that does not\n"
-            "answer at a transfer's start (restarting) is asked --retries times more.\n"
-            "--changed reads\n"
-            "each converter first (what would be sent: the image, the firmware) and skips\n"
-            "those in step; --remaining writes the rows not updated as a plan that resumes\n"
-            "the rest. Ctrl-C starts nothing new and lets what runs end (a second Ctrl-C,\n"
-            "SIGTERM or SIGHUP stops it); the summary says what each converter holds (one\n"
-            "written but stopped before its read-back: written, not verified). Exit code 0\n"
-            "when all succeeded, 130 after Ctrl-C (128 + the signal), 1 otherwise."),
-        {{QStringLiteral("FILE.csv"), QStringLiteral("the plant file")}},
-        1,
-        1,
-        QList<QCommandLineOption>{parallel, busyTriesOption(), retriesOption(), changed, dryRun,
-                                  json, remaining} +
-            updateChoiceOptions(),
-        runRollout};
+    return {QStringLiteral("rollout"),
+            QStringLiteral("FILE.csv [--parallel N] [--busy-tries N] [--retries N] [--changed] "
+                           "[--remaining LEFT.csv] [--dry-run] [--json] [--allow-same-names] "
+                           "[--gsd-changed] [--no-...]"),
+            QStringLiteral("update many converters from a plant file"),
+            QStringLiteral(
+                "Updates the converter of each configuration FILE.csv names (column name;\n"
+                "column address for where it answers now, else its configured IP) as update\n"
+                "does: the image built, a ping, the transfers and the read-back compares. Every\n"
+                "row is checked first (an unknown configuration, a name or address given twice,\n"
+                "no ParGen.xml, values that read as defaults or that the dialog refuses), then\n"
+                "the whole plan, every problem at once: an IP given twice, one station name\n"
+                "twice in a subnet (--allow-same-names lets it pass), one PROFIBUS address\n"
+                "twice on a segment (column segment), a gateway outside its subnet, byte\n"
+                "counts other than the last GSD file's (--gsd-changed: the PLC was engineered\n"
+                "anew). One problem and nothing is sent; the image sent is the one checked. N\n"
+                "at a time;\n"
+                "one failure stops no other. The firmware is read once for all. A converter that\n"
+                "answers busy (it serves another transfer) is asked again, --busy-tries times in\n"
+                "all, with growing waits; still busy, it fails naming the tries. One that does\n"
+                "not answer at all (restarting) is asked --retries times more. --changed reads\n"
+                "each converter first (what would be sent: the image, the firmware) and skips\n"
+                "those in step; --remaining writes the rows not updated as a plan that resumes\n"
+                "the rest. Ctrl-C starts nothing new and lets what runs end (a second Ctrl-C,\n"
+                "SIGTERM or SIGHUP stops it); the summary says what each converter holds (one\n"
+                "written but stopped before its read-back: written, not verified). Exit code 0\n"
+                "when all succeeded, 130 after Ctrl-C (128 + the signal), 1 otherwise."),
+            {{QStringLiteral("FILE.csv"), QStringLiteral("the plant file")}},
+            1,
+            1,
+            QList<QCommandLineOption>{parallel, busyTriesOption(), retriesOption(), changed, dryRun,
+                                      json, remaining, allowSameNamesOption(), gsdChangedOption()} +
+                updateChoiceOptions(),
+            runRollout};
 }
 
 } // namespace velmarix::cli

@@ -1,40 +1,40 @@
 #include "common/CommitRecord.h"
 
 #include "common/AtomicFile.h"
+#include "common/CommitRecordSystem.h"
 #include "common/FileFailure.h"
 #include "common/LockedFile.h"
 #include "common/RegularFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QUrl>
 
 #include <cerrno>
-#include <cstdio>
-
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace velmarix {
 
-namespace {
+namespace commitrecord {
 
-void syncEverything() {
-#ifndef _WIN32
-    ::sync();
-#endif
+bool present(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
-const QString RecordPrefix = QStringLiteral(".velmarix-commit-");
+} // namespace commitrecord
+
+namespace {
+
+using commitrecord::moveIntoEmptyPlace;
+using commitrecord::moveOver;
+using commitrecord::present;
+using commitrecord::syncEverything;
+
+// A record is named as the writers name what is not in place yet, with no name before its kind:
+// `.velmarix-commit-PID-RANDOM`.
+constexpr QStringView RecordKind = u"velmarix-commit";
+const QString RecordPrefix = u'.' + RecordKind.toString() + u'-';
 const QByteArray Header = "velmarix-commit 1";
 // A record names each file of a batch twice at most; far more than any batch file can ask for.
 constexpr qint64 MaxRecordBytes = qint64(1) << 30;
@@ -46,58 +46,6 @@ QByteArray encoded(const QString& path) {
 
 QString decoded(const QByteArray& field) {
     return QString::fromUtf8(QByteArray::fromPercentEncoding(field));
-}
-
-// Something, or a link to nothing, stands at `path`.
-bool present(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-bool moveOver(const QString& from, const QString& to) {
-#ifdef _WIN32
-    // Write-through: the move is on disk when this returns, as the folder's sync makes it on
-    // Linux. errno carries the reason for the caller's message.
-    if (MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
-                    reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    errno = GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_SHARING_VIOLATION
-                ? EACCES
-                : EIO;
-    return false;
-#else
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
-}
-
-// A folder goes into place only where nothing stands: a configuration someone made meanwhile
-// is theirs, not replaced.
-bool moveIntoEmptyPlace(const QString& from, const QString& to) {
-#ifdef _WIN32
-    // Qt's move keeps a name's trailing blank, which Windows' plain paths would drop; it never
-    // replaces what stands at `to`.
-    if (QDir().rename(from, to))
-        return true;
-    errno = present(to) ? EEXIST : EIO;
-    return false;
-#else
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-#ifdef __linux__
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-#endif
-    // A file system without the no-replace move: the check and the move are two steps.
-    if (present(to)) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(source.constData(), target.constData()) == 0;
-#endif
 }
 
 // What the checks found at `to` is still there: a regular file or nothing.
@@ -226,10 +174,10 @@ CommitRecord::~CommitRecord() {
 
 Result<std::unique_ptr<CommitRecord>> CommitRecord::start(const QString& folder) {
     std::unique_ptr<CommitRecord> record(new CommitRecord);
-    const QString path = QDir(folder).filePath(
-        RecordPrefix + QStringLiteral("%1-%2")
-                           .arg(QCoreApplication::applicationPid())
-                           .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    QString inFolder = QDir(folder).path();
+    if (!inFolder.endsWith(u'/'))
+        inFolder += u'/';
+    const QString path = writerOwnPath(inFolder, RecordKind);
     Result<std::unique_ptr<LockedFile>> made = LockedFile::create(path, Header + '\n');
     if (!made.ok())
         return made.status();
@@ -297,27 +245,15 @@ void removeBackups(const QList<CommitStep>& steps) {
 }
 
 Status makeBackup(const QString& path, const QString& backup) {
-#ifdef _WIN32
-    if (CreateHardLinkW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(backup).utf16()),
-                        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
-                        nullptr))
+    if (commitrecord::makeSecondName(path, backup))
         return Status::success();
-#else
-    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) == 0)
-        return Status::success();
-#endif
     // No second names here (FAT, some shares): a copy, on disk before any move.
     QFile::remove(backup);
     if (!QFile::copy(path, backup))
         return fileFailure("write", backup, QStringLiteral("the old file cannot be kept aside"));
     QFile copy(backup);
-    if (copy.open(QIODevice::ReadWrite)) {
-#ifdef _WIN32
-        ::_commit(copy.handle());
-#else
-        ::fsync(copy.handle());
-#endif
-    }
+    if (copy.open(QIODevice::ReadWrite))
+        commitrecord::syncFile(copy);
     return Status::success();
 }
 

@@ -26,6 +26,9 @@ private:
     QStringList texts_;
 };
 
+// Built-in text n in English; empty for a number the table leaves out.
+QString builtinText(int n);
+
 // What to show for a failure: the text of a refusal in the table's language, or the system's
 // message as it stands. Empty for success.
 inline QString messageOf(const Status& status, const LangStrings& texts) {

@@ -1,21 +1,11 @@
 #pragma once
 
-#include <array>
+#include <QList>
 
 namespace velmarix {
 
-// The numbers of the texts this configurator's windows and messages show; a translation of
-// these is a complete one.
-inline constexpr std::array kShownTextNumbers = {
-    0,   1,   2,   3,   4,   9,   10,  11,  12,  13,  14,  16,  17,  18,  19,  20,  37,  38,  39,
-    40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  56,  57,  58,
-    59,  60,  61,  62,  63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,
-    78,  79,  80,  81,  82,  83,  84,  85,  86,  87,  89,  90,  91,  109, 110, 111, 112, 113, 149,
-    150, 172, 173, 174, 187, 335, 336, 400, 401, 402, 403, 404, 405, 406, 407, 408, 409, 410, 411,
-    412, 413, 414, 415, 416, 417, 418, 419, 420, 421, 422, 423, 424, 425, 426, 427, 428, 429, 430,
-    431, 432, 433, 434, 435, 436, 437, 438, 439, 440, 441, 442, 443, 444, 445, 446, 447, 448, 449,
-    450, 451, 452, 453, 454, 455, 456, 457, 458, 459, 460, 461, 462, 470, 471, 472, 473, 863, 864,
-    865, 866, 867, 868, 869, 870, 871, 872, 873, 874, 875, 876,
-};
+// The numbers of the texts this configurator's windows and messages show, from the table of
+// built-in texts: every text there but the hidden ones. A translation of these is a complete one.
+QList<int> shownTextNumbers();
 
 } // namespace velmarix

@@ -212,8 +212,8 @@ QString filled(const QString& text, const QStringList& arguments) {
 }
 
 QString whereGiven(int line, const QString& name, const LangStrings& texts) {
-    return line > 0 ? texts.text(text::PlanWhereLine).arg(line)
-                    : filled(texts.text(text::PlanWhereConfiguration), {shortExcerpt(name)});
+    return line > 0 ? texts.text(text::PlanLine).arg(line)
+                    : filled(texts.text(text::PlanConfigurationNamed), {shortExcerpt(name)});
 }
 
 } // namespace
@@ -261,6 +261,10 @@ QJsonObject planProblemJson(const PlanProblem& problem, const LangStrings& texts
     if (problem.line > 0)
         row.insert(QStringLiteral("line"), problem.line);
     return row;
+}
+
+bool mayBeLetPass(PlanRule rule) {
+    return rule == PlanRule::StationNameTwice || rule == PlanRule::BytesDifferFromGsd;
 }
 
 QStringList planProblemHints(const QList<PlanProblem>& problems, const LangStrings& texts) {

@@ -82,6 +82,10 @@ struct PlanCheckOptions {
 // address takes part in no rule: the Set Communication dialog's checks refuse it.
 QList<PlanProblem> checkPlan(const QList<PlanRow>& rows, const PlanCheckOptions& options);
 
+// Whether the user may let a problem of this rule pass (an option, or a question the Plant
+// window asks): converters that are meant to share a station name, a PLC engineered anew.
+bool mayBeLetPass(PlanRule rule);
+
 // The problem in the table's language: the rule's text, filled.
 QString planProblemText(const PlanProblem& problem, const LangStrings& texts);
 // "line 3, column station_name: …" (the configuration for a plan of names).

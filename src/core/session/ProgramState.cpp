@@ -28,14 +28,16 @@ void WorkingFolders::createWorkingFolders() const {
         QDir().mkdir(folder);
 }
 
-void ActiveConfiguration::Set_Files() {
-    File_ParGen = Project_Dir.isEmpty() ? QString() : parGenPath(Project_Dir);
-}
-
 void ProgramState::setActiveProject(const QString& name) {
     Project_Name = name;
-    Project_Dir = name.isEmpty() ? QString() : joinPath(Dir_Projects, name);
-    Set_Files();
+}
+
+QString ProgramState::Project_Dir() const {
+    return Project_Name.isEmpty() ? QString() : joinPath(Dir_Projects, Project_Name);
+}
+
+QString ProgramState::File_ParGen() const {
+    return Project_Name.isEmpty() ? QString() : parGenPath(Project_Dir());
 }
 
 void ProgramState::setIdentity() {

@@ -25,15 +25,9 @@ struct WorkingFolders {
     void createWorkingFolders() const;
 };
 
-// The configuration the steps work on; all three are empty while none is active.
+// The configuration the steps work on, by name; empty while none is active.
 struct ActiveConfiguration {
     QString Project_Name;
-    QString Project_Dir;
-    QString File_ParGen;
-
-    // `File_ParGen` follows `Project_Dir`; empty while no configuration is active, so nothing
-    // can ever read or write a settings file outside a configuration.
-    void Set_Files();
 };
 
 // The identity texts, copied once from the build settings at start-up. Windows read them here;
@@ -60,6 +54,11 @@ struct ProgramState : WorkingFolders, ActiveConfiguration, IdentityTexts, Rememb
 
     // Makes `name` the active configuration, or none when it is empty.
     void setActiveProject(const QString& name);
+    // The active configuration's folder and its settings file, both from `Project_Name` and
+    // empty while none is active, so nothing can ever read or write a settings file outside a
+    // configuration.
+    QString Project_Dir() const;
+    QString File_ParGen() const;
     // The identity texts of this build.
     void setIdentity();
 

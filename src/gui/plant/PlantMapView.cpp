@@ -89,8 +89,8 @@ std::optional<std::uint32_t> PlantMapView::addressAt(const QPoint& point) const 
 QString PlantMapView::cellText(std::uint32_t address) const {
     const PlantRow* row = model_.rowOf(address);
     QString text = dottedText(address);
-    if (row && row->report && !row->report->stationName.isEmpty())
-        text += QStringLiteral("  \"%1\"").arg(printableBytes(row->report->stationName));
+    if (row && row->report() && !row->report()->stationName.isEmpty())
+        text += QStringLiteral("  \"%1\"").arg(printableBytes(row->report()->stationName));
     if (row)
         text += QStringLiteral("  ") + model_.cellText(*row, PlantTableModel::State);
     return text;

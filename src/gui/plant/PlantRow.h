@@ -4,6 +4,7 @@
 #include "plant/PlantState.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -15,12 +16,24 @@ namespace velmarix::gui {
 struct PlantRow {
     std::uint32_t address = 0;
     PlantState state = PlantState::NotLookedAt;
-    QByteArray image;                  // the image it served, when it is a converter
-    std::optional<ImageReport> report; // what that image holds
-    QString configuration;             // the workstation's configuration for it
-    QString configurationDir;
+    QString configurationDir;   // the workstation's configuration for it, when there is one
     QString detail;             // the reason, or the differing settings
     std::optional<int> percent; // an update under way
+
+    // The image it served, when it is a converter, and what that image holds.
+    const QByteArray& image() const { return image_; }
+    const std::optional<ImageReport>& report() const { return report_; }
+    void setImage(const QByteArray& image) {
+        image_ = image;
+        // Decoded once here: the table reads it for every cell it sorts or filters by.
+        report_ = image.isEmpty() ? std::nullopt : std::optional(inspectImage(image));
+    }
+    // The configuration's name: its folder's.
+    QString configuration() const { return QFileInfo(configurationDir).fileName(); }
+
+private:
+    QByteArray image_;
+    std::optional<ImageReport> report_;
 };
 
 } // namespace velmarix::gui

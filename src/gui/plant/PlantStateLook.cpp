@@ -6,57 +6,26 @@
 
 namespace velmarix::gui {
 
-namespace {
-
-enum class Mark { Tick, Cross, Dash, Bang, Ring, Dot };
-
-Mark markOf(PlantState state) {
-    switch (state) {
-    case PlantState::Converter:
-    case PlantState::InStep:
-    case PlantState::Updated:
-        return Mark::Tick;
-    case PlantState::Failed:
-    case PlantState::NotBuilt:
-        return Mark::Cross;
-    case PlantState::Silent:
-    case PlantState::NotStarted:
-        return Mark::Dash;
-    case PlantState::Differs:
-    case PlantState::WrittenNotVerified:
-        return Mark::Bang;
-    case PlantState::NoConverter:
-    case PlantState::Busy: // there, but not read
-        return Mark::Ring;
-    default:
-        return Mark::Dot;
-    }
-}
-
-} // namespace
-
 QColor stateColour(PlantState state) {
-    switch (state) {
-    case PlantState::Converter:
+    switch (stateRow(state).colour) {
+    case StateColour::Found:
         return {52, 120, 200};
-    case PlantState::InStep:
-    case PlantState::Updated:
+    case StateColour::Good:
         return {46, 139, 87};
-    case PlantState::Differs:
-    case PlantState::WrittenNotVerified:
+    case StateColour::Warning:
         return {230, 150, 20};
-    case PlantState::Failed:
-    case PlantState::NotBuilt:
+    case StateColour::Bad:
         return {200, 50, 50};
-    case PlantState::NoConverter:
+    case StateColour::Foreign:
         return {150, 110, 180};
-    case PlantState::Silent:
+    case StateColour::Quiet:
         return {170, 170, 170};
-    case PlantState::Busy:
+    case StateColour::Waiting:
         return {200, 175, 60};
-    default:
-        return {225, 225, 220};
+    case StateColour::Plain:
+        break;
     }
+    return {225, 225, 220};
 }
 
 QIcon stateIcon(PlantState state) {
@@ -71,8 +40,8 @@ QIcon stateIcon(PlantState state) {
     p.drawEllipse(QRectF(1, 1, s - 2, s - 2));
     p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    switch (markOf(state)) {
-    case Mark::Tick: {
+    switch (stateRow(state).mark) {
+    case StateMark::Tick: {
         QPainterPath path;
         path.moveTo(4.5, 8.5);
         path.lineTo(7, 11);
@@ -80,21 +49,21 @@ QIcon stateIcon(PlantState state) {
         p.drawPath(path);
         break;
     }
-    case Mark::Cross:
+    case StateMark::Cross:
         p.drawLine(QPointF(5, 5), QPointF(11, 11));
         p.drawLine(QPointF(11, 5), QPointF(5, 11));
         break;
-    case Mark::Dash:
+    case StateMark::Dash:
         p.drawLine(QPointF(4.5, 8), QPointF(11.5, 8));
         break;
-    case Mark::Bang:
+    case StateMark::Bang:
         p.drawLine(QPointF(8, 4), QPointF(8, 9));
         p.drawPoint(QPointF(8, 12));
         break;
-    case Mark::Ring:
+    case StateMark::Ring:
         p.drawEllipse(QRectF(5, 5, 6, 6));
         break;
-    case Mark::Dot:
+    case StateMark::Dot:
         p.drawPoint(QPointF(8, 8));
         break;
     }

@@ -12,37 +12,6 @@
 
 namespace velmarix::gui {
 
-QString plantStateWord(PlantState state, const LangStrings& texts) {
-    switch (state) {
-    case PlantState::Converter:
-        return texts.text(text::PlantStateConverter);
-    case PlantState::NoConverter:
-        return texts.text(text::PlantStateNoConverter);
-    case PlantState::Silent:
-        return texts.text(text::PlantStateSilent);
-    case PlantState::InStep:
-        return texts.text(text::PlantStateInStep);
-    case PlantState::Differs:
-        return texts.text(text::PlantStateDiffers);
-    case PlantState::NotBuilt:
-        return texts.text(text::PlantStateNotBuilt);
-    case PlantState::Updated:
-        return texts.text(text::PlantStateUpdated);
-    case PlantState::WrittenNotVerified:
-        return texts.text(text::PlantStateNotVerified);
-    case PlantState::Failed:
-        return texts.text(text::PlantStateFailed);
-    case PlantState::NotStarted:
-        return texts.text(text::PlantStateNotStarted);
-    case PlantState::NotLookedAt:
-        return texts.text(text::PlantStateNotLookedAt);
-    case PlantState::Busy:
-        return texts.text(text::PlantStateBusy);
-    default:
-        return stateWord(state);
-    }
-}
-
 PlantTableModel::PlantTableModel(const LangStrings& texts, QObject* parent)
     : QAbstractTableModel(parent), texts_(texts) {}
 
@@ -55,7 +24,7 @@ int PlantTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString PlantTableModel::cellText(const PlantRow& row, int column) const {
-    const ImageReport* r = row.report ? &*row.report : nullptr;
+    const ImageReport* r = row.report() ? &*row.report() : nullptr;
     switch (column) {
     case Address:
         return dottedText(row.address);
@@ -64,7 +33,7 @@ QString PlantTableModel::cellText(const PlantRow& row, int column) const {
             return QStringLiteral("%1 %2 %")
                 .arg(texts_.text(text::PlantStateUpdating))
                 .arg(*row.percent);
-        return plantStateWord(row.state, texts_);
+        return stateWord(row.state, texts_);
     case StationName:
         return r ? printableBytes(r->stationName) : QString();
     case Ip:
@@ -80,7 +49,7 @@ QString PlantTableModel::cellText(const PlantRow& row, int column) const {
     case BytesOut:
         return r ? QString::number(r->bytesOut) : QString();
     case Configuration:
-        return row.configuration;
+        return row.configuration();
     case Detail:
         return row.detail;
     default:
@@ -118,7 +87,7 @@ QVariant PlantTableModel::data(const QModelIndex& index, int role) const {
         case ProfibusAddress:
         case BytesIn:
         case BytesOut:
-            return row->report ? cellText(*row, index.column()).toInt() : -1;
+            return row->report() ? cellText(*row, index.column()).toInt() : -1;
         default:
             return cellText(*row, index.column());
         }

@@ -58,7 +58,4 @@ private:
     QHash<std::uint32_t, int> rowIndex_;
 };
 
-// The state's word in the window's language.
-QString plantStateWord(PlantState state, const LangStrings& texts);
-
 } // namespace velmarix::gui

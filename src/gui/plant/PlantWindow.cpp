@@ -4,6 +4,7 @@
 #include "common/AtomicFile.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
+#include "common/TerminalText.h"
 #include "devicelink/UpdaterCall.h"
 #include "fleet/PlantPlan.h"
 #include "fleet/PullWork.h"
@@ -17,6 +18,7 @@
 #include "plant/AddressRange.h"
 #include "plant/ConfigurationNames.h"
 #include "plant/ConverterImage.h"
+#include "plant/PlanChecks.h"
 #include "plant/ScanCsv.h"
 #include "platform/ListSeparator.h"
 #include "session/ProgramState.h"
@@ -46,16 +48,6 @@
 namespace velmarix::gui {
 
 namespace {
-
-// The states the filter offers, in its order after "All states".
-const PlantState kFilterStates[] = {
-    PlantState::Converter,   PlantState::NoConverter,
-    PlantState::Silent,      PlantState::InStep,
-    PlantState::Differs,     PlantState::NotBuilt,
-    PlantState::Updated,     PlantState::WrittenNotVerified,
-    PlantState::Failed,      PlantState::NotStarted,
-    PlantState::NotLookedAt, PlantState::Busy,
-};
 
 QString auditDetail(const fleet::ConverterAudit& audit, const LangStrings& texts) {
     const QStringList lines = fleet::differenceLines(audit, texts);
@@ -205,7 +197,7 @@ void PlantWindow::layOut() {
     connect(CB_Silent, &QCheckBox::toggled, filter_, &PlantFilterModel::setShowSilent);
     connect(E_Search, &QLineEdit::textChanged, filter_, &PlantFilterModel::setSearch);
     connect(CB_State, &QComboBox::currentIndexChanged, this, [this](int index) {
-        filter_->setState(index <= 0 ? std::nullopt : std::optional(kFilterStates[index - 1]));
+        filter_->setState(index <= 0 ? std::nullopt : std::optional(windowStates()[index - 1]));
     });
     connect(Grid_Plant->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PlantWindow::followSelection);
@@ -244,8 +236,8 @@ void PlantWindow::Set_Lang() {
         const QSignalBlocker quiet(CB_State);
         CB_State->clear();
         CB_State->addItem(t.text(text::PlantAllStates));
-        for (const PlantState s : kFilterStates)
-            CB_State->addItem(plantStateWord(s, t));
+        for (const PlantState s : windowStates()) // after "All states"
+            CB_State->addItem(stateWord(s, t));
         CB_State->setCurrentIndex(chosen);
     }
     // What a screen reader says of each control.
@@ -271,7 +263,7 @@ void PlantWindow::setWorking(bool working) {
 void PlantWindow::enableActions() {
     const std::vector<std::uint32_t> selected = selectedAddresses();
     const PlantRow* only = selected.size() == 1 ? model_->rowOf(selected.front()) : nullptr;
-    Btn_Pull->setEnabled(!working_ && only && !only->image.isEmpty());
+    Btn_Pull->setEnabled(!working_ && only && !only->image().isEmpty());
     Btn_Audit->setEnabled(!working_ && !selected.empty());
     Btn_Update->setEnabled(!working_ && !selected.empty());
 }
@@ -375,14 +367,8 @@ void PlantWindow::applyChanges(const QList<RowChange>& changes) {
                 continue;
             row.state = state;
             row.detail = change.probe->reason;
-            row.image.clear();
-            row.report.reset();
-            if (state == PlantState::Converter) {
-                row.image = change.probe->image;
-                row.report = inspectImage(row.image);
-            }
+            row.setImage(state == PlantState::Converter ? change.probe->image : QByteArray());
             const std::optional<WorkstationConfiguration> match = configurationOf(row);
-            row.configuration = match ? match->name : QString();
             row.configurationDir = match ? match->projectDir : QString();
         }
         if (change.audit) {
@@ -400,13 +386,10 @@ void PlantWindow::applyChanges(const QList<RowChange>& changes) {
             row.detail = change.outcome->reason;
             // The row shows what the converter holds now, and nothing it may no longer hold.
             using Image = fleet::ConverterOutcome::Image;
-            if (change.outcome->image == Image::Known) {
-                row.image = change.outcome->imageHeld;
-                row.report = inspectImage(row.image);
-            } else if (change.outcome->image == Image::Unknown) {
-                row.image.clear();
-                row.report.reset();
-            }
+            if (change.outcome->image == Image::Known)
+                row.setImage(change.outcome->imageHeld);
+            else if (change.outcome->image == Image::Unknown)
+                row.setImage({});
         }
         if (const auto found = at.constFind(change.address); found != at.constEnd()) {
             rows[*found] = row;
@@ -486,13 +469,13 @@ void PlantWindow::pullSelected() {
     if (rows.empty())
         return;
     const LangStrings& t = state_.Lang_Strings;
-    if (rows.size() != 1 || rows.front()->image.isEmpty()) {
+    if (rows.size() != 1 || rows.front()->image().isEmpty()) {
         prompts_.information(this, t.text(text::PlantOneToPull));
         return;
     }
     const PlantRow& row = *rows.front();
     const QString proposed =
-        configurationNamesFor({FoundConverter{row.report->stationName, row.address}}).front();
+        configurationNamesFor({FoundConverter{row.report()->stationName, row.address}}).front();
     const std::optional<QString> name = prompts_.text(this, t.text(text::PlantPullName), proposed);
     if (!name)
         return;
@@ -511,7 +494,7 @@ std::optional<WorkstationConfiguration> PlantWindow::configurationOf(const Plant
     if (row.state == PlantState::Silent)
         return std::nullopt;
     const std::optional<std::uint32_t> configured =
-        row.report ? std::optional(octetsValue(row.report->ipAddress)) : std::nullopt;
+        row.report() ? std::optional(octetsValue(row.report()->ipAddress)) : std::nullopt;
     return matchingConfiguration(configurations_, row.address, configured);
 }
 
@@ -521,10 +504,9 @@ void PlantWindow::refreshConfigurations() {
     for (const PlantRow& row : model_->rows()) {
         const std::optional<WorkstationConfiguration> match = configurationOf(row);
         const QString name = match ? match->name : QString();
-        if (name == row.configuration)
+        if (name == row.configuration())
             continue;
         PlantRow now = row;
-        now.configuration = name;
         now.configurationDir = match ? match->projectDir : QString();
         changed << now;
     }
@@ -538,7 +520,7 @@ QList<fleet::PlantTarget> PlantWindow::targetsOfSelectedRows() {
     QList<PlantRow> without;
     for (const PlantRow* row : selectedRowsOrSay()) {
         if (!row->configurationDir.isEmpty()) {
-            targets.append({0, row->configuration, row->configurationDir, row->address, {}});
+            targets.append({0, row->configuration(), row->configurationDir, row->address, {}});
             continue;
         }
         PlantRow told = *row;
@@ -581,7 +563,28 @@ void PlantWindow::updateSelected() {
         return;
     // As rollout checks its plan: one configuration for two converters would give both one IP,
     // and one not fit to be sent is not sent either.
-    const fleet::PlantPlan plan = fleet::planFromPicks(picks, state_.Dir_Projects, t, true);
+    PlanCheckOptions checks;
+    fleet::PlantPlan plan = fleet::planFromPicks(picks, state_.Dir_Projects, t, true, checks);
+    if (fleet::onlyProblemsToLetPass(plan)) {
+        // What rollout's options let pass, the window asks: once for shared station names,
+        // once for each configuration whose byte counts differ from its last GSD file.
+        QStringList gsdAsked;
+        for (const PlanProblem& problem : std::as_const(plan.problems)) {
+            if (problem.rule == PlanRule::StationNameTwice && !checks.allowSameNames) {
+                if (!prompts_.question(this, t.text(text::PlanAskSameNames)))
+                    return;
+                checks.allowSameNames = true;
+            } else if (problem.rule == PlanRule::BytesDifferFromGsd &&
+                       !gsdAsked.contains(problem.name)) {
+                if (!prompts_.question(
+                        this, t.text(text::PlanAskGsdChanged).arg(shortExcerpt(problem.name))))
+                    return;
+                gsdAsked << problem.name;
+            }
+        }
+        checks.gsdChanged = !gsdAsked.isEmpty();
+        plan = fleet::planFromPicks(picks, state_.Dir_Projects, t, true, checks);
+    }
     if (!plan.refusals.isEmpty()) {
         QStringList lines;
         for (const fleet::PlantRefusal& refusal : plan.refusals)
@@ -616,8 +619,8 @@ void PlantWindow::updateSelected() {
 void PlantWindow::exportTable() {
     QList<ScannedConverter> converters;
     for (const PlantRow& row : model_->rows())
-        if (!row.image.isEmpty())
-            converters << ScannedConverter{row.address, row.image};
+        if (!row.image().isEmpty())
+            converters << ScannedConverter{row.address, row.image()};
     const QString proposed =
         joinPath(state_.Dir_Data, scanCsvFileName(remembered_.range, QDate::currentDate()));
     const std::optional<QString> path =

@@ -118,7 +118,7 @@ void TestWindowsDesktop::thePlantWindowFindsTheConverter() {
     QVERIFY2(row->state == PlantState::Converter, qPrintable(row->detail));
     QFile held(device + "/bank.bin");
     QVERIFY(held.open(QIODevice::ReadOnly));
-    QCOMPARE(row->image, held.readAll());
+    QCOMPARE(row->image(), held.readAll());
     plant->Grid_Plant->selectRow(0);
     QTest::qWait(300); // what the screen shows lags a little under Wine
     QVERIFY(saveScreen(shots + "/plant-window.png"));
