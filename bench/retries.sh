@@ -21,8 +21,8 @@ count=200
 restarting="127.0.$net.1,127.0.$net.2" # the plan's first rows: in the first converters started
 
 file="$work/rows.csv"
-echo "name,ip" >"$file"
-for i in $(seq "$count"); do echo "A$i,127.0.$net.$i"; done >>"$file"
+echo "name,ip,station_name" >"$file" # each its own station name, as the plan checks want
+for i in $(seq "$count"); do echo "A$i,127.0.$net.$i,a$i"; done >>"$file"
 mkdir -p "$work/ws" "$work/wsf/MASTER"
 "$cli" --root "$work/ws" batch "$file" >/dev/null
 "$cli" --root "$work/wsf" batch "$file" >/dev/null

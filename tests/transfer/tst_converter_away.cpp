@@ -384,9 +384,10 @@ void TestConverterAway::aRolloutRetriesAndCountsThem() {
         QString plan;
         QProcess process;
         void start(const QString& names, int first, int count, const QStringList& more) {
-            QString rows = "name,ip\n";
+            // Each its own station name, as a plant's converters have.
+            QString rows = "name,ip,station_name\n";
             for (int i = 0; i < count; ++i)
-                rows += QStringLiteral("%1%2,127.0.186.%3\n").arg(names).arg(i).arg(first + i);
+                rows += QStringLiteral("%1%2,127.0.186.%3,%1%2\n").arg(names).arg(i).arg(first + i);
             plan = root.path() + "/plant.csv";
             writeFile(plan, rows.toUtf8());
             QVERIFY(runToEnd(kCli, {"--root", root.path(), "batch", plan}).exitCode == 0);
