@@ -132,6 +132,8 @@ row "peak memory after start-up" "$((mem_v / 1024)) MiB" "empty window: $((mem_m
 "$(dirname "$0")/plant.sh" "$build"
 # The history: reading and verifying 100 000 entries, the journal's cost on a rollout of 200.
 "$(dirname "$0")/history.sh" "$build"
+# A rollout of 200 with two converters restarting as it starts, against none restarting.
+"$(dirname "$0")/retries.sh" "$build"
 # Windowed transfers over a slow link (5 ms each way): 16 MiB against curl and tftpd-hpa and
 # against the window's floor, a rollout of 50 windowed against lock-step (about half an hour).
 "$(dirname "$0")/window.sh" "$build"

@@ -5,6 +5,7 @@ namespace velmarix::cli {
 namespace {
 
 constexpr int kMostTries = 20;
+constexpr int kMostRetries = 10;
 
 } // namespace
 
@@ -29,6 +30,31 @@ Result<updater::BusyRetry> busyRetryFrom(const QCommandLineParser& parser) {
             QStringLiteral("--busy-tries takes a number from 1 to %1").arg(kMostTries));
     updater::BusyRetry rule;
     rule.tries = tries;
+    return rule;
+}
+
+const QCommandLineOption& retriesOption() {
+    static const QCommandLineOption option(
+        QStringLiteral("retries"),
+        QStringLiteral("ask a converter that does not answer at a transfer's start N times more "
+                       "(0-%1, default %2; 0: none), waiting %3 at first, twice as long each "
+                       "time, at most %4")
+            .arg(kMostRetries)
+            .arg(updater::AwayRetry{}.retries)
+            .arg(updater::secondsText(updater::AwayRetry{}.firstWait),
+                 updater::secondsText(updater::AwayRetry{}.longestWait)),
+        QStringLiteral("N"), QString::number(updater::AwayRetry{}.retries));
+    return option;
+}
+
+Result<updater::AwayRetry> awayRetryFrom(const QCommandLineParser& parser) {
+    bool isNumber = false;
+    const int retries = parser.value(retriesOption()).toInt(&isNumber);
+    if (!isNumber || retries < 0 || retries > kMostRetries)
+        return Status::failure(
+            QStringLiteral("--retries takes a number from 0 to %1").arg(kMostRetries));
+    updater::AwayRetry rule;
+    rule.retries = retries;
     return rule;
 }
 

@@ -13,4 +13,9 @@ namespace velmarix::cli {
 const QCommandLineOption& busyTriesOption();
 Result<updater::BusyRetry> busyRetryFrom(const QCommandLineParser& parser);
 
+// --retries N of the commands that update converters: how often a transfer the converter did
+// not answer at all is asked for again; the waits between are the rule's own.
+const QCommandLineOption& retriesOption();
+Result<updater::AwayRetry> awayRetryFrom(const QCommandLineParser& parser);
+
 } // namespace velmarix::cli

@@ -15,14 +15,21 @@ namespace {
 
 const QString kImageName = QString::fromLatin1(build::Device_Image_File);
 
+tftp::ClientLimits clientLimits(const AwayRetry& away) {
+    tftp::ClientLimits limits;
+    limits.firstAnswer = away.firstAnswer;
+    return limits;
+}
+
 class Run {
 public:
     Run(const UpdateRequest& request, const QString& address, const UpdateReport& report,
         std::stop_token stop, const QByteArray* firmware, const QByteArray* image,
-        const BusyRetry& busy)
+        const BusyRetry& busy, const AwayRetry& away)
         : request_(request), report_(report), stop_(std::move(stop)), firmware_(firmware),
-          image_(image), busy_(busy),
-          tftp_(tftp::Endpoint{dottedDecimalAddress(address).value_or(0), request.port}) {}
+          image_(image), busy_(busy), away_(away),
+          tftp_(tftp::Endpoint{dottedDecimalAddress(address).value_or(0), request.port},
+                clientLimits(away)) {}
 
     UpdateOutcome operator()() {
         const UpdateOptions& options = request_.options;
@@ -81,9 +88,12 @@ private:
         return status.ok();
     }
 
-    tftp::TransferProgress progress() {
+    // `moved` learns that something of the transfer moved: silence after that is no silence
+    // at its start.
+    tftp::TransferProgress progress(bool& moved) {
         // Told once per percent, not once per block.
-        return [this, shown = -1](qint64 done, qint64 total) mutable {
+        return [this, &moved, shown = -1](qint64 done, qint64 total) mutable {
+            moved = true;
             const int percent = total > 0 ? static_cast<int>(done * 100 / total) : shown;
             if (percent != shown)
                 report_.progress(shown = percent);
@@ -91,7 +101,7 @@ private:
         };
     }
 
-    // Each wait for a busy converter, on the run's lines: what waits, and for how long.
+    // Each wait for a busy or silent converter, on the run's lines: what waits, and how long.
     BusyNotice told(const QString& what) {
         return [this, what](const BusyWait& wait) {
             report_.step(QStringLiteral("%1: the converter at %2 is %3")
@@ -107,8 +117,9 @@ private:
                          .arg(bytes.size())
                          .arg(tftp_.where()));
         report_.progress(0);
-        if (!ok(whileBusy(busy_, stop_, told(QStringLiteral("Sending %1").arg(name)),
-                          [&] { return tftp_.put(name, bytes, progress(), stop_); })))
+        if (!ok(whileBusyOrAway(
+                busy_, away_, stop_, told(QStringLiteral("Sending %1").arg(name)),
+                [&](bool& moved) { return tftp_.put(name, bytes, progress(moved), stop_); })))
             return false;
         if (report_.sent)
             report_.sent(name);
@@ -122,8 +133,10 @@ private:
         report_.progress(0);
         // A little more than expected, so a longer file on the device shows as different.
         const Result<QByteArray> read =
-            whileBusy(busy_, stop_, told(QStringLiteral("Reading %1 back").arg(name)),
-                      [&] { return tftp_.get(name, expected.size() + 1, progress(), stop_); });
+            whileBusyOrAway(busy_, away_, stop_, told(QStringLiteral("Reading %1 back").arg(name)),
+                            [&](bool& moved) {
+                                return tftp_.get(name, expected.size() + 1, progress(moved), stop_);
+                            });
         if (!ok(read.status()))
             return false;
         report_.progress(100);
@@ -145,6 +158,7 @@ private:
     const QByteArray* firmware_;
     const QByteArray* image_;
     const BusyRetry& busy_;
+    const AwayRetry& away_;
     tftp::TftpClient tftp_;
 };
 
@@ -152,9 +166,9 @@ private:
 
 UpdateOutcome runUpdate(const UpdateRequest& request, const QString& address,
                         const UpdateReport& report, std::stop_token stop,
-                        const QByteArray* firmware, const QByteArray* image,
-                        const BusyRetry& busy) {
-    return Run(request, address, report, std::move(stop), firmware, image, busy)();
+                        const QByteArray* firmware, const QByteArray* image, const BusyRetry& busy,
+                        const AwayRetry& away) {
+    return Run(request, address, report, std::move(stop), firmware, image, busy, away)();
 }
 
 } // namespace velmarix::updater

@@ -136,7 +136,7 @@ ConverterOutcome sendRecorded(const QString& configuration, const QByteArray& im
                               UpdateRequest request, std::uint32_t address,
                               const RolloutSettings& settings, const std::stop_token& stop,
                               const StepReport& step, const updater::BusyNotice& busy,
-                              std::optional<qint64> restores,
+                              updater::RetryCount retries, std::optional<qint64> restores,
                               std::optional<ConverterBefore> known = std::nullopt) {
     const QString dotted = dottedText(address);
     const bool imageSent = settings.options.project;
@@ -179,17 +179,23 @@ ConverterOutcome sendRecorded(const QString& configuration, const QByteArray& im
             step(lastStep, percent);
     };
     report.sent = [&sent](const QString& name) { sent << name; };
-    report.busy = busy;
-    const bool done = updater::runUpdate(request, dotted, report, stop,
-                                         settings.firmware ? &*settings.firmware : nullptr, &image,
-                                         settings.busy) == updater::UpdateOutcome::Done;
+    report.busy = [&](const updater::BusyWait& wait) {
+        retries.add(wait);
+        if (busy)
+            busy(wait);
+    };
+    const bool done =
+        updater::runUpdate(request, dotted, report, stop,
+                           settings.firmware ? &*settings.firmware : nullptr, &image, settings.busy,
+                           settings.away) == updater::UpdateOutcome::Done;
     ConverterOutcome outcome = failed(lastStep);
     if (done)
-        outcome = {PlantState::Updated, {}};
+        outcome = {PlantState::Updated, updater::retriesText(retries, *settings.texts)};
     // Stopped after a file went whole: the converter may well hold it, but nobody read it back.
     else if (stop.stop_requested() && !sent.isEmpty())
         outcome = {PlantState::WrittenNotVerified,
                    QStringLiteral("%1 sent, stopped before its read-back").arg(sent.join(", "))};
+    outcome.retries = retries;
     if (done && settings.options.readProject) {
         outcome.image = ConverterOutcome::Image::Known;
         outcome.imageHeld = image;
@@ -208,6 +214,33 @@ ConverterOutcome sendRecorded(const QString& configuration, const QByteArray& im
             outcome.reason =
                 (outcome.reason.isEmpty() ? QString() : outcome.reason + "; ") +
                 settings.texts->text(text::HistoryEndNotRecorded).arg(recorded.error());
+    return outcome;
+}
+
+// The ping before a change; a converter restarting answers none, so it is asked again as a
+// silent transfer is (settings.away). The failure to end with, when it never answered.
+std::optional<ConverterOutcome> pingBefore(const QString& dotted, const RolloutSettings& settings,
+                                           const std::stop_token& stop, const StepReport& step,
+                                           const updater::BusyNotice& busy,
+                                           updater::RetryCount& retries) {
+    const auto [ping, pinged] = updater::whileSilent(
+        settings.away, stop, settings.busy.noNewTry,
+        [&](const updater::BusyWait& wait) {
+            retries.add(wait);
+            if (step)
+                step(QStringLiteral("Ping: %1 is %2").arg(dotted, updater::busyWaitText(wait)), 0);
+            if (busy)
+                busy(wait);
+        },
+        [&] {
+            return platform::pingAddress(dotted, platform::openSystemPinger, PingLimits{}, stop);
+        },
+        [](PingResult result) { return result == PingResult::DeviceNotFound; });
+    if (ping == PingResult::DeviceFound)
+        return std::nullopt;
+    const Status why = Status::failure(settings.texts->text(resultText(ping)));
+    ConverterOutcome outcome = failed((pinged > 1 ? updater::stillAway(why, pinged) : why).error());
+    outcome.retries = retries;
     return outcome;
 }
 
@@ -232,15 +265,15 @@ ConverterOutcome updateConverter(const QString& projectDir, const QByteArray& im
         }
         return outcome;
     }
-    const PingResult ping =
-        platform::pingAddress(dotted, platform::openSystemPinger, PingLimits{}, stop);
-    if (ping != PingResult::DeviceFound)
-        return failed(settings.texts->text(resultText(ping)));
+    updater::RetryCount retries;
+    if (std::optional<ConverterOutcome> away =
+            pingBefore(dotted, settings, stop, step, busy, retries))
+        return *away;
     UpdateRequest request;
     request.imagePath = bankBinPath(projectDir);
     // With --changed the converter was just read: that is what it holds before the change.
     return sendRecorded(QFileInfo(projectDir).fileName(), image, request, address, settings, stop,
-                        step, busy, std::nullopt,
+                        step, busy, retries, std::nullopt,
                         settings.changedOnly ? std::optional(beforeOf(seen)) : std::nullopt);
 }
 
@@ -249,14 +282,15 @@ ConverterOutcome restoreConverter(const QString& configuration, const QByteArray
                                   qint64 restores, std::stop_token stop, const StepReport& step) {
     if (const Status checked = checkImageBytes(image); !checked.ok())
         return failed(messageOf(checked, *settings.texts));
-    const PingResult ping =
-        platform::pingAddress(dottedText(address), platform::openSystemPinger, PingLimits{}, stop);
-    if (ping != PingResult::DeviceFound)
-        return failed(settings.texts->text(resultText(ping)));
+    updater::RetryCount retries;
+    if (std::optional<ConverterOutcome> away =
+            pingBefore(dottedText(address), settings, stop, step, {}, retries))
+        return *away;
     UpdateRequest request;
     request.imagePath =
         settings.journal ? keptImagePath(settings.journal->folder(), sha256Hex(image)) : QString();
-    return sendRecorded(configuration, image, request, address, settings, stop, step, {}, restores);
+    return sendRecorded(configuration, image, request, address, settings, stop, step, {}, retries,
+                        restores);
 }
 
 } // namespace velmarix::fleet

@@ -34,6 +34,7 @@ struct RolloutSettings {
     // the run the changes belong to (attachJournal sets both). Without one nothing is recorded.
     std::shared_ptr<Journal> journal;
     QString runId;
+    updater::AwayRetry away; // and one it does not answer at all so
 };
 
 // Opens the history in the data folder `dirData` for `settings`, with a new run id; `program`
@@ -53,7 +54,8 @@ struct ConverterOutcome {
     // without a read-back, so what was read of it before may be stale.
     enum class Image { AsBefore, Known, Unknown };
     Image image = Image::AsBefore;
-    QByteArray imageHeld; // with Known
+    QByteArray imageHeld;        // with Known
+    updater::RetryCount retries; // transfers asked for again (busy, no answer)
 };
 
 // Whether the converter ended holding what the rollout sends.

@@ -28,6 +28,7 @@ struct Tally {
     std::atomic<int> done = 0;
     std::atomic<int> running = 0;
     std::atomic<int> waiting = 0; // rows waiting to ask a busy converter again
+    std::atomic<int> silent = 0;  // rows waiting to ask a converter that did not answer again
     std::atomic<int> found = 0;   // a scan's converters
     std::atomic<int> differ = 0;  // an audit's converters that differ
     std::atomic<int> failed = 0;  // a rollout's converters that failed

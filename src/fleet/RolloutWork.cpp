@@ -68,11 +68,11 @@ WorkEnd RolloutWork::run(const StopTokens& stop, PlantNews& news) {
             started.percent = 0;
             news.row(started);
             news.progress(tally_);
-            // A row counts as waiting from a busy answer until its next step or its end.
-            bool busy = false;
+            // A row counts as waiting from a busy answer (or none) until its next step or end.
+            std::atomic<int>* waits = nullptr;
             const auto settle = [&] {
-                if (std::exchange(busy, false))
-                    --tally_.waiting;
+                if (waits)
+                    --*std::exchange(waits, nullptr);
             };
             int lastPercent = -1;
             QString lastStep;
@@ -89,11 +89,10 @@ WorkEnd RolloutWork::run(const StopTokens& stop, PlantNews& news) {
                     going.step = step;
                     news.row(going);
                 },
-                [&](const updater::BusyWait&) {
-                    if (!std::exchange(busy, true)) {
-                        ++tally_.waiting;
-                        news.progress(tally_);
-                    }
+                [&](const updater::BusyWait& wait) {
+                    settle();
+                    ++*(waits = wait.silent ? &tally_.silent : &tally_.waiting);
+                    news.progress(tally_);
                 });
             settle();
             outcomes_[i] = outcome;

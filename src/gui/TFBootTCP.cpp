@@ -190,8 +190,9 @@ void TFBootTCP::LbButton4Click() {
     options.readFirmware = CB_Read_Firm->isChecked();
     options.project = CB_Conf->isChecked();
     options.readProject = CB_Read_Conf->isChecked();
-    const UpdaterCall call = updaterCall(state_.Dir_Program, state_.Dir_Master, state_.Project_Dir(),
-                                         typedAddress(), options, state_.Dir_Data);
+    const UpdaterCall call =
+        updaterCall(state_.Dir_Program, state_.Dir_Master, state_.Project_Dir(), typedAddress(),
+                    options, state_.Dir_Data);
     // The updater's own window tells how it went; only an updater that cannot even start is
     // told here, so the click is never silently lost.
     if (!startProgram_(call.program, call.options + call.arguments, false))

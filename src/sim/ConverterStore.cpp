@@ -27,6 +27,10 @@ bool isOwnFile(const QString& name) {
     return name == kImageName || name == kFirmwareName;
 }
 
+Refusal notFound() {
+    return {tftp::FileNotFound, QStringLiteral("file not found")};
+}
+
 Refusal notOwnFile() {
     return {tftp::AccessViolation,
             QStringLiteral("this device keeps only bank.bin and sim40853.sim")};
@@ -44,9 +48,10 @@ std::optional<Refusal> notReplaceableHere(const QString& folder, const QString& 
 class OwnFileSink : public tftp::FileSink {
 public:
     OwnFileSink(QString folder, QString name, qint64 limit, qint64 reserved,
-                std::shared_ptr<UploadBudget> budget)
+                std::shared_ptr<UploadBudget> budget, bool corrupts,
+                std::shared_ptr<ConverterStore::State> state)
         : folder_(std::move(folder)), name_(std::move(name)), limit_(limit), reserved_(reserved),
-          budget_(std::move(budget)) {
+          budget_(std::move(budget)), corrupts_(corrupts), state_(std::move(state)) {
         received_.reserve(reserved_); // an announced size is held whole from the start
     }
     ~OwnFileSink() override { budget_->giveBack(reserved_); }
@@ -71,10 +76,15 @@ public:
     }
 
     std::optional<Refusal> finish() override {
-        if (name_ == kImageName) {
-            if (const Status image = checkImageBytes(received_); !image.ok())
+        const bool image = name_ == kImageName;
+        if (image) {
+            if (const Status checked = checkImageBytes(received_); !checked.ok())
                 return Refusal{tftp::NotDefined,
-                               QStringLiteral("image refused: %1").arg(image.error())};
+                               QStringLiteral("image refused: %1").arg(checked.error())};
+            // A store that goes wrong after the check, as a failing flash would.
+            if (corrupts_)
+                received_[received_.size() / 2] =
+                    static_cast<char>(~received_[received_.size() / 2]);
         }
         // Checked again just before: the folder may have changed during the transfer.
         if (std::optional<Refusal> refusal = notReplaceableHere(folder_, name_))
@@ -82,6 +92,9 @@ public:
         if (const Status stored = writeFileAtomically(joinPath(folder_, name_), received_);
             !stored.ok())
             return Refusal{tftp::DiskFull, QStringLiteral("cannot store: %1").arg(stored.error())};
+        if (image)
+            state_->configured = true;
+        state_->wrote = true;
         return std::nullopt;
     }
 
@@ -91,24 +104,38 @@ private:
     qint64 limit_;
     qint64 reserved_;
     std::shared_ptr<UploadBudget> budget_;
+    bool corrupts_;
+    std::shared_ptr<ConverterStore::State> state_;
     QByteArray received_;
 };
 
 } // namespace
 
+ConverterStore::ConverterStore(QString folder, ConverterFaults faults,
+                               std::shared_ptr<UploadBudget> budget)
+    : folder_(std::move(folder)), faults_(faults), budget_(std::move(budget)) {}
+
+bool ConverterStore::answersRequests() {
+    if (faults_.silentAfterWrite && state_->wrote)
+        return false;
+    return std::chrono::steady_clock::now() >= faults_.silentUntil;
+}
+
 std::variant<std::unique_ptr<tftp::FileSource>, Refusal>
 ConverterStore::openForReading(const QString& name) {
     if (!isOwnFile(name))
         return notOwnFile();
+    if (name == kImageName && faults_.unconfigured && !state_->configured)
+        return notFound();
     std::unique_ptr<tftp::FileSource> file = openOwnFile(folder_, name, MaxFirmwareFileBytes);
     if (!file)
-        return Refusal{tftp::FileNotFound, QStringLiteral("file not found")};
+        return notFound();
     return file;
 }
 
 std::variant<std::unique_ptr<tftp::FileSink>, Refusal>
 ConverterStore::openForWriting(const QString& name, std::optional<qint64> announcedSize) {
-    if (refusesUploads_)
+    if (faults_.refusesUploads)
         return Refusal{tftp::AccessViolation, QStringLiteral("this converter takes no uploads")};
     if (!isOwnFile(name))
         return notOwnFile();
@@ -120,7 +147,8 @@ ConverterStore::openForWriting(const QString& name, std::optional<qint64> announ
     const qint64 reserved = announcedSize.value_or(0);
     if (!budget_->take(reserved))
         return Refusal{tftp::NotDefined, tftp::busyText()};
-    return std::make_unique<OwnFileSink>(folder_, name, limit, reserved, budget_);
+    return std::make_unique<OwnFileSink>(folder_, name, limit, reserved, budget_,
+                                         faults_.corruptsImages, state_);
 }
 
 } // namespace velmarix::sim

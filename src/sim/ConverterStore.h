@@ -4,9 +4,24 @@
 #include "tftp/FileStore.h"
 
 #include <QString>
+#include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace velmarix::sim {
+
+// How one simulated converter misbehaves, for tests and demonstrations.
+struct ConverterFaults {
+    bool refusesUploads = false;
+    // Silent (no answer at all) until then, as while it restarts.
+    std::chrono::steady_clock::time_point silentUntil{};
+    // Keeps one byte of every image it takes changed: what it serves back differs.
+    bool corruptsImages = false;
+    // Silent for good once it has stored an upload.
+    bool silentAfterWrite = false;
+    // Holds no configuration yet: bank.bin is "file not found" until one is uploaded.
+    bool unconfigured = false;
+};
 
 // The files of one simulated converter, kept in a folder of its own, with the converter's
 // rules: it keeps only bank.bin (taken only as a valid 2048-byte image) and sim40853.sim (up to
@@ -14,18 +29,25 @@ namespace velmarix::sim {
 // reads its files out block by block.
 class ConverterStore : public tftp::FileStore {
 public:
-    ConverterStore(QString folder, bool refusesUploads, std::shared_ptr<UploadBudget> budget)
-        : folder_(std::move(folder)), refusesUploads_(refusesUploads), budget_(std::move(budget)) {}
+    ConverterStore(QString folder, ConverterFaults faults, std::shared_ptr<UploadBudget> budget);
 
     std::variant<std::unique_ptr<tftp::FileSource>, tftp::Refusal>
     openForReading(const QString& name) override;
     std::variant<std::unique_ptr<tftp::FileSink>, tftp::Refusal>
     openForWriting(const QString& name, std::optional<qint64> announcedSize) override;
+    bool answersRequests() override;
+
+    // What the converter's uploads changed of it, shared with the uploads under way.
+    struct State {
+        std::atomic<bool> wrote{false};      // an upload was stored
+        std::atomic<bool> configured{false}; // an image was stored
+    };
 
 private:
     QString folder_;
-    bool refusesUploads_;
+    ConverterFaults faults_;
     std::shared_ptr<UploadBudget> budget_;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // Whether `folder` can be a converter's folder: a folder itself, not a link to one (which

@@ -18,11 +18,13 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -42,7 +44,7 @@ constexpr qint64 kUploadBudgetBytes = 256 << 20;
 struct SiteSpec {
     tftp::Endpoint where;
     QString folder;
-    bool refusesUploads = false;
+    sim::ConverterFaults faults;
 };
 
 // "ADDRESS:PORT"; nothing when the text is not of that form.
@@ -63,13 +65,13 @@ Result<QList<SiteSpec>> oneSite(const QString& where, const QString& folder) {
     if (!endpoint)
         return Status::failure(
             QStringLiteral("--listen takes ADDRESS:PORT, for example 127.0.0.2:2007."));
-    return QList<SiteSpec>{{*endpoint, folder, false}};
+    return QList<SiteSpec>{{*endpoint, folder, {}}};
 }
 
 // Every address of `range`, each with its folder FOLDER/<address>/ (made when missing; a link
 // there is refused, since it would put the converter's files elsewhere).
 Result<QList<SiteSpec>> plantSites(const QString& range, const QString& folder,
-                                   const QString& refusing, std::size_t largest) {
+                                   std::size_t largest) {
     const qsizetype colon = range.lastIndexOf(u':');
     std::uint16_t port = build::Updater_Port;
     if (colon >= 0) {
@@ -91,14 +93,6 @@ Result<QList<SiteSpec>> plantSites(const QString& range, const QString& folder,
                            "file descriptors, and the limit is %2 (ulimit -n).")
                 .arg(largest)
                 .arg(sim::descriptorLimit()));
-    std::set<std::uint32_t> refused;
-    for (const QString& text : refusing.split(u',', Qt::SkipEmptyParts)) {
-        const std::optional<std::uint32_t> address = dottedDecimalAddress(text);
-        if (!address)
-            return Status::failure(
-                QStringLiteral("--refuse-uploads takes addresses A.B.C.D separated by commas."));
-        refused.insert(*address);
-    }
     QList<SiteSpec> sites;
     for (const std::uint32_t address : addresses.value()) {
         const QString own = QDir(folder).filePath(dottedText(address));
@@ -106,9 +100,51 @@ Result<QList<SiteSpec>> plantSites(const QString& range, const QString& folder,
             return Status::failure(QStringLiteral("Cannot make the folder %1.").arg(own));
         if (const Status usable = sim::checkConverterFolder(own); !usable.ok())
             return usable;
-        sites.append({{address, port}, own, refused.contains(address)});
+        sites.append({{address, port}, own, {}});
     }
     return sites;
+}
+
+// The converters an option names, as addresses A.B.C.D separated by commas.
+Result<std::set<std::uint32_t>> namedConverters(const QCommandLineParser& parser,
+                                                const QCommandLineOption& option) {
+    std::set<std::uint32_t> named;
+    for (const QString& text : parser.value(option).split(u',', Qt::SkipEmptyParts)) {
+        const std::optional<std::uint32_t> address = dottedDecimalAddress(text);
+        if (!address)
+            return Status::failure(QStringLiteral("--%1 takes addresses A.B.C.D separated by "
+                                                  "commas.")
+                                       .arg(option.names().front()));
+        named.insert(*address);
+    }
+    return named;
+}
+
+// Gives each site the faults the options name it for; a failure names the option misread.
+Status giveFaults(QList<SiteSpec>& sites, const QCommandLineParser& parser,
+                  const QList<std::pair<QCommandLineOption, bool sim::ConverterFaults::*>>& flags,
+                  const QCommandLineOption& restarting, const QCommandLineOption& restartSeconds) {
+    bool secondsOk = false;
+    const double seconds = parser.value(restartSeconds).toDouble(&secondsOk);
+    if (!secondsOk || seconds < 0 || seconds > 3600)
+        return Status::failure(QStringLiteral("--restart-seconds takes seconds from 0 to 3600."));
+    const Result<std::set<std::uint32_t>> silent = namedConverters(parser, restarting);
+    if (!silent.ok())
+        return silent.status();
+    // From now: the sockets are about to be opened.
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(static_cast<qint64>(seconds * 1000));
+    for (const auto& [option, flag] : flags) {
+        const Result<std::set<std::uint32_t>> named = namedConverters(parser, option);
+        if (!named.ok())
+            return named.status();
+        for (SiteSpec& site : sites)
+            site.faults.*flag = named->contains(site.where.address);
+    }
+    for (SiteSpec& site : sites)
+        if (silent->contains(site.where.address))
+            site.faults.silentUntil = until;
+    return Status::success();
 }
 
 } // namespace
@@ -155,15 +191,38 @@ int main(int argc, char** argv) {
     const QCommandLineOption seed(QStringLiteral("seed"),
                                   QStringLiteral("the seed of --loss and --duplicate"),
                                   QStringLiteral("N"), QStringLiteral("40853"));
-    const QCommandLineOption refuseUploads(
-        QStringLiteral("refuse-uploads"),
-        QStringLiteral("these converters of the fleet refuse every upload"),
+    const QCommandLineOption refuseUploads(QStringLiteral("refuse-uploads"),
+                                           QStringLiteral("these converters refuse every upload"),
+                                           QStringLiteral("ADDRESS,..."));
+    const QCommandLineOption restarting(
+        QStringLiteral("restarting"),
+        QStringLiteral("these converters answer nothing at all for their first seconds, as "
+                       "while they restart"),
+        QStringLiteral("ADDRESS,..."));
+    const QCommandLineOption restartSeconds(
+        QStringLiteral("restart-seconds"),
+        QStringLiteral("how long --restarting converters are silent (default 10)"),
+        QStringLiteral("S"), QStringLiteral("10"));
+    const QCommandLineOption corruptStore(
+        QStringLiteral("corrupt-store"),
+        QStringLiteral("these converters store every image with one byte changed, and serve "
+                       "that back"),
+        QStringLiteral("ADDRESS,..."));
+    const QCommandLineOption silentAfterWrite(
+        QStringLiteral("silent-after-write"),
+        QStringLiteral("these converters answer nothing more once they have stored an upload"),
+        QStringLiteral("ADDRESS,..."));
+    const QCommandLineOption unconfigured(
+        QStringLiteral("unconfigured"),
+        QStringLiteral("these converters hold no configuration yet: bank.bin is \"file not "
+                       "found\"\n(whatever the folder holds) until one is uploaded"),
         QStringLiteral("ADDRESS,..."));
     const QCommandLineOption noOptions(
         QStringLiteral("no-options"),
         QStringLiteral("answer as a minimal RFC 1350 server: every TFTP option is ignored\n"
                        "(512-byte blocks, one at a time, no size)"));
-    parser.addOptions({listen, dir, fleet, loss, duplicate, seed, refuseUploads, noOptions});
+    parser.addOptions({listen, dir, fleet, loss, duplicate, seed, refuseUploads, restarting,
+                       restartSeconds, corruptStore, silentAfterWrite, unconfigured, noOptions});
     if (!parser.parse(QCoreApplication::arguments())) {
         err << parser.errorText() << Qt::endl;
         return 2;
@@ -190,12 +249,22 @@ int main(int argc, char** argv) {
     sim::raiseDescriptorLimit();
     const bool plant = parser.isSet(fleet);
     const std::size_t transfers = plant ? kPlantTransfers : kConverterTransfers;
-    const Result<QList<SiteSpec>> sites =
-        plant ? plantSites(parser.value(fleet), folder, parser.value(refuseUploads),
-                           sim::largestPlant(transfers))
+    Result<QList<SiteSpec>> sites =
+        plant ? plantSites(parser.value(fleet), folder, sim::largestPlant(transfers))
               : oneSite(parser.value(listen), folder);
     if (!sites.ok()) {
         err << sites.error() << Qt::endl;
+        return 2;
+    }
+    if (const Status faulty =
+            giveFaults(sites.value(), parser,
+                       {{refuseUploads, &sim::ConverterFaults::refusesUploads},
+                        {corruptStore, &sim::ConverterFaults::corruptsImages},
+                        {silentAfterWrite, &sim::ConverterFaults::silentAfterWrite},
+                        {unconfigured, &sim::ConverterFaults::unconfigured}},
+                       restarting, restartSeconds);
+        !faulty.ok()) {
+        err << faulty.error() << Qt::endl;
         return 2;
     }
     bool lossOk = false;
@@ -213,8 +282,8 @@ int main(int argc, char** argv) {
     const auto budget = std::make_shared<sim::UploadBudget>(kUploadBudgetBytes);
     QList<tftp::ServedSite> served;
     for (const SiteSpec& site : sites.value())
-        served.append({site.where, std::make_shared<sim::ConverterStore>(
-                                       site.folder, site.refusesUploads, budget)});
+        served.append(
+            {site.where, std::make_shared<sim::ConverterStore>(site.folder, site.faults, budget)});
     tftp::ServerLimits limits;
     limits.transfers = transfers;
     limits.keptAfterLastAck = plant ? static_cast<std::size_t>(sites->size()) : kConverterKept;

@@ -39,6 +39,9 @@ public:
     // The server refuses an upload of any other size itself; `finish` never sees one.
     virtual std::variant<std::unique_ptr<FileSink>, Refusal>
     openForWriting(const QString& name, std::optional<qint64> announcedSize) = 0;
+    // false while requests go unanswered, not even refused (a device restarting, or one that
+    // stopped answering): the server then says nothing at all.
+    virtual bool answersRequests() { return true; }
 };
 
 } // namespace velmarix::tftp

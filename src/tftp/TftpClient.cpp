@@ -143,6 +143,15 @@ bool isBusyRefusal(const Status& failure) {
     return !failure.ok() && failure.error().endsWith(failureText({busy, std::nullopt}));
 }
 
+bool isUnanswered(const Status& failure) {
+    // As failureText words a silent device and a port nobody serves.
+    Awaited silent;
+    Awaited nobody;
+    nobody.kind = Awaited::Kind::NoServer;
+    return !failure.ok() && (failure.error().endsWith(failureText({silent, std::nullopt})) ||
+                             failure.error().endsWith(failureText({nobody, std::nullopt})));
+}
+
 Result<UdpSocket> TftpClient::openSocket() {
     return UdpSocket::bound(Endpoint{0, 0});
 }

@@ -55,4 +55,9 @@ private:
 // nothing, and the same transfer may be asked for again later.
 bool isBusyRefusal(const Status& failure);
 
+// Whether a failed put or get ended unanswered: the device stayed silent, or nothing serves
+// TFTP at its address (as while a device restarts). Silence once the transfer moved reads the
+// same; the caller knows whether anything moved.
+bool isUnanswered(const Status& failure);
+
 } // namespace velmarix::tftp

@@ -257,6 +257,10 @@ void TftpServer::answer(Site& site, const Datagram& datagram) {
             .arg(datagram.from.text(),
                  request->opcode == WRQ ? QStringLiteral("put") : QStringLiteral("get"),
                  shortExcerpt(request->fileName, kMaxLoggedName));
+    if (!site.served.store->answersRequests()) {
+        log_(QStringLiteral("%1: not answered: the device is silent").arg(what));
+        return;
+    }
     const std::uint64_t client = holderOf(datagram.from);
     if (std::uint64_t holder = 0; !site.holder.compare_exchange_strong(holder, client)) {
         if (holder == client)

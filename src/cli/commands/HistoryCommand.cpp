@@ -334,10 +334,9 @@ ExitCode runRestore(CliContext& context, const QCommandLineParser& parser) {
             .arg(dotted)
             .arg(plan->change.id())
             .arg(QString::fromLatin1(sha256Hex(plan->image)).left(12))
-            .arg(plan->firmware
-                     ? QStringLiteral(" and firmware %1")
-                           .arg(QString::fromLatin1(sha256Hex(*plan->firmware)).left(12))
-                     : QString());
+            .arg(plan->firmware ? QStringLiteral(" and firmware %1")
+                                      .arg(QString::fromLatin1(sha256Hex(*plan->firmware)).left(12))
+                                : QString());
     if (outcome.state != PlantState::Updated) {
         context.err << what << ": " << stateText(outcome.state, outcome.reason) << Qt::endl;
         return ExitCode::Refused;

@@ -19,6 +19,7 @@
 #include <QJsonValue>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 namespace velmarix::cli {
@@ -49,7 +50,10 @@ using fleet::PlantTarget;
 using fleet::reachedGoal;
 
 QJsonObject outcomeJson(const PlantTarget& target, const Outcome& outcome) {
-    return fleet::rowJson(target, outcome.state, outcome.reason);
+    QJsonObject row = fleet::rowJson(target, outcome.state, outcome.reason);
+    if (outcome.retries.total() > 0)
+        row.insert(QStringLiteral("retries"), outcome.retries.total());
+    return row;
 }
 
 QString outcomeLine(const PlantTarget& target, const Outcome& outcome) {
@@ -131,6 +135,9 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     const Result<updater::BusyRetry> busyRetry = busyRetryFrom(parser);
     if (!busyRetry.ok())
         return context.usage(busyRetry.error());
+    const Result<updater::AwayRetry> awayRetry = awayRetryFrom(parser);
+    if (!awayRetry.ok())
+        return context.usage(awayRetry.error());
     // Every row is checked before anything is sent.
     const fleet::PlantPlan plan =
         fleet::planFromFile(parser.positionalArguments().front(), context.state.Dir_Projects, texts,
@@ -149,6 +156,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     settings.firmwarePath = masterFirmwarePath(context.state.Dir_Master);
     settings.texts = &texts;
     settings.busy = busyRetry.value();
+    settings.away = awayRetry.value();
     fleet::RolloutWork work(plan.targets, settings, workers.value());
     const fleet::RolloutFirmware firmware = work.prepare();
     const QString firmwareSkipped =
@@ -184,6 +192,10 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                     .arg(tally.running.load()) +
                 (tally.waiting > 0
                      ? QStringLiteral(", %1 waiting for a busy converter").arg(tally.waiting.load())
+                     : QString()) +
+                (tally.silent > 0
+                     ? QStringLiteral(", %1 waiting for a converter that does not answer")
+                           .arg(tally.silent.load())
                      : QString())};
     });
     const platform::StopSignals interrupt([&](platform::StopSignals::Stage stage) {
@@ -203,6 +215,9 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
 
     const StateCounts counts = work.counts();
     const std::vector<Outcome>& outcomes = work.outcomes();
+    // Converters asked again, busy or not answering.
+    const int retried = static_cast<int>(std::count_if(
+        outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.retries.total() > 0; }));
     if (parser.isSet(json)) {
         // Every row of the plan is reported: those never started too.
         for (std::size_t i = 0; i < outcomes.size(); ++i)
@@ -210,6 +225,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                 printJsonLine(context.out,
                               outcomeJson(plan.targets[static_cast<qsizetype>(i)], outcomes[i]));
         QJsonObject summary = fleet::summaryJson(counts, kRolloutStates, end);
+        summary.insert("retried", retried);
         summary.insert("firmware",
                        firmwareSkipped.isEmpty()
                            ? QJsonValue(work.settings().options.firmware ? "sent" : "not asked")
@@ -224,6 +240,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                             : QString())
                     << (end.notDone ? QStringLiteral(", %1 not started").arg(end.notDone)
                                     : QString())
+                    << (retried ? QStringLiteral("; %1 needed retries").arg(retried) : QString())
                     << (firmwareSkipped.isEmpty() ? QString()
                                                   : QStringLiteral("; ") + firmwareSkipped)
                     << "\n";
@@ -262,9 +279,9 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
 
 Command rolloutCommand() {
     return {QStringLiteral("rollout"),
-            QStringLiteral("FILE.csv [--parallel N] [--busy-tries N] [--changed] [--remaining "
-                           "LEFT.csv] [--dry-run] [--json] [--allow-same-names] [--gsd-changed] "
-                           "[--no-...]"),
+            QStringLiteral("FILE.csv [--parallel N] [--busy-tries N] [--retries N] [--changed] "
+                           "[--remaining LEFT.csv] [--dry-run] [--json] [--allow-same-names] "
+                           "[--gsd-changed] [--no-...]"),
             QStringLiteral("update many converters from a plant file"),
             QStringLiteral(
                 "Updates the converter of each configuration FILE.csv names (column name;\n"
@@ -280,7 +297,8 @@ Command rolloutCommand() {
                 "at a time;\n"
                 "one failure stops no other. The firmware is read once for all. A converter that\n"
                 "answers busy (it serves another transfer) is asked again, --busy-tries times in\n"
-                "all, with growing waits; still busy, it fails naming the tries. --changed reads\n"
+                "all, with growing waits; still busy, it fails naming the tries. One that does\n"
+                "not answer at all (restarting) is asked --retries times more. --changed reads\n"
                 "each converter first (what would be sent: the image, the firmware) and skips\n"
                 "those in step; --remaining writes the rows not updated as a plan that resumes\n"
                 "the rest. Ctrl-C starts nothing new and lets what runs end (a second Ctrl-C,\n"
@@ -290,8 +308,8 @@ Command rolloutCommand() {
             {{QStringLiteral("FILE.csv"), QStringLiteral("the plant file")}},
             1,
             1,
-            QList<QCommandLineOption>{parallel, busyTriesOption(), changed, dryRun, json, remaining,
-                                      allowSameNamesOption(), gsdChangedOption()} +
+            QList<QCommandLineOption>{parallel, busyTriesOption(), retriesOption(), changed, dryRun,
+                                      json, remaining, allowSameNamesOption(), gsdChangedOption()} +
                 updateChoiceOptions(),
             runRollout};
 }

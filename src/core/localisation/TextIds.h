@@ -209,6 +209,9 @@ enum Id : int {
     PlanColumn = 489,
     PlanNotIn = 490,
     NothingSent = 491,
+    PlantRetriedSilent = 600,
+    PlantRetriedBusy = 601,
+    PlantRetriedBoth = 602,
     // The plan's checks and a rollout's stages.
     PlanIpTwice = 620,
     PlanAddressTwice = 621,
