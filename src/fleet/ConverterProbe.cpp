@@ -20,16 +20,16 @@ Probe readConverter(std::uint32_t address, const ProbeLimits& limits, std::stop_
     QString noSocket;
     bool busy = false; // the last try's answer
     // A little more than an image, so a longer file shows as what it is.
-    const Result<QByteArray> read =
-        updater::whileBusy(limits.busy, stop, told, [&]() -> Result<QByteArray> {
+    const Result<QByteArray> read = updater::whileBusyOrAway(
+        limits.busy, limits.away, stop, told, [&](bool& moved) -> Result<QByteArray> {
             Result<tftp::UdpSocket> socket = tftp::TftpClient::openSocket();
             if (!socket.ok()) {
                 noSocket = socket.error();
                 return socket.status();
             }
-            Result<QByteArray> got =
-                client.get(std::move(socket.value()), QString::fromLatin1(build::Device_Image_File),
-                           Image_Size + 1, {}, stop);
+            Result<QByteArray> got = client.get(
+                std::move(socket.value()), QString::fromLatin1(build::Device_Image_File),
+                Image_Size + 1, [&moved](qint64, qint64) { return moved = true; }, stop);
             busy = tftp::isBusyRefusal(got.status());
             return got;
         });

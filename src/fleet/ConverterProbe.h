@@ -19,6 +19,9 @@ struct ProbeLimits {
     std::chrono::milliseconds silence{5000};     // the TFTP read, once it has begun
     std::uint16_t port = build::Updater_Port;
     updater::BusyRetry busy; // a read the converter answers busy is asked for again so
+    // and one it does not answer at all (restarting) so; none for a scan, whose silent
+    // addresses are simply not converters
+    updater::AwayRetry away{.retries = 0};
 };
 
 // What one address turned out to be.

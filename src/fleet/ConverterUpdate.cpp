@@ -142,13 +142,14 @@ ConverterOutcome sendRecorded(const QString& configuration, const QByteArray& im
     const bool imageSent = settings.options.project;
     const bool firmwareSent = settings.options.firmware && settings.firmware;
     const QByteArray* firmware = firmwareSent ? &*settings.firmware : nullptr;
-    ChangeRecording recording{settings.journal, settings.runId,  configuration, restores, 0,
-                              settings.busy,    std::move(known)};
+    ChangeRecording recording{settings.journal, settings.runId, configuration,   restores, 0,
+                              settings.busy,    settings.away,  std::move(known)};
     std::optional<qint64> change;
     if (settings.journal) {
         const Result<std::optional<qint64>> recorded =
             recordChangeStart(recording, address, imageSent ? &image : nullptr, firmware, stop,
                               [&](const QString& line, const updater::BusyWait& wait) {
+                                  retries.add(wait);
                                   if (step)
                                       step(line, 0);
                                   if (busy)

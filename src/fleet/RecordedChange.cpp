@@ -20,6 +20,10 @@ readBefore(std::uint32_t address, const ChangeRecording& recording, const std::s
            const std::function<void(const QString& line, const updater::BusyWait&)>& told) {
     ProbeLimits limits;
     limits.busy = recording.busy;
+    limits.away = recording.away;
+    // A converter that may be restarting is given as long to answer as its transfers are.
+    if (recording.away.retries > 0)
+        limits.firstAnswer = recording.away.firstAnswer;
     if (recording.port != 0)
         limits.port = recording.port;
     const Probe probe = readConverter(address, limits, stop, [&](const updater::BusyWait& wait) {
@@ -59,7 +63,9 @@ recordChangeStart(const ChangeRecording& recording, std::uint32_t address, const
     start.address = dottedText(address);
     start.configuration = recording.configuration;
     start.before = recording.known ? *recording.known : readBefore(address, recording, stop, told);
-    if (stop.stop_requested())
+    // A stop that came while it was read (the first Ctrl-C starts nothing new): the converter is
+    // not touched.
+    if (stop.stop_requested() || recording.busy.noNewTry.stop_requested())
         return std::optional<qint64>();
     if (image)
         start.image = *image;

@@ -27,6 +27,7 @@ struct ChangeRecording {
     std::optional<qint64> restores; // a restore: the entry whose "before" it puts back
     std::uint16_t port = 0;         // the converter's TFTP port; 0 for the product's
     updater::BusyRetry busy;
+    updater::AwayRetry away{.retries = 0}; // the read before, of a converter restarting
     // What the caller read of the converter just before (rollout --changed compares it): not
     // read again.
     std::optional<ConverterBefore> known;

@@ -445,8 +445,9 @@ void TestConverterAway::aRolloutRetriesAndCountsThem() {
     QVERIFY(!QFile::exists(away.fileOf("127.0.186.31")));
 }
 
-// Ctrl-C while a rollout waits to ask a silent converter again: the wait ends at once, the row
-// fails saying so, and the rollout ends as an interrupted one does (130, said on stderr).
+// Ctrl-C while a rollout waits to ask a silent converter again (to read what it holds before
+// its change): the wait ends at once, the converter is not touched, and the rollout ends as an
+// interrupted one does (130, said on stderr).
 void TestConverterAway::aCtrlCEndsARolloutsWaitAtOnce() {
     REQUIRE_ECHO();
     Plant plant("127.0.186.41-127.0.186.41",
@@ -476,11 +477,9 @@ void TestConverterAway::aCtrlCEndsARolloutsWaitAtOnce() {
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(rollout.exitCode(), 130);
     const QByteArray output = rollout.readAll();
-    QVERIFY2(output.contains("C0  127.0.186.41  failed: Sending bank.bin failed: no answer from "
-                             "the device; stopped while it waited, after 1 try"),
-             output.constData());
-    QVERIFY2(output.contains("0 updated, 0 in step, 1 failed; 1 needed retries"),
-             output.constData());
+    // It waited to be read before its change, so it was never touched: not started.
+    QVERIFY2(output.contains("C0  127.0.186.41  not started"), output.constData());
+    QVERIFY2(output.contains("0 updated, 0 in step, 0 failed, 1 not started"), output.constData());
     QVERIFY2(output.contains("Interrupted (Ctrl-C)"), output.constData());
     QVERIFY(!QFile::exists(plant.fileOf("127.0.186.41")));
 }
