@@ -67,8 +67,9 @@ ConverterOutcome restoreAfterFailure(ConverterOutcome outcome, const QString& co
         return ended(std::move(outcome), {Restore::Kind::Restored, {}, restored.change}, texts);
     }
     outcome.image = ConverterOutcome::Image::Unknown;
-    const QString why = restored.state == PlantState::NotStarted
-                            ? texts.text(text::RestoreStopped)
+    const QString why = restored.state == PlantState::NotStarted ? texts.text(text::RestoreStopped)
+                        : restored.state == PlantState::Failed
+                            ? restored.reason
                             : stateText(restored.state, restored.reason);
     return ended(std::move(outcome), {Restore::Kind::Failed, why, restored.change}, texts);
 }
