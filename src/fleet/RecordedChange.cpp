@@ -44,8 +44,7 @@ ConverterBefore beforeOf(const Probe& probe) {
     if (probe.image.size() == Image_Size) {
         before.kind = ConverterBefore::Kind::Read;
         before.image = probe.image;
-    } else if (probe.kind == Probe::Kind::NoConverter &&
-               probe.reason.contains(QStringLiteral("TFTP error 1"))) {
+    } else if (probe.kind == Probe::Kind::New) {
         before.kind = ConverterBefore::Kind::None; // "file not found": it holds no image
         before.reason = probe.reason;
     } else {

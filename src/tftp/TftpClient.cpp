@@ -143,6 +143,12 @@ bool isBusyRefusal(const Status& failure) {
     return !failure.ok() && failure.error().endsWith(failureText({busy, std::nullopt}));
 }
 
+bool isFileNotFound(const Status& failure) {
+    // As failureText words an error packet: its code last, with or without the server's words.
+    return !failure.ok() &&
+           failure.error().endsWith(QStringLiteral("(TFTP error %1)").arg(FileNotFound));
+}
+
 bool isUnanswered(const Status& failure) {
     // As failureText words a silent device and a port nobody serves.
     Awaited silent;

@@ -320,6 +320,13 @@ constexpr BuiltinEntry kBuiltinTexts[] = {
           "engineered anew with a GSD file of the new byte counts?"},
     {640, "Converters of one subnet would share a station name, so they could not be told apart. "
           "Go ahead all the same?"},
+    {720, "new, no configuration"},
+    {721, "Commission…"},
+    {722, "Configuration for the new converter at %1: the name of one of this workstation's "
+          "configurations, or a new name to make one with %1 as its IP:"},
+    {723, "Station name of the new configuration %1:"},
+    {724, "Select one new converter (one that holds no configuration yet) to commission it."},
+    {725, "Send the configuration %1 to the new converter at %2 and read it back?"},
     {646, "Other Model Setting", Hidden},
     {647, "Other Model Setting", Hidden},
     {648, "Other Model Setting", Hidden},

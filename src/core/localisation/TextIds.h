@@ -232,6 +232,13 @@ enum Id : int {
     StageStarts = 638,
     PlanAskGsdChanged = 639,
     PlanAskSameNames = 640,
+    // New converters, and commissioning one in the Plant window.
+    PlantStateNew = 720,
+    PlantCommissionButton = 721,
+    PlantCommissionName = 722,
+    PlantCommissionStationName = 723,
+    PlantOneToCommission = 724,
+    PlantCommissionQuestion = 725,
     RestoreDone = 690,
     RestoreFailed = 691,
     RestoreNotDone = 692,
