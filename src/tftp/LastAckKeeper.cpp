@@ -3,6 +3,7 @@
 #include "tftp/TftpPacket.h"
 
 #include <set>
+#include <system_error>
 #include <vector>
 
 namespace velmarix::tftp {
@@ -38,17 +39,51 @@ LastAckKeeper& LastAckKeeper::forReads() {
 
 void LastAckKeeper::keep(UdpSocket socket, Endpoint peer, std::uint16_t lastBlock,
                          Clock::duration stay) {
-    const std::lock_guard lock(mutex_);
+    Kept kept{std::move(socket), peer, lastBlock, Clock::now() + stay};
+    std::unique_lock lock(mutex_);
+    if (!running_) {
+        // A worker that found nothing left has let go of the lock for good: joined at once.
+        if (worker_.joinable())
+            worker_.join();
+        try {
+            worker_ = std::jthread([this](std::stop_token stop) { run(stop); });
+        } catch (const std::system_error&) {
+            lock.unlock();
+            serveHere(std::move(kept));
+            return;
+        }
+        running_ = true; // before the worker can look: it waits for this lock
+    }
     if (kept_.size() >= capacity_)
         kept_.pop_front();
-    kept_.push_back({std::move(socket), peer, lastBlock, Clock::now() + stay});
-    if (running_)
-        return;
-    // A worker that found nothing left has let go of the lock for good: joined at once.
-    if (worker_.joinable())
-        worker_.join();
-    running_ = true;
-    worker_ = std::jthread([this](std::stop_token stop) { run(stop); });
+    kept_.push_back(std::move(kept));
+}
+
+bool LastAckKeeper::answerRepeats(Kept& kept) {
+    for (int read = 0; read < kReadsPerRound; ++read) {
+        const Received received = kept.socket.receive(std::chrono::milliseconds(0));
+        if (!received.datagram && !received.unreachable)
+            break;
+        if (!received.datagram || received.datagram->from != kept.peer)
+            continue; // another transfer ID is never answered from here
+        const QByteArray& bytes = received.datagram->bytes;
+        if (opcodeOf(bytes) == ERROR)
+            return false;
+        if (opcodeOf(bytes) == DATA && blockOf(bytes) == kept.block)
+            kept.socket.sendTo(ack(kept.block), kept.peer);
+    }
+    return true;
+}
+
+void LastAckKeeper::serveHere(Kept kept) {
+    for (Clock::time_point now = Clock::now(); now < kept.until; now = Clock::now()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(kept.until - now);
+        if (!readableAmong({kept.socket.descriptor()},
+                           std::min(left, std::chrono::milliseconds(kPollMs)))
+                 .empty() &&
+            !answerRepeats(kept))
+            return;
+    }
 }
 
 void LastAckKeeper::run(const std::stop_token& stop) {
@@ -73,24 +108,9 @@ void LastAckKeeper::run(const std::stop_token& stop) {
         const std::set<NativeSocket> ready(readable.begin(), readable.end());
         // Those given since the poll, or dropped to make room, may have moved: found by socket.
         const std::lock_guard lock(mutex_);
-        for (Kept& kept : kept_) {
-            if (!ready.contains(kept.socket.descriptor()))
-                continue;
-            for (int read = 0; read < kReadsPerRound; ++read) {
-                const Received received = kept.socket.receive(std::chrono::milliseconds(0));
-                if (!received.datagram && !received.unreachable)
-                    break;
-                if (!received.datagram || received.datagram->from != kept.peer)
-                    continue; // another transfer ID is never answered from here
-                const QByteArray& bytes = received.datagram->bytes;
-                if (opcodeOf(bytes) == ERROR) {
-                    kept.until = Clock::now(); // the peer has given up: nothing more to answer
-                    break;
-                }
-                if (opcodeOf(bytes) == DATA && blockOf(bytes) == kept.block)
-                    kept.socket.sendTo(ack(kept.block), kept.peer);
-            }
-        }
+        for (Kept& kept : kept_)
+            if (ready.contains(kept.socket.descriptor()) && !answerRepeats(kept))
+                kept.until = Clock::now(); // the peer has given up: nothing more to answer
     }
 }
 

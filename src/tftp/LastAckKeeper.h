@@ -27,6 +27,8 @@ public:
     LastAckKeeper(const LastAckKeeper&) = delete;
     LastAckKeeper& operator=(const LastAckKeeper&) = delete;
 
+    // When no thread can be started (a system limit), the caller's own thread answers for the
+    // stay instead.
     void keep(UdpSocket socket, Endpoint peer, std::uint16_t lastBlock,
               std::chrono::steady_clock::duration stay);
 
@@ -44,6 +46,9 @@ private:
         Clock::time_point until;
     };
     void run(const std::stop_token& stop);
+    // Answers what the socket holds; false once the peer has given up.
+    static bool answerRepeats(Kept& kept);
+    static void serveHere(Kept kept);
 
     std::size_t capacity_;
     AtEnd atEnd_;
