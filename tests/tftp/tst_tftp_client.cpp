@@ -431,6 +431,7 @@ void TestTftpClient::aLostLastAckIsAnsweredAfterTheReadReturns() {
     stranger.sendTo(data(1, file), device.client);
     const std::optional<Datagram> toStranger = stranger.receive(200ms).datagram;
     QVERIFY(!toStranger || opcodeOf(toStranger->bytes) != ACK);
+    QCOMPARE(device.fromClient(100ms), QByteArray()); // nor is the server told anything
     device.send(data(1, file));
     QCOMPARE(device.fromClient(), ack(1));
     device.send(data(1, file));
