@@ -619,7 +619,8 @@ void TestPlant::anInterruptedRolloutTearsNoImage() {
     rollout.start(kCli, {"--root", here.root.path(), "rollout", file, "--parallel", "2",
                          "--remaining", left});
     QVERIFY(rollout.waitForStarted());
-    QTest::qWait(1500);
+    // Stopped once the first converter is done, whatever the machine's pace.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(plant.fileOf("127.0.9.1")), 60000);
     QCOMPARE(rollout.state(), QProcess::Running);
     // A second rollout over the same configurations meanwhile is refused, naming the first.
     const Finished second = here.run({"rollout", file, "--parallel", "2"});
@@ -759,7 +760,13 @@ void TestPlant::anInterruptedRolloutSaysSo() {
     QFETCH(int, exitCode);
     QFETCH(bool, remainingUnwritable);
     constexpr int kCount = 24;
-    Plant plant(QStringLiteral("127.0.%1.1-127.0.%1.%2").arg(net).arg(kCount));
+    // Without a firmware an update is over in moments: the converters after the first two
+    // answer nothing once written, so the rollout is still reading them back when stopped.
+    QStringList silent;
+    for (int i = 3; i <= kCount; ++i)
+        silent << QStringLiteral("127.0.%1.%2").arg(net).arg(i);
+    Plant plant(QStringLiteral("127.0.%1.1-127.0.%1.%2").arg(net).arg(kCount),
+                firmware ? QStringList() : QStringList{"--silent-after-write", silent.join(',')});
     QVERIFY(plant.started());
     Workstation here;
     const QString file = here.configuredPlant("R", net, kCount);
@@ -781,6 +788,11 @@ void TestPlant::anInterruptedRolloutSaysSo() {
     // Stopped once the first converters are done, whatever the machine's pace.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(plant.fileOf(QStringLiteral("127.0.%1.2").arg(net))),
                              60000);
+    if (!firmware) // and the next two written, waiting for their read-back
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo::exists(plant.fileOf(QStringLiteral("127.0.%1.3").arg(net))) &&
+                QFileInfo::exists(plant.fileOf(QStringLiteral("127.0.%1.4").arg(net))),
+            60000);
     QCOMPARE(rollout.state(), QProcess::Running);
     for (const int number : sent) {
         if (rollout.processId() > 0)
