@@ -71,10 +71,12 @@ class RolloutNews : public ThreadsReport {
 public:
     RolloutNews(CliContext& context, const fleet::RolloutWork& work, ProgressLine& progress,
                 bool json)
-        : ThreadsReport(context), work_(work), progress_(progress), json_(json) {}
+        : ThreadsReport(context), work_(work), progress_(progress), json_(json),
+          told_(static_cast<std::size_t>(work.targets().size()), 0) {}
     void row(const fleet::RowNews& news) override {
         if (!news.outcome)
             return;
+        told_[news.index] = 1; // each row's news comes from one thread, once
         const PlantTarget& target = work_.targets()[static_cast<qsizetype>(news.index)];
         progress_.aside([&] {
             if (json_)
@@ -89,10 +91,14 @@ public:
         });
     }
 
+    // Whether row `index` was printed as it ended (read once the work is over).
+    bool told(std::size_t index) const { return told_[index]; }
+
 private:
     const fleet::RolloutWork& work_;
     ProgressLine& progress_;
     bool json_;
+    std::vector<char> told_; // not vector<bool>: its bits share words across threads
 };
 
 // A dry run sends nothing: every row would be updated, or, with --changed, each converter is
@@ -229,9 +235,9 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     const int retried = static_cast<int>(std::count_if(
         outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.retries.total() > 0; }));
     if (parser.isSet(json)) {
-        // Every row of the plan is reported: those never started too.
+        // Every row of the plan is reported once: those never started too.
         for (std::size_t i = 0; i < outcomes.size(); ++i)
-            if (outcomes[i].state == PlantState::NotStarted)
+            if (!news.told(i))
                 printJsonLine(context.out,
                               outcomeJson(plan.targets[static_cast<qsizetype>(i)], outcomes[i]));
         QJsonObject summary = fleet::summaryJson(counts, kRolloutStates, end);
