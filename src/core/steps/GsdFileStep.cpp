@@ -16,12 +16,18 @@ Result<GsdFileStep> GsdFileStep::prepare(const QString& fileParGen) {
 }
 
 Result<QString> GsdFileStep::write(const QString& chosen,
-                                   const std::function<bool()>& replaceExisting) const {
+                                   const std::function<bool()>& replaceExisting,
+                                   const Record& record) const {
     const QString path = gsdFileName(chosen);
     if (QFileInfo::exists(path) && !replaceExisting())
         return Status::refusal(text::GsdOverwrite);
-    if (const Status written = Write_GSD_File(path, lengths_.inputLength, lengths_.outputLength);
-        !written.ok())
+    const auto writeFile = [&] {
+        return Write_GSD_File(path, lengths_.inputLength, lengths_.outputLength);
+    };
+    const Status written =
+        record ? record(path, buildGsdText(lengths_.inputLength, lengths_.outputLength), writeFile)
+               : writeFile();
+    if (!written.ok())
         return written;
     return path;
 }
