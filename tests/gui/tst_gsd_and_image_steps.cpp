@@ -81,8 +81,7 @@ void TestGsdAndImageSteps::gsdIsRecordedBeforeItIsWritten() {
     ActiveProject p(kCounts);
     QVERIFY(QDir().mkpath(p.path("HISTORY")));
     if (!recordable)
-        QCOMPARE(::mkfifo(QFile::encodeName(p.path("HISTORY/journal.jsonl")).constData(), 0600),
-                 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(p.path("HISTORY/journal.jsonl")).constData(), 0600), 0);
     QTemporaryDir out;
     p.prompts.fileNames = {out.path() + "/Conv"};
     p.window->Btn_PROFIBUS_GSD->click();
@@ -105,8 +104,9 @@ void TestGsdAndImageSteps::gsdIsRecordedBeforeItIsWritten() {
     QCOMPARE(gsd["bytes_out"].toInt(), 100);
     const QByteArray text = buildGsdText(100, 20);
     QCOMPARE(gsd["file_bytes"].toInt(), text.size());
-    QCOMPARE(gsd["sha256"].toString(),
-             QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(
+        gsd["sha256"].toString(),
+        QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex()));
 }
 
 void TestGsdAndImageSteps::gsdAsksBeforeOverwriting() {

@@ -318,8 +318,7 @@ void TestSetCommunication::okIsRecordedBeforeItIsWritten_data() {
 
 void TestSetCommunication::okIsRecordedBeforeItIsWritten() {
     QFETCH(QString, journal);
-    const QByteArray stored =
-        "<Par_Gen><PROFIBUS_SLAVE_NB_IN>8</PROFIBUS_SLAVE_NB_IN></Par_Gen>";
+    const QByteArray stored = "<Par_Gen><PROFIBUS_SLAVE_NB_IN>8</PROFIBUS_SLAVE_NB_IN></Par_Gen>";
     SetCommunication s(stored);
     QVERIFY(QDir().mkpath(s.path("HISTORY")));
     if (journal == "folder")
