@@ -157,7 +157,9 @@ void TestConfigJournal::aJournalThatCannotTakeTheEntryChangesNothing() {
     QCOMPARE(here.run({"set", "A", "--ip", "10.1.1.1", "--station-name", "a"}).exitCode, 0);
     const QByteArray parGen = readFile(here.path("PROJECTS/A/ParGen.xml"));
     QVERIFY(!parGen.isEmpty());
-    QVERIFY(QFile::rename(here.journal(), here.path("set-aside.jsonl")));
+    // Their entries are set aside: the journal gives way to what the case puts there.
+    QVERIFY(QDir().mkpath(here.path("HISTORY")));
+    QFile::rename(here.journal(), here.path("set-aside.jsonl"));
     const QString elsewhere = here.path("elsewhere");
     writeFile(elsewhere, {});
     if (kind == "FIFO")
