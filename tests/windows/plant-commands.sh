@@ -107,7 +107,13 @@ record_side() {
     } >"$work/$side.record" 2>&1
 }
 record_side linux "${cli[@]}"
-record_side windows win "$winbin/velmarix-cli.exe"
+# Under a login of its own, so that the name recorded is the Windows user's as Wine gives it
+# (Wine takes it from USER), not the Linux side's.
+windows_login=kt-wine-user
+(
+    export USER=$windows_login LOGNAME=$windows_login
+    record_side windows win "$winbin/velmarix-cli.exe"
+)
 # The entries the two wrote after the rollout, without what depends on the system: the time,
 # the chain, who and where, and the paths (Z:\... under Wine).
 written_after_rollout() {
@@ -132,12 +138,18 @@ if [ -z "$last" ] || ! grep -q "$last" "$work/windows.html"; then
     failed=1
 fi
 # The user recorded is the one Wine gives Windows programs, whatever the Linux login is.
-wine_user=$(win cmd /c echo %USERNAME% 2>/dev/null | tr -d '\r')
+# whoami asks Windows (DOMAIN\user); %USERNAME% would only echo an inherited variable.
+wine_user=$(export USER=$windows_login LOGNAME=$windows_login
+    win whoami 2>/dev/null | tr -d '\r' | sed 's/.*\\//')
 if [ -z "$wine_user" ] ||
     grep '"program":"velmarix-cli"' "$work/root-windows/HISTORY/journal.jsonl" | tail -n 6 |
         grep -v -q "\"user\":\"$wine_user\""; then
     echo "FAIL: the Windows entries do not name Wine's user ($wine_user)"
     tail -n 6 "$work/root-windows/HISTORY/journal.jsonl"
+    failed=1
+fi
+if tail -n 6 "$work/root-linux/HISTORY/journal.jsonl" | grep -q "\"user\":\"$windows_login\""; then
+    echo "FAIL: the Linux entries name the Windows login"
     failed=1
 fi
 
