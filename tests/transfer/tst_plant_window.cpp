@@ -3,6 +3,7 @@
 // Each case has an address range of its own (127.0.21x.y).
 
 #include "ConfiguratorFixture.h"
+#include "JournalEntries.h"
 #include "PlantFixtures.h"
 #include "RequireEcho.h"
 
@@ -263,6 +264,12 @@ void TestPlantWindow::pullFromARowMakesWhatPullMakes() {
     QCOMPARE(here.read("PROJECTS/Kt_Line_7/ParGen.xml"),
              other.read("PROJECTS/Kt_Line_7/ParGen.xml"));
     QCOMPARE(here.bankBin("Kt_Line_7"), readFile(plant.fileOf("127.0.212.1")));
+    // Recorded as pull records it, by the configurator.
+    const QList<QJsonObject> entries = testing::journalEntries(here.path(""));
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0]["how"].toString(), QStringLiteral("pull"));
+    QCOMPARE(entries[0]["program"].toString(), QStringLiteral("Velmarix"));
+    QCOMPARE(entries[0]["changes"], testing::journalEntries(other.path(""))[0]["changes"]);
     // The row has its configuration at once, and an audit finds the two in step.
     QCOMPARE(here.row("127.0.212.1")->configuration(), QStringLiteral("Kt_Line_7"));
     QVERIFY(here.runs([&] { here.plant().auditSelected(); }));

@@ -497,7 +497,8 @@ void PlantWindow::pullSelected() {
     pullAddress_ = row.address;
     jobStarted_ = QDateTime::currentMSecsSinceEpoch();
     setWorking(true);
-    work_.pull(row.address, joinPath(state_.Dir_Projects, *name));
+    work_.pull(row.address, joinPath(state_.Dir_Projects, *name), state_.Dir_Data,
+               state_.Lang_Strings);
 }
 
 std::optional<WorkstationConfiguration> PlantWindow::configurationOf(const PlantRow& row) const {
