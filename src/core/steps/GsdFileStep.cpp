@@ -24,9 +24,12 @@ Result<QString> GsdFileStep::write(const QString& chosen,
     const auto writeFile = [&] {
         return Write_GSD_File(path, lengths_.inputLength, lengths_.outputLength);
     };
+    // Counts no GSD file can hold are refused by the writer before anything is recorded.
+    const bool fits = gsdLengthsFit(lengths_.inputLength, lengths_.outputLength);
     const Status written =
-        record ? record(path, buildGsdText(lengths_.inputLength, lengths_.outputLength), writeFile)
-               : writeFile();
+        record && fits
+            ? record(path, buildGsdText(lengths_.inputLength, lengths_.outputLength), writeFile)
+            : writeFile();
     if (!written.ok())
         return written;
     return path;
