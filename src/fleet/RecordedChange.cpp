@@ -57,7 +57,8 @@ ConverterBefore beforeOf(const Probe& probe) {
 Result<std::optional<qint64>>
 recordChangeStart(const ChangeRecording& recording, std::uint32_t address, const QByteArray* image,
                   const QByteArray* firmware, const std::stop_token& stop,
-                  const std::function<void(const QString& line, const updater::BusyWait&)>& told) {
+                  const std::function<void(const QString& line, const updater::BusyWait&)>& told,
+                  ConverterBefore* recorded) {
     ChangeStart start;
     start.rollout = recording.runId;
     start.address = dottedText(address);
@@ -71,10 +72,12 @@ recordChangeStart(const ChangeRecording& recording, std::uint32_t address, const
         start.image = *image;
     start.firmware = firmware;
     start.restores = recording.restores;
-    const Result<qint64> recorded = recording.journal->recordChangeStart(start);
-    if (!recorded.ok())
-        return recorded.status();
-    return std::optional<qint64>(recorded.value());
+    const Result<qint64> entry = recording.journal->recordChangeStart(start);
+    if (!entry.ok())
+        return entry.status();
+    if (recorded)
+        *recorded = start.before;
+    return std::optional<qint64>(entry.value());
 }
 
 Status recordChangeEnd(const ChangeRecording& recording, qint64 change, std::uint32_t address,

@@ -8,6 +8,7 @@
 #include "RequireEcho.h"
 
 #include "gui/plant/PlantMapView.h"
+#include "gui/plant/PlantRolloutChoices.h"
 #include "gui/plant/PlantTableModel.h"
 #include "gui/plant/PlantWindow.h"
 #include "localisation/TextIds.h"
@@ -23,6 +24,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
+#include <QSpinBox>
 #include <QTableView>
 
 #ifndef _WIN32
@@ -111,6 +113,7 @@ private slots:
     void theWindowRemembersItsRangeAndSize();
     void anUpdateWaitsForABusyConverter();
     void reportWritesWhatTheWindowShows();
+    void anUpdateInStagesRestoresWhatFailed();
 };
 
 void TestPlantWindow::aScanShowsWhatScanSays() {
@@ -774,6 +777,56 @@ void TestPlantWindow::reportWritesWhatTheWindowShows() {
     QCOMPARE(here.prompts.questions.size(), 1);
     QTest::qWait(200);
     QCOMPARE(readFile(html), before);
+}
+
+// Stages and Restore on failure beside the update's choices, as rollout's options: the first
+// stage's converter keeps a changed image once, so it fails and gets its image before back;
+// the stage stops the update, said in rollout's words, and the later converters are sent
+// nothing.
+void TestPlantWindow::anUpdateInStagesRestoresWhatFailed() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.197.51-127.0.197.54", {"--corrupt-first-store", "127.0.197.51"});
+    QVERIFY(plant.started());
+    Workstation here;
+    QString rows = "name,ip,station_name,id\n";
+    for (int i = 1; i <= 4; ++i) {
+        rows += QStringLiteral("G%1,127.0.197.5%1,kt-g%1,%1\n").arg(i);
+        plant.holds(QStringLiteral("127.0.197.5%1").arg(i),
+                    imageOf(i + 10, "kt-before", {127, 0, 197, static_cast<std::uint8_t>(50 + i)}));
+    }
+    QCOMPARE(here.batch(rows.toUtf8()), 0);
+    QVERIFY(here.scanned("127.0.197.51-127.0.197.54"));
+    here.select({"127.0.197.51", "127.0.197.52", "127.0.197.53", "127.0.197.54"});
+    here.plant().CB_Firmware->setChecked(false);
+    here.plant().CB_ReadFirmware->setChecked(false);
+    gui::PlantRolloutChoices& choices = *here.plant().findChild<gui::PlantRolloutChoices*>();
+    // Stages that do not parse send nothing.
+    choices.E_Stages->setText("1,0%");
+    here.plant().updateSelected();
+    QCOMPARE(here.prompts.errors.size(), 1);
+    QVERIFY2(here.prompts.errors.front().contains("\"0%\""),
+             qPrintable(here.prompts.errors.front()));
+    QVERIFY(here.prompts.questions.isEmpty());
+
+    choices.E_Stages->setText("1,100%");
+    choices.CB_RestoreOnFailure->setChecked(true);
+    here.prompts.answers.push_back(true);
+    QVERIFY(here.runs([&] { here.plant().updateSelected(); }));
+    const gui::PlantRow* first = here.row("127.0.197.51");
+    QCOMPARE(first->state, PlantState::Failed);
+    QVERIFY2(first->detail.contains("; restored: the image it held before (history entry "),
+             qPrintable(first->detail));
+    QCOMPARE(readFile(plant.fileOf("127.0.197.51")), imageOf(11, "kt-before", {127, 0, 197, 51}));
+    QCOMPARE(here.prompts.errors.size(), 2);
+    QVERIFY2(here.prompts.errors.back().startsWith("Stage 1 of 2 stopped the rollout: 1 of its 1 "
+                                                   "converters failed"),
+             qPrintable(here.prompts.errors.back()));
+    for (int i = 2; i <= 4; ++i) {
+        const QString address = QStringLiteral("127.0.197.5%1").arg(i);
+        QCOMPARE(here.row(address)->state, PlantState::NotStarted);
+        QCOMPARE(readFile(plant.fileOf(address)),
+                 imageOf(i + 10, "kt-before", {127, 0, 197, static_cast<std::uint8_t>(50 + i)}));
+    }
 }
 
 QTEST_MAIN(TestPlantWindow)

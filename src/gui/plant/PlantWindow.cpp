@@ -14,6 +14,7 @@
 #include "gui/Prompts.h"
 #include "gui/plant/PlantFilterModel.h"
 #include "gui/plant/PlantMapView.h"
+#include "gui/plant/PlantRolloutChoices.h"
 #include "gui/plant/PlantStateLook.h"
 #include "gui/plant/PlantTableModel.h"
 #include "localisation/TextIds.h"
@@ -182,6 +183,7 @@ void PlantWindow::layOut() {
     CB_ReadFirmware = checkBox(this, "CB_ReadFirmware", true);
     CB_Project = checkBox(this, "CB_Project", true);
     CB_ReadProject = checkBox(this, "CB_ReadProject", true);
+    Choices_Rollout = new PlantRolloutChoices(this);
     act->addWidget(Btn_Pull);
     act->addWidget(Btn_Audit);
     act->addWidget(Btn_Update);
@@ -193,6 +195,7 @@ void PlantWindow::layOut() {
     act->addWidget(Btn_Export);
     act->addWidget(Btn_Report);
     top->addLayout(act);
+    top->addWidget(Choices_Rollout, 0, Qt::AlignLeft); // a row of its own: the window stays narrow
 
     connect(Btn_Scan, &QPushButton::clicked, this, &PlantWindow::scan);
     connect(E_Range, &QLineEdit::returnPressed, this, &PlantWindow::scan);
@@ -240,6 +243,7 @@ void PlantWindow::Set_Lang() {
     CB_ReadFirmware->setText(t.text(text::PlantReadFirmware));
     CB_Project->setText(t.text(text::PlantSendProject));
     CB_ReadProject->setText(t.text(text::PlantReadProject));
+    Choices_Rollout->setTexts(t);
     const int chosen = std::max(CB_State->currentIndex(), 0);
     {
         const QSignalBlocker quiet(CB_State);
@@ -603,6 +607,9 @@ void PlantWindow::updateSelected() {
             lines << fleet::refusalLine(refusal, t);
         return prompts_.error(this, lines.join(u'\n') + u'\n' + t.text(text::NothingSent));
     }
+    if (const Status guarded = Choices_Rollout->applyTo(settings, int(plan.targets.size()), t);
+        !guarded.ok())
+        return prompts_.error(this, messageOf(guarded, t));
     const QString question = plan.targets.size() == 1
                                  ? t.text(text::PlantUpdateOneQuestion)
                                  : t.text(text::PlantUpdateQuestion).arg(plan.targets.size());

@@ -30,6 +30,7 @@ namespace velmarix::gui {
 
 class PlantFilterModel;
 class PlantMapView;
+class PlantRolloutChoices;
 class PlantTableModel;
 class Prompts;
 
@@ -80,6 +81,7 @@ public:
     QCheckBox* CB_ReadFirmware;
     QCheckBox* CB_Project;
     QCheckBox* CB_ReadProject;
+    PlantRolloutChoices* Choices_Rollout; // stages, failures, restore
 
     PlantTableModel& model() { return *model_; }
     PlantWork& work() { return work_; }
