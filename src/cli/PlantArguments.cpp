@@ -2,6 +2,7 @@
 
 #include "CliContext.h"
 #include "fleet/PlantPlan.h"
+#include "fleet/RecordedWrites.h"
 #include "localisation/LangStrings.h"
 #include "localisation/TextIds.h"
 #include "plant/PlanChecks.h"
@@ -30,8 +31,9 @@ const QCommandLineOption& gsdChangedOption() {
     return option;
 }
 
-PlanCheckOptions planCheckOptionsFrom(const QCommandLineParser& parser) {
+PlanCheckOptions planCheckOptionsFrom(const QCommandLineParser& parser, const QString& dirData) {
     PlanCheckOptions checks;
+    checks.lastGsd = fleet::lastGsdLookup(dirData);
     checks.allowSameNames = parser.isSet(allowSameNamesOption());
     checks.gsdChanged = parser.isSet(gsdChangedOption());
     return checks;

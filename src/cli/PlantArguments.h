@@ -23,10 +23,11 @@ enum class ExitCode;
 bool printRefusals(CliContext& context, const fleet::PlantPlan& plan);
 
 // What lets a plan the whole-plan checks refuse go ahead (batch, rollout): --allow-same-names,
-// --gsd-changed; and the checks' options they set.
+// --gsd-changed; and the checks' options they set, the byte counts compared with the last GSD
+// file the history of `dirData` records for each configuration.
 const QCommandLineOption& allowSameNamesOption();
 const QCommandLineOption& gsdChangedOption();
-PlanCheckOptions planCheckOptionsFrom(const QCommandLineParser& parser);
+PlanCheckOptions planCheckOptionsFrom(const QCommandLineParser& parser, const QString& dirData);
 
 // After printRefusals: the hints of the plan's whole-plan problems that an option lets pass,
 // then "Problems in the plan: N; nothing was sent." (or `nothingDone` when there were no such

@@ -1,13 +1,18 @@
 #include "fleet/ConverterPull.h"
 
 #include "common/Ipv4Text.h"
+#include "fleet/RecordedWrites.h"
 #include "pargen/StationName.h"
 #include "plant/PulledConfigurationFiles.h"
+#include "projects/ProjectFolders.h"
+
+#include <QFileInfo>
 
 namespace velmarix::fleet {
 
 ConverterPull pullConverter(std::uint32_t address, const QString& projectDir,
-                            bool takeFieldsNotRebuilt, std::stop_token stop) {
+                            bool takeFieldsNotRebuilt, std::stop_token stop,
+                            const WriteRecorder* recorder) {
     ConverterPull pull;
     ProbeLimits limits;
     limits.firstAnswer = std::chrono::seconds(5);
@@ -36,7 +41,17 @@ ConverterPull pullConverter(std::uint32_t address, const QString& projectDir,
                 .arg(pull.pulled.fieldsNotRebuilt.join(QStringLiteral(", "))));
         return pull;
     }
-    pull.made = writePulledConfiguration(projectDir, pull.pulled, probe.image);
+    const auto write = [&] {
+        return writePulledConfiguration(projectDir, pull.pulled, probe.image);
+    };
+    pull.made =
+        recorder
+            ? recorder->recordThenWrite(
+                  {{configurationWriteOf(parGenPath(projectDir), QFileInfo(projectDir).fileName(),
+                                         pull.pulled.fields, QStringLiteral("pull"))},
+                   {}},
+                  write)
+            : write();
     return pull;
 }
 

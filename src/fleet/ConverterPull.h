@@ -22,7 +22,11 @@ struct ConverterPull {
 // it (ParGen.xml from its settings, bin/bank.bin with exactly the bytes read, both or neither).
 // Nothing is made from a station name with a control character, nor, unless
 // `takeFieldsNotRebuilt`, from an image whose other fields a configuration cannot give back.
+// With `recorder`, the configuration is recorded in the history before it is made, and nothing is
+// made when it cannot be.
+struct WriteRecorder;
 ConverterPull pullConverter(std::uint32_t address, const QString& projectDir,
-                            bool takeFieldsNotRebuilt, std::stop_token stop = {});
+                            bool takeFieldsNotRebuilt, std::stop_token stop = {},
+                            const WriteRecorder* recorder = nullptr);
 
 } // namespace velmarix::fleet

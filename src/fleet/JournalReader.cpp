@@ -210,8 +210,9 @@ qint64 ChangeRecord::id() const {
 }
 
 QString ChangeRecord::outcome() const {
+    // A configuration or GSD file written, or a write that failed after it was recorded.
     if (text(started, "kind") != QLatin1String("change_started"))
-        return QStringLiteral("written");
+        return ended ? QStringLiteral("failed") : QStringLiteral("written");
     return ended ? text(*ended, "state") : QStringLiteral("unknown");
 }
 
@@ -239,18 +240,25 @@ Status forEachChange(const QString& historyDir, const HistoryFilter& filter,
             if (!next.value())
                 break;
             const JournalLine& line = *next.value();
-            const bool ending = line.mayBe("change_ended");
+            const bool ending = line.mayBe("change_ended") || line.mayBe("write_failed");
             if (pass == 0 && !ending)
                 continue;
             const std::optional<QJsonObject>& entry = line.entry();
             if (!entry)
                 continue;
             const bool ended = text(*entry, "kind") == QLatin1String("change_ended");
+            const bool failed = text(*entry, "kind") == QLatin1String("write_failed");
             if (pass == 0) {
                 if (ended && filter.takes(*entry))
                     ends.insert(qint64(entry->value(QLatin1String("change")).toDouble()), *entry);
+                // A write_failed names no configuration: it ends the entry it names, whatever
+                // the filter.
+                if (failed)
+                    ends.insert(qint64(entry->value(QLatin1String("entry")).toDouble()), *entry);
                 continue;
             }
+            if (failed)
+                continue;
             if (ended || !filter.takes(*entry))
                 continue;
             ChangeRecord record{*entry, std::nullopt};
@@ -275,26 +283,51 @@ Result<QList<ChangeRecord>> changesOf(const QString& historyDir, const QString& 
     return changes;
 }
 
-Result<std::optional<QJsonObject>> lastGsdWritten(const QString& historyDir,
-                                                  const QString& configuration) {
+Result<QHash<QString, QJsonObject>> lastGsdFilesWritten(const QString& historyDir) {
     Result<std::unique_ptr<JournalReader>> reader = JournalReader::open(historyDir);
     if (!reader.ok())
         return reader.status();
-    std::optional<QJsonObject> last;
+    // Each configuration's GSD entries, newest last; a write that failed takes its own off.
+    QHash<QString, QList<QJsonObject>> written;
+    QHash<qint64, QString> configurationOf;
     for (;;) {
         Result<std::optional<JournalLine>> next = reader.value()->next();
         if (!next.ok())
             return next.status();
         if (!next.value())
             break;
-        if (!next.value()->mayBe("gsd_written"))
+        const JournalLine& line = *next.value();
+        if (!line.mayBe("gsd_written") && !line.mayBe("write_failed"))
             continue;
-        const std::optional<QJsonObject>& entry = next.value()->entry();
-        if (entry && text(*entry, "kind") == QLatin1String("gsd_written") &&
-            text(*entry, "configuration") == configuration)
-            last = *entry;
+        const std::optional<QJsonObject>& entry = line.entry();
+        if (!entry)
+            continue;
+        if (text(*entry, "kind") == QLatin1String("gsd_written")) {
+            written[text(*entry, "configuration")].append(*entry);
+            configurationOf.insert(idOf(*entry), text(*entry, "configuration"));
+        } else if (text(*entry, "kind") == QLatin1String("write_failed")) {
+            const qint64 failed = qint64(entry->value(QLatin1String("entry")).toDouble());
+            if (const auto name = configurationOf.constFind(failed);
+                name != configurationOf.constEnd())
+                written[*name].removeIf(
+                    [failed](const QJsonObject& gsd) { return idOf(gsd) == failed; });
+        }
     }
+    QHash<QString, QJsonObject> last;
+    for (auto it = written.constBegin(); it != written.constEnd(); ++it)
+        if (!it->isEmpty())
+            last.insert(it.key(), it->back());
     return last;
+}
+
+Result<std::optional<QJsonObject>> lastGsdWritten(const QString& historyDir,
+                                                  const QString& configuration) {
+    const Result<QHash<QString, QJsonObject>> last = lastGsdFilesWritten(historyDir);
+    if (!last.ok())
+        return last.status();
+    if (const auto it = last->constFind(configuration); it != last->constEnd())
+        return std::optional<QJsonObject>(*it);
+    return std::optional<QJsonObject>();
 }
 
 Result<QByteArray> readKeptImage(const QString& historyDir, const QByteArray& sha256) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -97,6 +98,9 @@ Status forEachChange(const QString& historyDir, const HistoryFilter& filter,
 // The converter changes of `address`, oldest first.
 Result<QList<ChangeRecord>> changesOf(const QString& historyDir, const QString& address);
 
+// The last GSD file written for each configuration (a write recorded and then failed does not
+// count), by configuration, read in one pass.
+Result<QHash<QString, QJsonObject>> lastGsdFilesWritten(const QString& historyDir);
 // The last GSD file written for `configuration`: its entry (path, sha256, file_bytes, bytes_in,
 // bytes_out), nothing when none was.
 Result<std::optional<QJsonObject>> lastGsdWritten(const QString& historyDir,

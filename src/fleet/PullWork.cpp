@@ -13,8 +13,8 @@ Status checkPullName(const QString& dirProjects, const QString& name, bool repla
 }
 
 ConverterPull pullWork(std::uint32_t address, const QString& projectDir, bool force,
-                       std::stop_token stop, PlantNews& news) {
-    ConverterPull pull = pullConverter(address, projectDir, force, stop);
+                       std::stop_token stop, PlantNews& news, const WriteRecorder* recorder) {
+    ConverterPull pull = pullConverter(address, projectDir, force, stop, recorder);
     RowNews ended(0, address);
     ended.probe = pull.probe;
     news.row(ended);

@@ -18,6 +18,7 @@ Status checkPullName(const QString& dirProjects, const QString& name, bool repla
 // (pullConverter; `force` replaces it and takes an image whose other fields are not rebuilt).
 // The probe is the row's news.
 ConverterPull pullWork(std::uint32_t address, const QString& projectDir, bool force,
-                       std::stop_token stop, PlantNews& news);
+                       std::stop_token stop, PlantNews& news,
+                       const WriteRecorder* recorder = nullptr);
 
 } // namespace velmarix::fleet

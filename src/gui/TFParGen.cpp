@@ -1,5 +1,6 @@
 #include "gui/TFParGen.h"
 
+#include "fleet/RecordedWrites.h"
 #include "gui/ButtonPictures.h"
 #include "gui/Look.h"
 #include "gui/OctetEditChain.h"
@@ -221,7 +222,14 @@ void TFParGen::Btn_OK_Click() {
         prompts_.error(this, messageOf(checked, state_.Lang_Strings));
         return;
     }
-    const Status written = writeParGen(state_.File_ParGen(), current);
+    // Recorded in the history first; a change that cannot be recorded is not made.
+    const fleet::WriteRecorder recorder{state_.Dir_Data, QStringLiteral("Velmarix"),
+                                        state_.Lang_Strings};
+    const Status written = recorder.recordThenWrite(
+        {{fleet::configurationWriteOf(state_.File_ParGen(), state_.Project_Name, current,
+                                      QStringLiteral("dialog"))},
+         {}},
+        [&] { return writeParGen(state_.File_ParGen(), current); });
     if (!written.ok()) {
         prompts_.error(this, written.error());
         return;

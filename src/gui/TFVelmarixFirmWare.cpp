@@ -2,6 +2,7 @@
 
 #include "appsettings/SettingsFile.h"
 #include "common/BuildSettings.h"
+#include "fleet/RecordedWrites.h"
 #include "gui/ButtonPictures.h"
 #include "gui/ClickableLabel.h"
 #include "gui/Look.h"
@@ -310,9 +311,15 @@ void TFVelmarixFirmWare::Save_GSD_File() {
         this, state_.Project_Dir(), QStringLiteral("Generic Station Description (*.gsd)"));
     if (!chosen)
         return;
-    const Result<QString> written = step->write(*chosen, [&] {
-        return prompts.question(this, state_.Lang_Strings.text(text::GsdOverwrite));
-    });
+    const fleet::WriteRecorder recorder{state_.Dir_Data, QStringLiteral("Velmarix"),
+                                        state_.Lang_Strings};
+    const Result<QString> written = step->write(
+        *chosen,
+        [&] { return prompts.question(this, state_.Lang_Strings.text(text::GsdOverwrite)); },
+        [&](const QString& path, const QByteArray& text, const std::function<Status()>& write) {
+            return recorder.recordThenWrite(
+                {{}, {fleet::gsdWriteOf(state_.Project_Name, path, text, step->lengths())}}, write);
+        });
     // A "no" to the overwrite question is the user's answer, not an error.
     if (!written.ok() && written.status().textNumber() != text::GsdOverwrite)
         prompts.error(this, messageOf(written.status(), state_.Lang_Strings));

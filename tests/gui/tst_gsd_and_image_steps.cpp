@@ -1,9 +1,14 @@
 #include "ConfiguratorFixture.h"
+#include "JournalEntries.h"
 #include "gui/TFBootTCP.h"
 
 #include "gsd/GsdWriter.h"
 #include "gui/TLbButton.h"
 #include "steps/DeviceImageUnit.h"
+
+#include <QCryptographicHash>
+
+#include <sys/stat.h>
 
 using namespace velmarix;
 using namespace velmarix::gui;
@@ -21,6 +26,8 @@ private slots:
     void gsdWritesTheFile_data();
     void gsdWritesTheFile();
     void gsdAsksBeforeOverwriting();
+    void gsdIsRecordedBeforeItIsWritten_data();
+    void gsdIsRecordedBeforeItIsWritten();
     void gsdNeedsParGen();
     void gsdCancelledWritesNothing();
     void gsdWithNotWellFormedParGen();
@@ -61,6 +68,45 @@ void TestGsdAndImageSteps::gsdWritesTheFile() {
     QTEST(f.readAll(), "gsd");
     QVERIFY(p.prompts.errors.isEmpty());
     QVERIFY(p.prompts.questions.isEmpty());
+}
+
+void TestGsdAndImageSteps::gsdIsRecordedBeforeItIsWritten_data() {
+    QTest::addColumn<bool>("recordable");
+    QTest::newRow("recorded, then written") << true;
+    QTest::newRow("a FIFO for a journal: not written") << false;
+}
+
+void TestGsdAndImageSteps::gsdIsRecordedBeforeItIsWritten() {
+    QFETCH(bool, recordable);
+    ActiveProject p(kCounts);
+    QVERIFY(QDir().mkpath(p.path("HISTORY")));
+    if (!recordable)
+        QCOMPARE(::mkfifo(QFile::encodeName(p.path("HISTORY/journal.jsonl")).constData(), 0600), 0);
+    QTemporaryDir out;
+    p.prompts.fileNames = {out.path() + "/Conv"};
+    p.window->Btn_PROFIBUS_GSD->click();
+    if (!recordable) {
+        QCOMPARE(p.prompts.errors.size(), 1);
+        QVERIFY2(p.prompts.errors.front().contains("journal.jsonl"),
+                 qPrintable(p.prompts.errors.front()));
+        QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
+        return;
+    }
+    QVERIFY(p.prompts.errors.isEmpty());
+    const QList<QJsonObject> entries = testing::journalEntries(p.path(""));
+    QCOMPARE(entries.size(), 1);
+    const QJsonObject& gsd = entries[0];
+    QCOMPARE(gsd["kind"].toString(), QStringLiteral("gsd_written"));
+    QCOMPARE(gsd["configuration"].toString(), QStringLiteral("P"));
+    QCOMPARE(gsd["path"].toString(), QDir::toNativeSeparators(out.path() + "/Conv.gsd"));
+    // The configuration's view: In 20, Out 100.
+    QCOMPARE(gsd["bytes_in"].toInt(), 20);
+    QCOMPARE(gsd["bytes_out"].toInt(), 100);
+    const QByteArray text = buildGsdText(100, 20);
+    QCOMPARE(gsd["file_bytes"].toInt(), text.size());
+    QCOMPARE(
+        gsd["sha256"].toString(),
+        QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex()));
 }
 
 void TestGsdAndImageSteps::gsdAsksBeforeOverwriting() {

@@ -1,4 +1,7 @@
 #include "ConfiguratorFixture.h"
+#include "JournalEntries.h"
+
+#include <QJsonArray>
 
 #include "gui/TFParGen.h"
 #include "gui/TLbButton.h"
@@ -70,6 +73,8 @@ private slots:
     void cancelAsksOnlyAfterAChange();
     void notWellFormedFileKeepsTheFields();
     void failedWriteKeepsTheDialogOpen();
+    void okIsRecordedBeforeItIsWritten_data();
+    void okIsRecordedBeforeItIsWritten();
     void stepTwoOpensTheDialog();
     void unreadValuesAreToldAtEachOpening();
     void stationNameLettersBecomeLowerCaseHoweverEntered_data();
@@ -302,6 +307,51 @@ void TestSetCommunication::failedWriteKeepsTheDialogOpen() {
     s.dialog->Btn_OK->click();
     QCOMPARE(s.prompts.errors.size(), 1);
     QVERIFY(s.dialog->isVisible());
+}
+
+void TestSetCommunication::okIsRecordedBeforeItIsWritten_data() {
+    QTest::addColumn<QString>("journal"); // what stands at HISTORY/journal.jsonl
+    QTest::newRow("a journal") << "";
+    QTest::newRow("a folder for a journal") << "folder";
+    QTest::newRow("a link for a journal") << "link";
+}
+
+void TestSetCommunication::okIsRecordedBeforeItIsWritten() {
+    QFETCH(QString, journal);
+    const QByteArray stored = "<Par_Gen><PROFIBUS_SLAVE_NB_IN>8</PROFIBUS_SLAVE_NB_IN></Par_Gen>";
+    SetCommunication s(stored);
+    QVERIFY(QDir().mkpath(s.path("HISTORY")));
+    if (journal == "folder")
+        QVERIFY(QDir().mkpath(s.path("HISTORY/journal.jsonl")));
+    if (journal == "link")
+        QVERIFY(QFile::link(s.path("elsewhere.jsonl"), s.path("HISTORY/journal.jsonl")));
+    s.open();
+    s.dialog->E_B_IN_PROFI_Slave->setText(QStringLiteral("32"));
+    s.dialog->Btn_OK->click();
+    if (!journal.isEmpty()) {
+        // Not recorded, so not made: the file as it was, the dialog open, the journal named.
+        QCOMPARE(s.prompts.errors.size(), 1);
+        QVERIFY2(s.prompts.errors.front().contains("journal.jsonl"),
+                 qPrintable(s.prompts.errors.front()));
+        QVERIFY(s.prompts.errors.front().contains("was not written"));
+        QCOMPARE(s.parGenFile(), stored);
+        QVERIFY(s.dialog->isVisible());
+        return;
+    }
+    QVERIFY(s.prompts.errors.isEmpty());
+    QVERIFY(s.parGenFile().contains("<PROFIBUS_SLAVE_NB_IN>32</PROFIBUS_SLAVE_NB_IN>"));
+    const QList<QJsonObject> entries = testing::journalEntries(s.path(""));
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0]["kind"].toString(), QStringLiteral("configuration_written"));
+    QCOMPARE(entries[0]["how"].toString(), QStringLiteral("dialog"));
+    QCOMPARE(entries[0]["configuration"].toString(), QStringLiteral("P"));
+    QCOMPARE(entries[0]["program"].toString(), QStringLiteral("Velmarix"));
+    // Only what changed: the stored file had every other value as the dialog's defaults.
+    bool bytesIn = false;
+    for (const QJsonValue& change : entries[0]["changes"].toArray())
+        if (change["setting"] == QStringLiteral("bytes_in"))
+            bytesIn = change["from"].toInt() == 8 && change["to"].toInt() == 32;
+    QVERIFY2(bytesIn, QJsonDocument(entries[0]).toJson().constData());
 }
 
 void TestSetCommunication::stepTwoOpensTheDialog() {

@@ -31,7 +31,11 @@ struct Workstation {
             rows += QStringLiteral("%1%2,127.0.%3.%2,%1%2\n").arg(prefix).arg(i).arg(net);
         const QString file = root.path() + "/plant.csv";
         writeFile(file, rows.toUtf8());
-        return run({"batch", file}).exitCode == 0 ? file : QString();
+        if (run({"batch", file}).exitCode != 0)
+            return QString();
+        // The cases count the converter changes' entries from 1: the batch's own entries (the
+        // configurations written, tst_config_journal's) are set aside with their journal.
+        return QFile::rename(journal(), root.path() + "/batch-journal.jsonl") ? file : QString();
     }
     QString history() const { return root.path() + "/HISTORY"; }
     QString journal() const { return fleet::journalPath(history()); }
@@ -167,7 +171,8 @@ void TestHistory::aJournalThatIsNoRegularFileSendsNothing() {
     const QString file = here.root.path() + "/plant.csv";
     writeFile(file, rows.toUtf8());
     QCOMPARE(here.run({"batch", file}).exitCode, 0);
-    QVERIFY(QDir().mkpath(here.history()));
+    // The batch recorded its configuration; the journal then gives way to what the case puts.
+    QVERIFY(QFile::rename(here.journal(), here.root.path() + "/batch-journal.jsonl"));
     const QString elsewhere = here.root.path() + "/elsewhere";
     writeFile(elsewhere, {});
     if (kind == "FIFO")
@@ -327,6 +332,8 @@ void TestHistory::restoreRefusesWhatItCannotPutBack() {
     const QString file = here.root.path() + "/plant.csv";
     writeFile(file, rows.toUtf8());
     QCOMPARE(here.run({"batch", file}).exitCode, 0);
+    // Entry 1 is the change; the batch's own entry is set aside with its journal.
+    QVERIFY(QFile::rename(here.journal(), here.root.path() + "/batch-journal.jsonl"));
     if (why != "none")
         plant.holds(address, imageOf(8, "kt-held", {127, 0, 152, std::uint8_t(host)}));
     if (why != "nothing")

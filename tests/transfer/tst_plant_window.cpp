@@ -3,6 +3,7 @@
 // Each case has an address range of its own (127.0.21x.y).
 
 #include "ConfiguratorFixture.h"
+#include "JournalEntries.h"
 #include "PlantFixtures.h"
 #include "RequireEcho.h"
 
@@ -12,6 +13,7 @@
 #include "gui/plant/PlantStateLook.h"
 #include "gui/plant/PlantTableModel.h"
 #include "gui/plant/PlantWindow.h"
+#include "localisation/TextIds.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,6 +110,8 @@ private slots:
     void anUpdateThatWouldSendNothingIsRefused();
     void anUpdateRolloutWouldRefuseSendsNothing_data();
     void anUpdateRolloutWouldRefuseSendsNothing();
+    void anUpdateAsksWhenTheBytesDifferFromTheLastGsdFile_data();
+    void anUpdateAsksWhenTheBytesDifferFromTheLastGsdFile();
     void theWholeWalkByKeys();
     void theWindowRemembersItsRangeAndSize();
     void anUpdateWaitsForABusyConverter();
@@ -267,6 +271,12 @@ void TestPlantWindow::pullFromARowMakesWhatPullMakes() {
     QCOMPARE(here.read("PROJECTS/Kt_Line_7/ParGen.xml"),
              other.read("PROJECTS/Kt_Line_7/ParGen.xml"));
     QCOMPARE(here.bankBin("Kt_Line_7"), readFile(plant.fileOf("127.0.212.1")));
+    // Recorded as pull records it, by the configurator.
+    const QList<QJsonObject> entries = testing::journalEntries(here.path(""));
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0]["how"].toString(), QStringLiteral("pull"));
+    QCOMPARE(entries[0]["program"].toString(), QStringLiteral("Velmarix"));
+    QCOMPARE(entries[0]["changes"], testing::journalEntries(other.path(""))[0]["changes"]);
     // The row has its configuration at once, and an audit finds the two in step.
     QCOMPARE(here.row("127.0.212.1")->configuration(), QStringLiteral("Kt_Line_7"));
     QVERIFY(here.runs([&] { here.plant().auditSelected(); }));
@@ -570,6 +580,45 @@ void TestPlantWindow::anUpdateRolloutWouldRefuseSendsNothing() {
     QVERIFY2(!plant.log().mid(scanned).contains(" put "), plant.log().mid(scanned));
     QCOMPARE(readFile(plant.fileOf("127.0.219.1")), before1);
     QCOMPARE(readFile(plant.fileOf("127.0.219.2")), before2);
+}
+
+void TestPlantWindow::anUpdateAsksWhenTheBytesDifferFromTheLastGsdFile_data() {
+    QTest::addColumn<bool>("engineeredAnew"); // the answer to text 639
+    QTest::newRow("the PLC is not engineered anew: nothing sent") << false;
+    QTest::newRow("the PLC is engineered anew: sent") << true;
+}
+
+// A GSD file written with counts A, then the configuration set to B: the window asks (text
+// 639) before it sends what the PLC would refuse, as rollout asks for --gsd-changed.
+void TestPlantWindow::anUpdateAsksWhenTheBytesDifferFromTheLastGsdFile() {
+    REQUIRE_ECHO();
+    QFETCH(bool, engineeredAnew);
+    Plant plant("127.0.229.1-127.0.229.1");
+    QVERIFY(plant.started());
+    const QByteArray held = imageOf(2, "kt-g1", {127, 0, 229, 1});
+    plant.holds("127.0.229.1", held);
+    Workstation here;
+    QCOMPARE(here.batch("name,ip,station_name,bytes_in,bytes_out\nG1,127.0.229.1,kt-g1,32,16\n"),
+             0);
+    QCOMPARE(here.cli({"gsd", "G1", "-o", here.path("G1.gsd")}).exitCode, 0);
+    QCOMPARE(here.cli({"set", "G1", "--bytes-in", "8"}).exitCode, 0);
+    QVERIFY(here.scanned("127.0.229.1-127.0.229.1"));
+    here.select({"127.0.229.1"});
+    here.plant().CB_Firmware->setChecked(false);
+    here.plant().CB_ReadFirmware->setChecked(false);
+    const QString asked = here.state.Lang_Strings.text(text::PlanAskGsdChanged).arg("G1");
+    here.prompts.answers = {engineeredAnew, true};
+    if (!engineeredAnew) {
+        here.plant().updateSelected();
+        QCOMPARE(here.prompts.questions, QStringList{asked});
+        QVERIFY(!here.plant().busy());
+        QTest::qWait(300);
+        QCOMPARE(readFile(plant.fileOf("127.0.229.1")), held);
+        return;
+    }
+    QVERIFY(here.runs([&] { here.plant().updateSelected(); }));
+    QCOMPARE(here.prompts.questions.value(0), asked);
+    QCOMPARE(readFile(plant.fileOf("127.0.229.1")), here.bankBin("G1"));
 }
 
 void TestPlantWindow::theWholeWalkByKeys() {

@@ -2,7 +2,8 @@
 # velmarix-cli.exe under Wine writes the same files as the Linux velmarix-cli for the same
 # inputs: ParGen.xml, bank.bin and the GSD files of new, set, gsd, image and batch, byte for
 # byte, and says the same on stdout, LF line ends included; its machine output (JSON, a language
-# file) redirected to a file is the same file byte for byte.
+# file) redirected to a file is the same file byte for byte; the history records the same
+# entries (but for times, logins, paths and their chain).
 #   cli-same-files.sh LINUX_BIN WINDOWS_BUILD PREFIX_DIR
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -76,7 +77,8 @@ fi
 count=0
 while IFS= read -r -d '' file; do
     relative=${file#"$work/linux/"}
-    case "$relative" in Velmarix.xml | LANGUAGE/* | MASTER/*) continue ;; esac
+    # The history holds times, logins, paths and a chain of their hashes: compared below.
+    case "$relative" in Velmarix.xml | LANGUAGE/* | MASTER/* | HISTORY/*) continue ;; esac
     count=$((count + 1))
     if ! cmp -s "$file" "$work/windows/$relative"; then
         echo "FAIL: $relative differs (or is missing on Windows)"
@@ -88,6 +90,16 @@ while IFS= read -r -d '' file; do
     relative=${file#"$work/windows/"}
     [ -e "$work/linux/$relative" ] || { echo "FAIL: only Windows wrote $relative"; failed=1; }
 done < <(find "$work/windows" -type f -print0)
+# The journal: the same entries, in the same order, but for what belongs to the system (new,
+# set, gsd, and the batch's three configurations and three GSD files: 9).
+journal_said() {
+    sed -E 's/"(time|previous|user|host|path)":"[^"]*",?//g' "$1/HISTORY/journal.jsonl"
+}
+if ! diff -u <(journal_said "$work/linux") <(journal_said "$work/windows") ||
+    [ "$(grep -c . "$work/windows/HISTORY/journal.jsonl")" -ne 9 ]; then
+    echo "FAIL: velmarix-cli.exe recorded other entries in the history"
+    failed=1
+fi
 [ "$count" -ge 12 ] || { echo "FAIL: only $count files were compared"; failed=1; }
 [ "$failed" -eq 0 ] && echo "PASS: $count files byte-identical; the same words on stdout"
 exit "$failed"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # velmarix-cli.exe's plant commands under Wine against a simulated plant (the Linux simulator's
 # --fleet), beside the Linux velmarix-cli against the same plant made afresh: scan, audit,
-# rollout and the audit after it say the same, and the converters end holding the same images.
+# rollout and the audit after it say the same, and the converters end holding the same images;
+# then set, batch --gsd-dir and gsd are recorded alike, and history, history --verify and
+# report --offline --html read the Windows journal, which names Wine's user.
 #   plant-commands.sh LINUX_BIN WINDOWS_BUILD PREFIX_DIR
 # Loopback only: the plant is 127.0.71.1-127.0.71.5 (.5 keeps no image), scanned to .6.
 set -uo pipefail
@@ -67,8 +69,8 @@ run_side() {
         echo "# audit after"
         "${run[@]}" --root "$r" audit --json
         echo "exit $?"
-        # The rollout's two changes, two entries each, chained (the last one's hash differs:
-        # it holds the time).
+        # The seed's batch of four and two sets, then the rollout's two changes, two entries
+        # each, chained (the last one's hash differs: it holds the time).
         echo "# history"
         "${run[@]}" --root "$r" history --verify | cut -d';' -f1
         echo "exit ${PIPESTATUS[0]}"
@@ -81,6 +83,75 @@ path_for() {
 
 run_side linux "${cli[@]}"
 run_side windows win "$winbin/velmarix-cli.exe"
+# After the rollout, configuration and GSD writes on each side's workstation: each recorded
+# before it is written, in the same journal as the rollout's changes; then the history, its
+# check and the offline report from that journal.
+record_side() {
+    local side=$1
+    shift
+    local -a run=("$@")
+    local root="$work/root-$side" r
+    r=$(path_for "$side" "$root")
+    printf 'name,station_name,bytes_in\nValve,valve,44\nGate,gate,12\n' >"$work/more.csv"
+    {
+        "${run[@]}" --root "$r" set Pump1 --bytes-out 16
+        "${run[@]}" --root "$r" batch "$(path_for "$side" "$work/more.csv")" \
+            --gsd-dir "$(path_for "$side" "$root/gsd")"
+        "${run[@]}" --root "$r" gsd Pump1 -o "$(path_for "$side" "$root/pump1.gsd")"
+        "${run[@]}" --root "$r" history
+        echo "exit $?"
+        "${run[@]}" --root "$r" history --verify
+        echo "exit $?"
+        "${run[@]}" --root "$r" report --offline --html "$(path_for "$side" "$work/$side.html")"
+        echo "exit $?"
+    } >"$work/$side.record" 2>&1
+}
+record_side linux "${cli[@]}"
+# Under a login of its own, so that the name recorded is the Windows user's as Wine gives it
+# (Wine takes it from USER), not the Linux side's.
+windows_login=kt-wine-user
+(
+    export USER=$windows_login LOGNAME=$windows_login
+    record_side windows win "$winbin/velmarix-cli.exe"
+)
+# The entries the two wrote after the rollout, without what depends on the system: the time,
+# the chain, who and where, and the paths (Z:\... under Wine).
+written_after_rollout() {
+    grep -E '"kind":"(configuration_written|gsd_written)"' "$1/HISTORY/journal.jsonl" |
+        tail -n 6 |
+        sed -E 's/"(time|previous|user|host|path)":"[^"]*",?//g; s/"id":[0-9]+,?//g'
+}
+if ! diff -u <(written_after_rollout "$work/root-linux") <(written_after_rollout "$work/root-windows"); then
+    echo "FAIL: velmarix-cli.exe recorded other configuration and GSD entries"
+    failed=1
+fi
+grep -q '^exit 0' "$work/windows.record" && ! grep -q '^exit [1-9]' "$work/windows.record" ||
+    { echo "FAIL: history, --verify or report failed on Windows"; cat "$work/windows.record"; failed=1; }
+# Those 10, then 1 set, the batch's 2 configurations and 2 GSD files, and 1 gsd: 16.
+grep -q '^16 entries hold' "$work/windows.record" ||
+    { echo "FAIL: the Windows journal does not hold its 16 entries"; cat "$work/windows.record"; failed=1; }
+grep -q 'GSD .*pump1.gsd written' "$work/windows.record" ||
+    { echo "FAIL: history does not show the GSD file written on Windows"; failed=1; }
+last=$(sed -n 's/.*the last one.s SHA-256 is \([0-9a-f]*\).*/\1/p' "$work/windows.record")
+if [ -z "$last" ] || ! grep -q "$last" "$work/windows.html"; then
+    echo "FAIL: the Windows report does not hold the journal's last entry ($last)"
+    failed=1
+fi
+# The user recorded is the one Wine gives Windows programs, whatever the Linux login is.
+# whoami asks Windows (DOMAIN\user); %USERNAME% would only echo an inherited variable.
+wine_user=$(export USER=$windows_login LOGNAME=$windows_login
+    win whoami 2>/dev/null | tr -d '\r' | sed 's/.*\\//')
+if [ -z "$wine_user" ] ||
+    grep '"program":"velmarix-cli"' "$work/root-windows/HISTORY/journal.jsonl" | tail -n 6 |
+        grep -v -q "\"user\":\"$wine_user\""; then
+    echo "FAIL: the Windows entries do not name Wine's user ($wine_user)"
+    tail -n 6 "$work/root-windows/HISTORY/journal.jsonl"
+    failed=1
+fi
+if tail -n 6 "$work/root-linux/HISTORY/journal.jsonl" | grep -q "\"user\":\"$windows_login\""; then
+    echo "FAIL: the Linux entries name the Windows login"
+    failed=1
+fi
 
 # Rows come as converters finish (and audit takes the configurations in the file system's
 # order): each section is compared as a set. Wine cannot show a datagram refused by a closed
@@ -112,11 +183,12 @@ done
 # What the run must have shown, so that two equally broken runs do not pass.
 grep -q '"ended":"complete","summary":{"busy":0,"converter":4' "$work/windows.out" ||
     { echo "FAIL: the scan did not find the four converters"; failed=1; }
-grep -q '^4 entries hold' "$work/windows.out" || { echo "FAIL: the Windows rollout was not recorded"; failed=1; }
+grep -q '^10 entries hold' "$work/windows.out" || { echo "FAIL: the Windows rollout was not recorded"; failed=1; }
 grep -q '"differs":2' "$work/windows.out" || { echo "FAIL: the audit did not find two drifted"; failed=1; }
 grep -q '"updated":2' "$work/windows.out" || { echo "FAIL: the rollout did not update two"; failed=1; }
 if [ "$failed" -eq 0 ]; then
-    echo "PASS: scan, audit, rollout and audit said the same on both systems:"
+    echo "PASS: scan, audit, rollout and audit said the same on both systems, and the journal,"
+    echo "history and report of configuration and GSD writes too (Wine's user: $wine_user):"
     grep -E '^#|"summary"' "$work/windows.out"
 else
     cat "$work/windows.out" "$work/windows.err"

@@ -9,6 +9,7 @@
 #include "common/Paths.h"
 #include "common/RegularFile.h"
 #include "fleet/PlantSummary.h"
+#include "fleet/RecordedWrites.h"
 #include "localisation/LangStrings.h"
 #include "localisation/TextIds.h"
 #include "pargen/EnteredFields.h"
@@ -116,7 +117,7 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
 
     // Every row is checked before anything is written; the rows refused are named, the others
     // written (all or none), unless the file as a whole is refused.
-    PlanCheckOptions checks = planCheckOptionsFrom(parser);
+    PlanCheckOptions checks = planCheckOptionsFrom(parser, context.state.Dir_Data);
     const BatchPlan plan =
         planBatch(records.value(), context.state.Dir_Projects, gsdFolder, checks);
     const bool asJson = parser.isSet(json);
@@ -204,7 +205,24 @@ ExitCode runBatch(CliContext& context, const QCommandLineParser& parser) {
         if (const Status made = makeFolders(*gsdFolder, madeFolders); !made.ok())
             return context.refuse(made);
     // The rows kept, all or none: a failure leaves every configuration as it was.
-    const BatchOutcome outcome = writeBatch(plan.entries, context.state.Dir_Projects, gsdFolder);
+    // Each configuration and GSD file is recorded once every file is staged, before the commit.
+    const fleet::WriteRecorder recorder{context.state.Dir_Data, QStringLiteral("velmarix-cli"),
+                                        texts};
+    const auto record = [&](const QList<BatchWritten>& written,
+                            const std::function<Status()>& commit) {
+        fleet::RecordedWrites writes;
+        for (qsizetype i = 0; i < plan.entries.size() && i < written.size(); ++i) {
+            const BatchEntry& entry = plan.entries[i];
+            writes.configurations.append(fleet::configurationWriteOf(
+                written[i].parGen, entry.name, entry.fields, QStringLiteral("batch")));
+            if (written[i].gsd)
+                writes.gsdFiles.append(fleet::gsdWriteOf(
+                    entry.name, *written[i].gsd, written[i].gsdText, written[i].gsdLengths));
+        }
+        return recorder.recordThenWrite(writes, commit);
+    };
+    const BatchOutcome outcome =
+        writeBatch(plan.entries, context.state.Dir_Projects, gsdFolder, record);
     if (outcome.failure) {
         removeEmptyFolders(madeFolders);
         const BatchRefusal& failure = *outcome.failure;

@@ -1,6 +1,7 @@
 // gsd: the PROFIBUS device description of a configuration.
 
 #include "CliContext.h"
+#include "fleet/RecordedWrites.h"
 #include "localisation/TextIds.h"
 #include "steps/GsdFileStep.h"
 
@@ -29,8 +30,15 @@ ExitCode runGsd(CliContext& context, const QCommandLineParser& parser) {
         return *stop;
 
     const bool replace = parser.isSet(force);
-    const Result<QString> written =
-        step->write(parser.value(output), [replace] { return replace; });
+    const QString name = parser.positionalArguments().front();
+    const fleet::WriteRecorder recorder{context.state.Dir_Data, QStringLiteral("velmarix-cli"),
+                                        context.state.Lang_Strings};
+    const Result<QString> written = step->write(
+        parser.value(output), [replace] { return replace; },
+        [&](const QString& path, const QByteArray& text, const std::function<Status()>& write) {
+            return recorder.recordThenWrite(
+                {{}, {fleet::gsdWriteOf(name, path, text, step->lengths())}}, write);
+        });
     if (!written.ok() && written.status().textNumber() == text::GsdOverwrite)
         return context.refuse(context.state.Lang_Strings.text(text::GsdOverwrite) +
                               QStringLiteral(" (use --force)"));

@@ -102,18 +102,25 @@ QString changeLine(const fleet::ChangeRecord& record) {
             line += QStringLiteral(": ") + str(*record.ended, "reason");
         return line;
     }
+    // A write recorded and then failed says so, with why.
+    const QString failed =
+        record.ended ? QStringLiteral("  failed: ") + str(*record.ended, "reason") : QString();
     if (kind == QLatin1String("gsd_written"))
-        return head + QStringLiteral("%1  GSD %2 written (%3 bytes, %4), in %5 out %6  %7")
-                          .arg(str(e, "configuration"), str(e, "path"))
-                          .arg(qint64(e.value(QLatin1String("file_bytes")).toDouble()))
-                          .arg(shortHash(e.value(QLatin1String("sha256"))))
-                          .arg(e.value(QLatin1String("bytes_in")).toInt())
-                          .arg(e.value(QLatin1String("bytes_out")).toInt())
-                          .arg(who);
-    return head + QStringLiteral("%1  configuration %2 (%3 settings)  %4")
-                      .arg(str(e, "configuration"), str(e, "how").isEmpty() ? kind : str(e, "how"))
-                      .arg(e.value(QLatin1String("changes")).toArray().size())
-                      .arg(who);
+        return head +
+               QStringLiteral("%1  GSD %2 written (%3 bytes, %4), in %5 out %6  %7")
+                   .arg(str(e, "configuration"), str(e, "path"))
+                   .arg(qint64(e.value(QLatin1String("file_bytes")).toDouble()))
+                   .arg(shortHash(e.value(QLatin1String("sha256"))))
+                   .arg(e.value(QLatin1String("bytes_in")).toInt())
+                   .arg(e.value(QLatin1String("bytes_out")).toInt())
+                   .arg(who) +
+               failed;
+    return head +
+           QStringLiteral("%1  configuration %2 (%3 settings)  %4")
+               .arg(str(e, "configuration"), str(e, "how").isEmpty() ? kind : str(e, "how"))
+               .arg(e.value(QLatin1String("changes")).toArray().size())
+               .arg(who) +
+           failed;
 }
 
 ExitCode runVerify(CliContext& context, const QString& historyDir) {

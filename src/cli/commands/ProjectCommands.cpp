@@ -2,6 +2,7 @@
 
 #include "CliContext.h"
 #include "PlantStates.h"
+#include "fleet/RecordedWrites.h"
 #include "localisation/LangStrings.h"
 #include "pargen/EnteredFields.h"
 #include "pargen/ParGenChecks.h"
@@ -16,7 +17,16 @@ ExitCode runNew(CliContext& context, const QCommandLineParser& parser) {
     // The configurator makes its working folders at start; so does the tool before it creates one.
     context.state.createWorkingFolders();
     const QString name = parser.positionalArguments().front();
-    if (const Status created = createProjectFolder(context.state.Dir_Projects, name); !created.ok())
+    // Refused before it is recorded, as it would be after.
+    if (const Status free = checkNewConfigurationName(context.state.Dir_Projects, name); !free.ok())
+        return context.refuse(free);
+    const fleet::WriteRecorder recorder{context.state.Dir_Data, QStringLiteral("velmarix-cli"),
+                                        context.state.Lang_Strings};
+    // A new configuration holds no settings yet: its entry names none.
+    if (const Status created = recorder.recordThenWrite(
+            {{fleet::ConfigurationWrite{name, QStringLiteral("new"), {}}}, {}},
+            [&] { return createProjectFolder(context.state.Dir_Projects, name); });
+        !created.ok())
         return context.refuse(created);
     context.out << name << Qt::endl;
     return ExitCode::Success;
@@ -76,7 +86,13 @@ ExitCode setFields(CliContext& context, const QCommandLineParser& parser) {
 
     if (const Status checked = Controllo_Dati(fields); !checked.ok())
         return context.refuse(checked);
-    const Status written = writeParGen(context.state.File_ParGen(), fields);
+    const fleet::WriteRecorder recorder{context.state.Dir_Data, QStringLiteral("velmarix-cli"),
+                                        context.state.Lang_Strings};
+    const Status written = recorder.recordThenWrite(
+        {{fleet::configurationWriteOf(context.state.File_ParGen(), context.state.Project_Name,
+                                      fields, QStringLiteral("set"))},
+         {}},
+        [&] { return writeParGen(context.state.File_ParGen(), fields); });
     if (!written.ok())
         return context.refuse(written.error());
     return ExitCode::Success;

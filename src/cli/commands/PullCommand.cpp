@@ -6,6 +6,7 @@
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
 #include "fleet/PullWork.h"
+#include "fleet/RecordedWrites.h"
 #include "localisation/LangStrings.h"
 #include "pargen/ParGenChecks.h"
 #include "plant/ConverterImage.h"
@@ -39,9 +40,11 @@ ExitCode pullInto(CliContext& context, const QCommandLineParser& parser, bool& e
     // The first Ctrl-C stops the one read there is.
     const platform::StopSignals interrupt;
     ThreadsReport news(context);
+    const fleet::WriteRecorder recorder{context.state.Dir_Data, QStringLiteral("velmarix-cli"),
+                                        context.state.Lang_Strings};
     const fleet::ConverterPull pull =
         fleet::pullWork(*address, joinPath(context.state.Dir_Projects, name), parser.isSet(force),
-                        interrupt.noNewWork(), news);
+                        interrupt.noNewWork(), news, &recorder);
     if (pull.refusedForFields)
         return context.refuse(pull.made.error() + QStringLiteral(" --force takes it anyway."));
     if (!pull.made.ok())

@@ -154,7 +154,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     // Every row is checked before anything is sent.
     const fleet::PlantPlan plan =
         fleet::planFromFile(parser.positionalArguments().front(), context.state.Dir_Projects, texts,
-                            true, planCheckOptionsFrom(parser));
+                            true, planCheckOptionsFrom(parser, context.state.Dir_Data));
     if (printRefusals(context, plan)) {
         printPlanEnd(context, plan, texts.text(text::NothingSent));
         return ExitCode::Refused;

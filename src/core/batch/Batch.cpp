@@ -282,7 +282,7 @@ BatchPlan planBatch(const QList<CsvRecord>& records, const QString& dirProjects,
 }
 
 BatchOutcome writeBatch(const QList<BatchEntry>& entries, const QString& dirProjects,
-                        const std::optional<QString>& gsdDir) {
+                        const std::optional<QString>& gsdDir, const BatchCommitAround& around) {
     BatchOutcome outcome;
     // Whatever is not committed goes with it, the folders it made included.
     StagedFiles files(dirProjects);
@@ -330,10 +330,14 @@ BatchOutcome writeBatch(const QList<BatchEntry>& entries, const QString& dirProj
                 !staged.ok())
                 return failAt(entry.line, staged);
             written.gsd = path;
+            written.gsdText = buildGsdText(lengths.inputLength, lengths.outputLength);
+            written.gsdLengths = lengths;
         }
         outcome.written.append(written);
     }
-    if (const Status committed = files.commit(); !committed.ok())
+    const auto commit = [&files] { return files.commit(); };
+    if (const Status committed = around ? around(outcome.written, commit) : commit();
+        !committed.ok())
         return failAt(0, committed);
     return outcome;
 }

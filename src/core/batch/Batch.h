@@ -5,9 +5,11 @@
 #include "pargen/ParGenFile.h"
 #include "plant/PlanChecks.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace velmarix {
@@ -80,6 +82,8 @@ struct BatchWritten {
     QString parGen;
     QString image;
     std::optional<QString> gsd;
+    QByteArray gsdText;    // with gsd: the file's text
+    GsdLengths gsdLengths; // and its lengths, the master's view
 };
 
 // What a batch wrote, or why it wrote nothing: the line whose files could not be written (0
@@ -95,7 +99,12 @@ struct BatchOutcome {
 // moved into place only once all are on disk (StagedFiles, with its record in `dirProjects`); on
 // a failure every configuration stays exactly as it was, and after a kill the next program
 // finishes or undoes the whole.
+// With `around`, the commit goes through it once every file is staged: it is given what will be
+// written and the commit, and commits only once it has recorded them (the history's "record,
+// then write"); its refusal leaves every configuration as it was.
+using BatchCommitAround = std::function<Status(const QList<BatchWritten>& written,
+                                               const std::function<Status()>& commit)>;
 BatchOutcome writeBatch(const QList<BatchEntry>& entries, const QString& dirProjects,
-                        const std::optional<QString>& gsdDir);
+                        const std::optional<QString>& gsdDir, const BatchCommitAround& around = {});
 
 } // namespace velmarix

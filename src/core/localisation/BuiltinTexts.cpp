@@ -262,6 +262,8 @@ constexpr BuiltinEntry kBuiltinTexts[] = {
     {523, "What %1 held before entry %2 is unknown (%3); it is left as it is, nothing was sent."},
     {524, "It cannot be put back: %1; nothing was sent."},
     {525, "Entry %1 of the history is no change of %2; nothing was sent."},
+    {526, "%1 was not written: the change could not be recorded in the history (%2). The files "
+          "are as they were."},
     {560, "Commissioning report"},
     {561, "Made on %1 by %2 on the workstation %3 with %4."},
     {562, "Read from the converters on the network."},

@@ -198,6 +198,7 @@ enum Id : int {
     HistoryBeforeUnknown = 523,
     HistoryKeptRefused = 524,
     HistoryEntryNotOfAddress = 525,
+    ChangeNotRecorded = 526,
     PlanNoConfiguration = 480,
     PlanNameTwice = 481,
     PlanLine = 482,

@@ -3,6 +3,7 @@
 #include "common/Status.h"
 #include "gsd/GsdLengths.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -19,9 +20,13 @@ public:
 
     // Writes the file `chosen` names (".gsd" appended unless it ends so). A file already there
     // is replaced only when `replaceExisting` says so, else the step is refused with text 335.
-    // Gives the path written.
-    Result<QString> write(const QString& chosen,
-                          const std::function<bool()>& replaceExisting) const;
+    // Gives the path written. With `record`, the write goes through it: it is given the path,
+    // the file's text and the write, and runs the write only once it has recorded them (the
+    // history's "record, then write"; the core does not know the history).
+    using Record = std::function<Status(const QString& path, const QByteArray& text,
+                                        const std::function<Status()>& write)>;
+    Result<QString> write(const QString& chosen, const std::function<bool()>& replaceExisting,
+                          const Record& record = {}) const;
 
 private:
     explicit GsdFileStep(GsdLengths lengths) : lengths_(lengths) {}

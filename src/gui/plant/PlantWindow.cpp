@@ -8,6 +8,7 @@
 #include "devicelink/UpdaterCall.h"
 #include "fleet/PlantPlan.h"
 #include "fleet/PullWork.h"
+#include "fleet/RecordedWrites.h"
 #include "fleet/RolloutWork.h"
 #include "gui/Look.h"
 #include "gui/Prompts.h"
@@ -515,7 +516,8 @@ void PlantWindow::pullSelected() {
     pullAddress_ = row.address;
     jobStarted_ = QDateTime::currentMSecsSinceEpoch();
     setWorking(true);
-    work_.pull(row.address, joinPath(state_.Dir_Projects, *name));
+    work_.pull(row.address, joinPath(state_.Dir_Projects, *name), state_.Dir_Data,
+               state_.Lang_Strings);
 }
 
 std::optional<WorkstationConfiguration> PlantWindow::configurationOf(const PlantRow& row) const {
@@ -608,6 +610,7 @@ void PlantWindow::updatePicks(const QList<fleet::PlantPick>& picks, const QStrin
     // As rollout checks its plan: one configuration for two converters would give both one IP,
     // and one not fit to be sent is not sent either.
     PlanCheckOptions checks;
+    checks.lastGsd = fleet::lastGsdLookup(state_.Dir_Data);
     fleet::PlantPlan plan = fleet::planFromPicks(picks, state_.Dir_Projects, t, true, checks);
     if (fleet::onlyProblemsToLetPass(plan)) {
         // What rollout's options let pass, the window asks: once for shared station names,

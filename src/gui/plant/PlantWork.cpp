@@ -2,6 +2,7 @@
 
 #include "fleet/AuditWork.h"
 #include "fleet/PullWork.h"
+#include "fleet/RecordedWrites.h"
 #include "fleet/RolloutWork.h"
 #include "fleet/ScanWork.h"
 
@@ -116,10 +117,16 @@ void PlantWork::update(QList<fleet::PlantTarget> targets, fleet::RolloutSettings
     });
 }
 
-void PlantWork::pull(std::uint32_t address, QString projectDir) {
-    start(1, [this, address, projectDir = std::move(projectDir)](News& news) {
+void PlantWork::pull(std::uint32_t address, QString projectDir, QString dirData,
+                     const LangStrings& texts) {
+    if (busy())
+        return;
+    texts_ = texts;
+    start(1, [this, address, projectDir = std::move(projectDir),
+              dirData = std::move(dirData)](News& news) {
+        const fleet::WriteRecorder recorder{dirData, QStringLiteral("Velmarix"), texts_};
         fleet::ConverterPull pull =
-            fleet::pullWork(address, projectDir, false, stopRunning_.get_token(), news);
+            fleet::pullWork(address, projectDir, false, stopRunning_.get_token(), news, &recorder);
         endWith({std::move(pull.made), {}});
     });
 }

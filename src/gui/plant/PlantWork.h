@@ -40,7 +40,8 @@ public:
                 const LangStrings& texts);
     // Reads the converter at `address` and makes the configuration `projectDir` from it, as
     // velmarix-cli pull does without --force.
-    void pull(std::uint32_t address, QString projectDir);
+    // The configuration made is recorded in the history of `dirData` before it is written.
+    void pull(std::uint32_t address, QString projectDir, QString dirData, const LangStrings& texts);
     // How the last piece of work ended, once it has: success or why nothing (more) was done,
     // and the firmware file an update found missing and so skipped.
     struct End {
