@@ -30,6 +30,7 @@ namespace velmarix::gui {
 
 class PlantFilterModel;
 class PlantMapView;
+class PlantRestore;
 class PlantTableModel;
 class Prompts;
 
@@ -82,6 +83,7 @@ public:
     QCheckBox* CB_ReadProject;
 
     PlantTableModel& model() { return *model_; }
+    PlantRestore& restore() { return *restore_; }
     PlantWork& work() { return work_; }
 
 signals:
@@ -123,6 +125,7 @@ private:
     Prompts& prompts_;
     std::unique_ptr<PlantTableModel> model_;
     PlantFilterModel* filter_;
+    PlantRestore* restore_; // the history's part, owned as a child
     // Before the work, so a window torn down mid-update lets go of the lock only once the
     // work has stopped.
     std::unique_ptr<QLockFile> updateLock_;
