@@ -594,7 +594,7 @@ void TestPlantWindow::theWholeWalkByKeys() {
              std::vector<std::uint32_t>{*dottedDecimalAddress("127.0.216.2")});
     // Enter on the row tells its detail.
     QTest::keyClick(w.Grid_Plant, Qt::Key_Return);
-    QCOMPARE(here.prompts.notes.size(), 1);
+    QTRY_COMPARE(here.prompts.notes.size(), 1); // with its history, read off the window's thread
     QVERIFY(here.prompts.notes.front().contains("kt-keys"));
     // On to Pull, and Space presses it.
     for (int i = 0; i < 10 && QApplication::focusWidget() != w.Btn_Pull; ++i) {
@@ -629,7 +629,7 @@ void TestPlantWindow::theWindowRemembersItsRangeAndSize() {
         here.plant().E_Range->setText("127.0.217.1-127.0.217.1");
         QVERIFY(here.runs([&] { here.plant().scan(); }, 60000));
         here.plant().show();
-        here.plant().resize(1150, 600);
+        here.plant().resize(1300, 600);
         here.plant().close();
         kept = here.read("PlantWindow.xml");
         // The configurator's own settings file is left as it is.
@@ -637,7 +637,7 @@ void TestPlantWindow::theWindowRemembersItsRangeAndSize() {
         Workstation again;
         again.write("PlantWindow.xml", kept);
         QCOMPARE(again.plant().E_Range->text(), QStringLiteral("127.0.217.1-127.0.217.1"));
-        QCOMPARE(again.plant().size(), QSize(1150, 600));
+        QCOMPARE(again.plant().size(), QSize(1300, 600));
     }
     // Where the file cannot be written (a folder stands there), the window says so once and
     // goes on; a FIFO there is not waited on.
