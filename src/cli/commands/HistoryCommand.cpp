@@ -99,6 +99,8 @@ QString changeLine(const fleet::ChangeRecord& record) {
         if (e.contains(QLatin1String("restores")))
             line += QStringLiteral(", restores #%1")
                         .arg(qint64(e.value(QLatin1String("restores")).toDouble()));
+        if (!str(e, "rollout").isEmpty()) // what rollout --undo takes
+            line += QStringLiteral(", rollout ") + str(e, "rollout");
         if (record.ended && !str(*record.ended, "reason").isEmpty())
             line += QStringLiteral(": ") + str(*record.ended, "reason");
         return line;
