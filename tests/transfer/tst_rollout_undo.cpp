@@ -4,6 +4,7 @@
 // midway. Addresses 127.0.166.*.
 
 #include "HistoryWorkstation.h"
+#include "JsonContract.h"
 #include "PlantFixtures.h"
 #include "RequireEcho.h"
 
@@ -70,7 +71,11 @@ void TestRolloutUndo::undoPutsBackEveryConverterByteForByte() {
         QCOMPARE(readFile(plant.fileOf(address(host))), first[host - 1]);
         QCOMPARE(readFile(plant.fileOf(address(host), "sim40853.sim")), QByteArray(3000, '1'));
     }
+    QVERIFY2(jsonContractBroken(second.output).isEmpty(),
+             qPrintable(jsonContractBroken(second.output)));
     QList<QJsonObject> rows = HistoryWorkstation::jsonLines(second.output);
+    QCOMPARE(rows[0]["sends"].toObject()["firmware_sha256"].toString().toLatin1(),
+             sha256Hex(QByteArray(3000, '1')));
     QCOMPARE(rows.size(), 5);
     QCOMPARE(rows.back()["ended"].toString(), QStringLiteral("complete"));
     QCOMPARE(rows.back()["summary"].toObject()["updated"].toInt(), 4);
@@ -89,6 +94,8 @@ void TestRolloutUndo::undoPutsBackEveryConverterByteForByte() {
         QCOMPARE(readFile(plant.fileOf(address(host))), original[host - 1]);
     QCOMPARE(readFile(plant.fileOf(address(4))), first[3]); // left as it is
     QVERIFY2(back.errors.contains("not put back"), back.errors.constData());
+    QVERIFY2(jsonContractBroken(back.output).isEmpty(),
+             qPrintable(jsonContractBroken(back.output)));
     rows = HistoryWorkstation::jsonLines(back.output);
     QCOMPARE(rows.size(), 5);
     QCOMPARE(rows.back()["ended"].toString(), QStringLiteral("incomplete"));

@@ -35,12 +35,14 @@ QJsonObject undoJson(const fleet::RestorePlan& plan, const fleet::ConverterOutco
                     {QStringLiteral("state"), stateId(outcome.state)}};
     if (!outcome.reason.isEmpty())
         row.insert(QStringLiteral("reason"), outcome.reason);
-    if (plan.canPutBack()) {
-        row.insert(QStringLiteral("image_sha256"), QString::fromLatin1(sha256Hex(plan.image)));
-        row.insert(QStringLiteral("firmware_sha256"),
-                   plan.firmware ? QJsonValue(QString::fromLatin1(sha256Hex(*plan.firmware)))
-                                 : QJsonValue(QJsonValue::Null));
-    }
+    // What is sent, as history's "sends" names it; none for a converter left as it is.
+    if (plan.canPutBack())
+        row.insert(QStringLiteral("sends"),
+                   QJsonObject{
+                       {QStringLiteral("image_sha256"), QString::fromLatin1(sha256Hex(plan.image))},
+                       {QStringLiteral("firmware_sha256"),
+                        plan.firmware ? QJsonValue(QString::fromLatin1(sha256Hex(*plan.firmware)))
+                                      : QJsonValue(QJsonValue::Null)}});
     if (outcome.retries.total() > 0)
         row.insert(QStringLiteral("retries"), outcome.retries.total());
     return row;
