@@ -123,7 +123,7 @@ void PlantRestore::restoreSelected() {
                 if (!why.isEmpty()) {
                     setBusy(false);
                     prompts_.error(window_, why);
-                    emit restoreEnded(address, false, {});
+                    emit restoreEnded(address, false, {}, int(PlantState::NotStarted), {}, false);
                     return;
                 }
                 const QJsonObject& change = plan->change.started;
@@ -138,7 +138,7 @@ void PlantRestore::restoreSelected() {
                         .arg(plan->change.id());
                 if (!prompts_.question(window_, question)) {
                     setBusy(false);
-                    emit restoreEnded(address, false, {});
+                    emit restoreEnded(address, false, {}, int(PlantState::NotStarted), {}, false);
                     return;
                 }
                 putBack(plan.value());
@@ -172,7 +172,9 @@ void PlantRestore::putBack(const fleet::RestorePlan& plan) {
                     prompts_.error(window_,
                                    t.text(text::PlantRestoreFailed)
                                        .arg(where, stateText(outcome.state, outcome.reason)));
-                emit restoreEnded(plan.address, done, done ? plan.image : QByteArray());
+                emit restoreEnded(plan.address, done, done ? plan.image : QByteArray(),
+                                  int(outcome.state), outcome.reason,
+                                  outcome.image == fleet::ConverterOutcome::Image::Unknown);
             },
             Qt::QueuedConnection);
     });

@@ -48,8 +48,11 @@ signals:
     void detailShown();
     void busyChanged(bool busy);
     // A restore ended: `image` is what the converter was read back holding (empty when not
-    // put back).
-    void restoreEnded(std::uint32_t address, bool putBack, const QByteArray& image);
+    // put back); `state` (a PlantState) and `reason` how it ended, `stale` when something was
+    // sent without a read-back, so what the row showed is no longer known. Asked no, or refused
+    // before anything was sent: not put back, state NotStarted.
+    void restoreEnded(std::uint32_t address, bool putBack, const QByteArray& image, int state,
+                      const QString& reason, bool stale);
 
 private:
     void setBusy(bool busy);

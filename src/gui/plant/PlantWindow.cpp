@@ -195,13 +195,17 @@ void PlantWindow::layOut() {
     });
     connect(restore_, &PlantRestore::busyChanged, this, &PlantWindow::enableActions);
     connect(restore_, &PlantRestore::restoreEnded, this,
-            [this](std::uint32_t address, bool putBack, const QByteArray& image) {
-                if (const PlantRow* row = model_->rowOf(address); row && putBack) {
-                    PlantRow r = *row;
-                    r.state = PlantState::Updated;
+            [this](std::uint32_t address, bool putBack, const QByteArray& image, int state,
+                   const QString& reason, bool stale) {
+                const PlantRow* row = model_->rowOf(address);
+                if (!row || (!putBack && state == int(PlantState::NotStarted)))
+                    return; // nothing was sent
+                PlantRow r = *row;
+                r.state = static_cast<PlantState>(state);
+                r.detail = reason;
+                if (putBack || stale)
                     r.setImage(image);
-                    model_->apply({r});
-                }
+                model_->apply({r});
             });
     act->addWidget(restore_->button());
     act->addStretch(1);
