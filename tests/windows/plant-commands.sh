@@ -72,6 +72,16 @@ run_side() {
         echo "# history"
         "${run[@]}" --root "$r" history --verify | cut -d';' -f1
         echo "exit ${PIPESTATUS[0]}"
+        # The rollout undone: the two converters it changed put back as they were, in parallel.
+        echo "# undo"
+        local run_id
+        # (awk reads all: a pipe closed early would fail the writer).
+        run_id=$("${run[@]}" --root "$r" history --json | awk 'NR == 1' |
+            sed 's/.*"rollout":"\([^"]*\)".*/\1/' | tr -d '\r')
+        # The run ids and entry numbers (the order converters ended in) differ from side to side.
+        "${run[@]}" --root "$r" rollout --undo "$run_id" --json |
+            sed 's/"restores":[0-9]*,//; s/"rollout":"[^"]*",//; s/,"undoes":"[^"]*"//'
+        echo "exit ${PIPESTATUS[0]}"
     } 2>"$work/$side.err" >"$work/$side.out"
     stop_plant
 }
@@ -108,6 +118,11 @@ for n in 1 2 3 4; do
         echo "FAIL: converter 127.0.71.$n holds another image after the Windows rollout"
         failed=1
     fi
+    # The undo put back what the plant held, byte for byte.
+    if ! cmp -s "$work/plant/127.0.71.$n/bank.bin" "$work/device-windows/127.0.71.$n/bank.bin"; then
+        echo "FAIL: converter 127.0.71.$n was not put back by the Windows undo"
+        failed=1
+    fi
 done
 # What the run must have shown, so that two equally broken runs do not pass.
 grep -q '"ended":"complete","summary":{"busy":0,"converter":4' "$work/windows.out" ||
@@ -115,6 +130,8 @@ grep -q '"ended":"complete","summary":{"busy":0,"converter":4' "$work/windows.ou
 grep -q '^4 entries hold' "$work/windows.out" || { echo "FAIL: the Windows rollout was not recorded"; failed=1; }
 grep -q '"differs":2' "$work/windows.out" || { echo "FAIL: the audit did not find two drifted"; failed=1; }
 grep -q '"updated":2' "$work/windows.out" || { echo "FAIL: the rollout did not update two"; failed=1; }
+grep -q '"ended":"complete","summary":{"failed":0,"not_started":0,"refused":0,"updated":2' "$work/windows.out" ||
+    { echo "FAIL: the undo did not put back two"; failed=1; }
 if [ "$failed" -eq 0 ]; then
     echo "PASS: scan, audit, rollout and audit said the same on both systems:"
     grep -E '^#|"summary"' "$work/windows.out"
