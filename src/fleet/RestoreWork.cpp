@@ -138,16 +138,23 @@ Result<QList<RestorePlan>> planUndo(const QString& historyDir, const QString& ru
         return found;
     if (addresses.isEmpty())
         return Status::failure(texts.text(text::UndoNoChange).arg(runId));
+    // Their changes, in one more pass: a journal of years is read twice, not once a converter.
+    QHash<QString, QList<ChangeRecord>> changes;
+    const Status read = forEachChange(historyDir, {}, [&](const ChangeRecord& c) {
+        if (str(c.started, "kind") == QLatin1String("change_started") &&
+            firstOfRun.contains(str(c.started, "address")))
+            changes[str(c.started, "address")] << c;
+    });
+    if (!read.ok())
+        return read;
     QList<RestorePlan> plans;
     for (const QString& address : std::as_const(addresses)) {
-        Result<QList<ChangeRecord>> changes = changesOf(historyDir, address);
-        if (!changes.ok())
-            return changes.status();
+        const QList<ChangeRecord>& of = changes[address];
         const qint64 first = firstOfRun.value(address);
-        const auto at = std::find_if(changes->cbegin(), changes->cend(),
+        const auto at = std::find_if(of.cbegin(), of.cend(),
                                      [&](const ChangeRecord& c) { return c.id() == first; });
-        plans << planOf(historyDir, dottedDecimalAddress(address).value_or(0), changes.value(),
-                        at - changes->cbegin(), texts);
+        plans << planOf(historyDir, dottedDecimalAddress(address).value_or(0), of, at - of.cbegin(),
+                        texts);
     }
     return plans;
 }
