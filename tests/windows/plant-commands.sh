@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # velmarix-cli.exe's plant commands under Wine against a simulated plant (the Linux simulator's
 # --fleet), beside the Linux velmarix-cli against the same plant made afresh: scan, audit,
-# rollout, the audit after it and the undo of the rollout say the same, and the converters end holding the same images.
+# rollout, the audit after it and the rollout's undo say the same, and the converters end
+# holding the same images.
 #   plant-commands.sh LINUX_BIN WINDOWS_BUILD PREFIX_DIR
 # Loopback only: the plant is 127.0.71.1-127.0.71.5 (.5 keeps no image), scanned to .6.
 set -uo pipefail

@@ -145,6 +145,9 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     const Result<updater::AwayRetry> awayRetry = awayRetryFrom(parser);
     if (!awayRetry.ok())
         return context.usage(awayRetry.error());
+    if (parser.isSet(undo) && (parser.isSet(dryRun) || parser.isSet(changed)))
+        return context.usage(QStringLiteral("--undo puts back what the history says; it takes "
+                                            "no --dry-run or --changed"));
     if (parser.isSet(undo))
         return runRolloutUndo(context,
                               {parser.value(undo), workers.value(), busyRetry.value(),
