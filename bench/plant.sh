@@ -41,8 +41,8 @@ scan_one=$(($(now_us) - start))
 rollout_plant() {
     local net=$1 count=$2 file="$work/rows$1.csv"
     plant "$net" "$count"
-    echo "name,ip" >"$file"
-    for i in $(seq "$count"); do echo "R$net-$i,127.0.$((net + (i - 1) / 250)).$(((i - 1) % 250 + 1))"; done >>"$file"
+    echo "name,ip,station_name" >"$file" # each its own station name, as the plan checks want
+    for i in $(seq "$count"); do echo "R$net-$i,127.0.$((net + (i - 1) / 250)).$(((i - 1) % 250 + 1)),r$net-$i"; done >>"$file"
     "$cli" --root "$work/ws$net" batch "$file" >/dev/null
 }
 rollout_plant 42 200
@@ -60,12 +60,12 @@ rollout_plant 43 10
 mem10=$(peak_kb "$cli" --root "$work/ws43" rollout "$work/rows43.csv" --parallel 16 --no-firmware --no-read-firmware)
 # 1 000 converters on 127.0.44.1-250 … 127.0.47.250, in one simulator each 250.
 file="$work/rows44.csv"
-echo "name,ip" >"$file"
+echo "name,ip,station_name" >"$file"
 for net in 44 45 46 47; do
     mkdir -p "$work/site$net"
     "$sim" --fleet "127.0.$net.1-127.0.$net.250" --dir "$work/site$net" >/dev/null 2>&1 &
     pids+=($!)
-    for i in $(seq 250); do echo "M$net-$i,127.0.$net.$i"; done >>"$file"
+    for i in $(seq 250); do echo "M$net-$i,127.0.$net.$i,m$net-$i"; done >>"$file"
 done
 sleep 0.5
 "$cli" --root "$work/ws44" batch "$file" >/dev/null

@@ -106,8 +106,8 @@ rollout() { # NET_OF_PLANT NET_OF_RELAY EXTRA-SIM-OPTIONS...
     python3 "$relay" "$listen" "$serve" 5 >/dev/null 2>&1 &
     pids+=($!)
     head -c "${rollout_mib}M" /dev/urandom >"$work/ws$net/MASTER/sim40853.sim"
-    echo "name,ip,address" >"$file"
-    for i in $(seq "$converters"); do echo "R$net-$i,127.0.$net.$i,127.0.$relayed.$i"; done >>"$file"
+    echo "name,ip,address,station_name" >"$file" # each its own station name
+    for i in $(seq "$converters"); do echo "R$net-$i,127.0.$net.$i,127.0.$relayed.$i,r$net-$i"; done >>"$file"
     "$cli" --root "$work/ws$net" batch "$file" >/dev/null
     sleep 0.5
     local start

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the suites that run threads (the transfer engine, the simulator, the plant's work and
-# its window, the stop signals) and the programs they start with ThreadSanitizer, and runs them.
+# its window, the stop signals, the journal and the retries) and the programs they start with
+# ThreadSanitizer, and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 suites=(tst_tftp_client tst_tftp_server tst_simulator_protocol tst_lossy_transfer tst_fleet
-        tst_busy_retry tst_windowed_transfer tst_plant tst_plant_window tst_stop_signals)
+        tst_busy_retry tst_windowed_transfer tst_plant tst_plant_window tst_stop_signals
+        tst_journal tst_history tst_converter_away)
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMARIX_SANITIZE_THREAD=ON \
     -DVELMARIX_BUILD_BENCHMARKS=OFF -DVELMARIX_BUILD_TOOLS=OFF > /dev/null
 tools/fetch-atftpd.sh build-tsan

@@ -22,6 +22,10 @@ ConverterAudit auditConverter(const QString& projectDir, std::uint32_t address,
     case Probe::Kind::Silent:
         audit.state = PlantState::Silent;
         return audit;
+    case Probe::Kind::New:
+        audit.state = PlantState::New;
+        audit.reason = probe.reason;
+        return audit;
     case Probe::Kind::NoConverter:
         audit.state = PlantState::NoConverter;
         audit.reason = probe.reason;

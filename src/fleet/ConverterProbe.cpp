@@ -49,6 +49,8 @@ Probe readConverter(std::uint32_t address, const ProbeLimits& limits, std::stop_
         probe.reason = read.error().section(QStringLiteral(": "), 1);
         if (busy)
             probe.kind = Probe::Kind::Busy;
+        else if (tftp::isFileNotFound(read.status()))
+            probe.kind = Probe::Kind::New;
         return probe;
     }
     probe.image = read.value();
@@ -95,6 +97,8 @@ PlantState stateOf(Probe::Kind kind) {
     switch (kind) {
     case Probe::Kind::Converter:
         return PlantState::Converter;
+    case Probe::Kind::New:
+        return PlantState::New;
     case Probe::Kind::NoConverter:
         return PlantState::NoConverter;
     case Probe::Kind::Silent:

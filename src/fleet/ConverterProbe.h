@@ -28,6 +28,8 @@ struct ProbeLimits {
 struct Probe {
     enum class Kind {
         Converter,   // served a 2048-byte image with a valid checksum
+        New,         // a converter without a configuration yet: its TFTP server answers "file
+                     // not found" for the image
         NoConverter, // answers the echo, but no TFTP server, no TFTP answer, a TFTP error or
                      // no valid image
         Busy,        // a converter, still serving another transfer after every try: not read

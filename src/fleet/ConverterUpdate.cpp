@@ -145,16 +145,18 @@ ConverterOutcome sendRecorded(const QString& configuration, const QByteArray& im
     ChangeRecording recording{settings.journal, settings.runId, configuration,   restores, 0,
                               settings.busy,    settings.away,  std::move(known)};
     std::optional<qint64> change;
+    ConverterBefore before;
     if (settings.journal) {
-        const Result<std::optional<qint64>> recorded =
-            recordChangeStart(recording, address, imageSent ? &image : nullptr, firmware, stop,
-                              [&](const QString& line, const updater::BusyWait& wait) {
-                                  retries.add(wait);
-                                  if (step)
-                                      step(line, 0);
-                                  if (busy)
-                                      busy(wait);
-                              });
+        const Result<std::optional<qint64>> recorded = recordChangeStart(
+            recording, address, imageSent ? &image : nullptr, firmware, stop,
+            [&](const QString& line, const updater::BusyWait& wait) {
+                retries.add(wait);
+                if (step)
+                    step(line, 0);
+                if (busy)
+                    busy(wait);
+            },
+            &before);
         if (!recorded.ok())
             return failed(settings.texts->text(text::HistoryCannotRecord).arg(recorded.error()));
         if (!recorded.value())
@@ -174,7 +176,12 @@ ConverterOutcome sendRecorded(const QString& configuration, const QByteArray& im
         if (step)
             step(line, lastPercent);
     };
+    // Once bank.bin's transfer moved, the converter's image may no longer be what it was.
+    const QString sendingImage =
+        QStringLiteral("Sending %1 ").arg(QString::fromLatin1(build::Device_Image_File));
+    bool imageTouched = false;
     report.progress = [&](int percent) {
+        imageTouched = imageTouched || (percent > 0 && lastStep.startsWith(sendingImage));
         lastPercent = percent;
         if (step)
             step(lastStep, percent);
@@ -197,6 +204,11 @@ ConverterOutcome sendRecorded(const QString& configuration, const QByteArray& im
         outcome = {PlantState::WrittenNotVerified,
                    QStringLiteral("%1 sent, stopped before its read-back").arg(sent.join(", "))};
     outcome.retries = retries;
+    outcome.change = change;
+    if (change)
+        outcome.before = before;
+    outcome.imageTouched =
+        imageSent && (imageTouched || sent.contains(QString::fromLatin1(build::Device_Image_File)));
     if (done && settings.options.readProject) {
         outcome.image = ConverterOutcome::Image::Known;
         outcome.imageHeld = image;

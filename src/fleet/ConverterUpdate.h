@@ -3,7 +3,9 @@
 #include "common/Status.h"
 #include "devicelink/UpdaterCall.h"
 #include "deviceupdate/BusyRetry.h"
+#include "fleet/Journal.h"
 #include "plant/PlantState.h"
+#include "plant/RolloutStages.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,8 +22,6 @@ class LangStrings;
 
 namespace velmarix::fleet {
 
-class Journal;
-
 // What a rollout sends to every converter it updates.
 struct RolloutSettings {
     UpdateOptions options;
@@ -35,6 +35,13 @@ struct RolloutSettings {
     std::shared_ptr<Journal> journal;
     QString runId;
     updater::AwayRetry away; // and one it does not answer at all so
+    // `--stages`: the plan in stages, each started only when the one before ended with at most
+    // maxFailures converters not updated; empty, one stage of every converter.
+    QList<StageMark> stages;
+    int maxFailures = 0;
+    // A converter whose image may have changed but is not the one sent gets back the image
+    // the history recorded it held before (restoreAfterFailure).
+    bool restoreOnFailure = false;
 };
 
 // Opens the history in the data folder `dirData` for `settings`, with a new run id; `program`
@@ -56,6 +63,20 @@ struct ConverterOutcome {
     Image image = Image::AsBefore;
     QByteArray imageHeld;        // with Known
     updater::RetryCount retries; // transfers asked for again (busy, no answer)
+    // The history's entry of the change and what it recorded the converter held before it,
+    // when one was recorded; whether its image may have changed (bank.bin went, in part or
+    // whole).
+    std::optional<qint64> change;
+    std::optional<ConverterBefore> before;
+    bool imageTouched = false;
+    // With restoreOnFailure, what became of the restore of a converter left changed.
+    struct Restore {
+        enum class Kind { Restored, Failed, NotRestored };
+        Kind kind = Kind::NotRestored;
+        QString reason;               // why it failed or was not done
+        std::optional<qint64> change; // the restore's own history entry
+    };
+    std::optional<Restore> restore;
 };
 
 // Whether the converter ended holding what the rollout sends.

@@ -184,18 +184,24 @@ Result<qint64> Journal::append(QJsonObject fields) {
         writing_ = true;
         const std::deque<Pending*> batch = std::exchange(queue_, {});
         lock.unlock();
-        writeBatch(batch);
+        // The batch's outcomes are told only once all of it is on the disk, and under the
+        // lock its writers wait with: none may touch its converter before.
+        std::vector<Result<qint64>> results = writeBatch(batch);
         lock.lock();
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            batch[i]->result = std::move(results[i]);
         writing_ = false;
         written_.notify_all();
     }
     return *mine.result;
 }
 
-void Journal::writeBatch(const std::deque<Pending*>& batch) {
+std::vector<Result<qint64>> Journal::writeBatch(const std::deque<Pending*>& batch) {
+    std::vector<Result<qint64>> results(batch.size(),
+                                        Status::failure(QStringLiteral("not written")));
     const auto failAll = [&](const Status& failure) {
-        for (Pending* pending : batch)
-            pending->result = failure;
+        std::fill(results.begin(), results.end(), Result<qint64>(failure));
+        return results;
     };
     const QString path = journalPath(folder_);
     Result<std::unique_ptr<JournalFile>> file = JournalFile::openLocked(path);
@@ -224,20 +230,21 @@ void Journal::writeBatch(const std::deque<Pending*>& batch) {
         const QByteArray line = QJsonDocument(fields).toJson(QJsonDocument::Compact);
         if (line.size() > MaxJournalLineBytes) {
             // Refused alone; the others of the batch go on without it.
-            batch[std::size_t(i)]->result =
+            results[std::size_t(i)] =
                 fileFailure("write", path,
                             QStringLiteral("an entry of %1 bytes is larger than a line may be")
                                 .arg(line.size()));
             --id;
             continue;
         }
-        batch[std::size_t(i)]->result = id;
+        results[std::size_t(i)] = id;
         tornToName = false;
         previous = QString::fromLatin1(sha256Hex(line));
         bytes += line + '\n';
     }
     if (const Status written = file.value()->appendDurably(bytes); !written.ok())
-        failAll(written);
+        return failAll(written);
+    return results;
 }
 
 Result<QByteArray> Journal::keepImage(const QByteArray& bytes) {

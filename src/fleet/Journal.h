@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // The plant's history: every change to a converter, a configuration or a GSD file, one JSON
 // object a line in HISTORY/journal.jsonl beside PROJECTS/, each line naming the SHA-256 of the
@@ -128,7 +129,7 @@ private:
     Journal(QString folder, JournalAuthor author, bool keepFirmware)
         : folder_(std::move(folder)), author_(std::move(author)), keepFirmware_(keepFirmware) {}
     // Writes the entries queued meanwhile as one append, on disk once.
-    void writeBatch(const std::deque<Pending*>& batch);
+    std::vector<Result<qint64>> writeBatch(const std::deque<Pending*>& batch);
     QString folder_;
     JournalAuthor author_;
     bool keepFirmware_ = true;

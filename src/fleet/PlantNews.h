@@ -4,6 +4,7 @@
 #include "fleet/ConverterProbe.h"
 #include "fleet/ConverterUpdate.h"
 #include "fleet/ParallelRun.h"
+#include "plant/RolloutStages.h"
 
 #include <QString>
 #include <atomic>
@@ -69,6 +70,8 @@ public:
     virtual void progress(const Tally&) {}
     // How the work's threads started: when the system refused some, the work was done by fewer.
     virtual void threads(const ParallelStart&) {}
+    // A rollout in stages: stage `index` (from 0) of `stages` starts.
+    virtual void stage(int /*index*/, const QList<Stage>& /*stages*/) {}
     // Once, when the work has ended (every row's news before it).
     virtual void end(const WorkEnd&) {}
 };

@@ -44,8 +44,7 @@ ConverterBefore beforeOf(const Probe& probe) {
     if (probe.image.size() == Image_Size) {
         before.kind = ConverterBefore::Kind::Read;
         before.image = probe.image;
-    } else if (probe.kind == Probe::Kind::NoConverter &&
-               probe.reason.contains(QStringLiteral("TFTP error 1"))) {
+    } else if (probe.kind == Probe::Kind::New) {
         before.kind = ConverterBefore::Kind::None; // "file not found": it holds no image
         before.reason = probe.reason;
     } else {
@@ -57,7 +56,8 @@ ConverterBefore beforeOf(const Probe& probe) {
 Result<std::optional<qint64>>
 recordChangeStart(const ChangeRecording& recording, std::uint32_t address, const QByteArray* image,
                   const QByteArray* firmware, const std::stop_token& stop,
-                  const std::function<void(const QString& line, const updater::BusyWait&)>& told) {
+                  const std::function<void(const QString& line, const updater::BusyWait&)>& told,
+                  ConverterBefore* recorded) {
     ChangeStart start;
     start.rollout = recording.runId;
     start.address = dottedText(address);
@@ -71,10 +71,12 @@ recordChangeStart(const ChangeRecording& recording, std::uint32_t address, const
         start.image = *image;
     start.firmware = firmware;
     start.restores = recording.restores;
-    const Result<qint64> recorded = recording.journal->recordChangeStart(start);
-    if (!recorded.ok())
-        return recorded.status();
-    return std::optional<qint64>(recorded.value());
+    const Result<qint64> entry = recording.journal->recordChangeStart(start);
+    if (!entry.ok())
+        return entry.status();
+    if (recorded)
+        *recorded = start.before;
+    return std::optional<qint64>(entry.value());
 }
 
 Status recordChangeEnd(const ChangeRecording& recording, qint64 change, std::uint32_t address,

@@ -43,7 +43,8 @@ ConverterBefore beforeOf(const Probe& probe);
 Result<std::optional<qint64>> recordChangeStart(
     const ChangeRecording& recording, std::uint32_t address, const QByteArray* image,
     const QByteArray* firmware, const std::stop_token& stop,
-    const std::function<void(const QString& line, const updater::BusyWait&)>& told = {});
+    const std::function<void(const QString& line, const updater::BusyWait&)>& told = {},
+    ConverterBefore* recorded = nullptr); // learns the "before" the entry names
 
 // Records how change `change` ended: `sent` the files that went whole, `readBack` the image
 // read back after, when it was.

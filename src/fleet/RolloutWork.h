@@ -10,6 +10,7 @@
 #include <QLockFile>
 #include <QSet>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velmarix {
@@ -52,7 +53,10 @@ public:
     // (read only) and says whether it would be updated and why.
     WorkEnd dryRun(const StopTokens& stop, PlantNews& news);
     // Updates each converter; news of each row's start, steps (only real news: a 16 MiB firmware
-    // reports a percentage per block) and end.
+    // reports a percentage per block) and end. In the settings' stages: each starts (news of
+    // it) once the one before ended with at most settings.maxFailures converters not updated;
+    // the first that ended with more stops the rollout, its later rows never started. With
+    // restoreOnFailure, a converter left changed is restored before its row ends.
     WorkEnd run(const StopTokens& stop, PlantNews& news);
 
     const Tally& tally() const { return tally_; }
@@ -64,8 +68,14 @@ public:
     bool allReachedGoal() const;
     // The plan's lines of the rows that did not reach their goal: a plan that resumes the rest.
     QSet<int> linesLeft() const;
+    // The stages run ran in (one of every converter without settings.stages), and the stop
+    // after one that failed.
+    const QList<Stage>& stages() const { return stages_; }
+    const std::optional<StageStop>& stageStop() const { return stageStop_; }
 
 private:
+    void updateOne(std::size_t i, const StopTokens& stop, const RolloutSettings& settings,
+                   PlantNews& news);
     WorkEnd endOf(const StopTokens& stop) const;
 
     QList<PlantTarget> targets_;
@@ -73,6 +83,8 @@ private:
     int parallel_;
     std::vector<ConverterOutcome> outcomes_;
     Tally tally_;
+    QList<Stage> stages_;
+    std::optional<StageStop> stageStop_;
 };
 
 } // namespace velmarix::fleet

@@ -6,6 +6,8 @@ QColor reportStateColour(PlantState state) {
     switch (stateRow(state).colour) {
     case StateColour::Found:
         return {52, 120, 200};
+    case StateColour::Fresh: // a new converter: one to commission, apart from every other
+        return {0, 160, 170};
     case StateColour::Good:
         return {46, 139, 87};
     case StateColour::Warning:

@@ -18,10 +18,13 @@ namespace {
 
 // Every state an address of the report can end as, in the order the counts list them.
 constexpr PlantState kCountedStates[] = {
-    PlantState::InStep,    PlantState::Differs,    PlantState::NotBuilt,
-    PlantState::Converter, PlantState::Busy,       PlantState::NoConverter,
-    PlantState::Silent,    PlantState::Updated,    PlantState::WrittenNotVerified,
-    PlantState::Failed,    PlantState::NotStarted, PlantState::NotLookedAt,
+    PlantState::InStep,      PlantState::Differs,
+    PlantState::NotBuilt,    PlantState::Converter,
+    PlantState::New,         PlantState::Busy,
+    PlantState::NoConverter, PlantState::Silent,
+    PlantState::Updated,     PlantState::WrittenNotVerified,
+    PlantState::Failed,      PlantState::NotStarted,
+    PlantState::NotLookedAt,
 };
 
 QString esc(const QString& text) {

@@ -48,10 +48,11 @@ std::optional<Refusal> notReplaceableHere(const QString& folder, const QString& 
 class OwnFileSink : public tftp::FileSink {
 public:
     OwnFileSink(QString folder, QString name, qint64 limit, qint64 reserved,
-                std::shared_ptr<UploadBudget> budget, bool corrupts,
+                std::shared_ptr<UploadBudget> budget, bool corrupts, bool corruptsFirst,
                 std::shared_ptr<ConverterStore::State> state)
         : folder_(std::move(folder)), name_(std::move(name)), limit_(limit), reserved_(reserved),
-          budget_(std::move(budget)), corrupts_(corrupts), state_(std::move(state)) {
+          budget_(std::move(budget)), corrupts_(corrupts), corruptsFirst_(corruptsFirst),
+          state_(std::move(state)) {
         received_.reserve(reserved_); // an announced size is held whole from the start
     }
     ~OwnFileSink() override { budget_->giveBack(reserved_); }
@@ -82,7 +83,7 @@ public:
                 return Refusal{tftp::NotDefined,
                                QStringLiteral("image refused: %1").arg(checked.error())};
             // A store that goes wrong after the check, as a failing flash would.
-            if (corrupts_)
+            if (corrupts_ || (corruptsFirst_ && !state_->corrupted.exchange(true)))
                 received_[received_.size() / 2] =
                     static_cast<char>(~received_[received_.size() / 2]);
         }
@@ -105,6 +106,7 @@ private:
     qint64 reserved_;
     std::shared_ptr<UploadBudget> budget_;
     bool corrupts_;
+    bool corruptsFirst_;
     std::shared_ptr<ConverterStore::State> state_;
     QByteArray received_;
 };
@@ -148,7 +150,8 @@ ConverterStore::openForWriting(const QString& name, std::optional<qint64> announ
     if (!budget_->take(reserved))
         return Refusal{tftp::NotDefined, tftp::busyText()};
     return std::make_unique<OwnFileSink>(folder_, name, limit, reserved, budget_,
-                                         faults_.corruptsImages, state_);
+                                         faults_.corruptsImages, faults_.corruptsFirstImage,
+                                         state_);
 }
 
 } // namespace velmarix::sim

@@ -17,6 +17,8 @@ struct ConverterFaults {
     std::chrono::steady_clock::time_point silentUntil{};
     // Keeps one byte of every image it takes changed: what it serves back differs.
     bool corruptsImages = false;
+    // Only the first image it takes so (a flash that failed once): later ones are kept as sent.
+    bool corruptsFirstImage = false;
     // Silent for good once it has stored an upload.
     bool silentAfterWrite = false;
     // Holds no configuration yet: bank.bin is "file not found" until one is uploaded.
@@ -41,6 +43,7 @@ public:
     struct State {
         std::atomic<bool> wrote{false};      // an upload was stored
         std::atomic<bool> configured{false}; // an image was stored
+        std::atomic<bool> corrupted{false};  // an image was kept changed
     };
 
 private:

@@ -208,6 +208,11 @@ int main(int argc, char** argv) {
         QStringLiteral("these converters store every image with one byte changed, and serve "
                        "that back"),
         QStringLiteral("ADDRESS,..."));
+    const QCommandLineOption corruptFirstStore(
+        QStringLiteral("corrupt-first-store"),
+        QStringLiteral("these converters keep the first image they take with one byte changed "
+                       "(as --corrupt-store), later ones as sent"),
+        QStringLiteral("ADDRESS,..."));
     const QCommandLineOption silentAfterWrite(
         QStringLiteral("silent-after-write"),
         QStringLiteral("these converters answer nothing more once they have stored an upload"),
@@ -222,7 +227,8 @@ int main(int argc, char** argv) {
         QStringLiteral("answer as a minimal RFC 1350 server: every TFTP option is ignored\n"
                        "(512-byte blocks, one at a time, no size)"));
     parser.addOptions({listen, dir, fleet, loss, duplicate, seed, refuseUploads, restarting,
-                       restartSeconds, corruptStore, silentAfterWrite, unconfigured, noOptions});
+                       restartSeconds, corruptStore, corruptFirstStore, silentAfterWrite,
+                       unconfigured, noOptions});
     if (!parser.parse(QCoreApplication::arguments())) {
         err << parser.errorText() << Qt::endl;
         return 2;
@@ -260,6 +266,7 @@ int main(int argc, char** argv) {
             giveFaults(sites.value(), parser,
                        {{refuseUploads, &sim::ConverterFaults::refusesUploads},
                         {corruptStore, &sim::ConverterFaults::corruptsImages},
+                        {corruptFirstStore, &sim::ConverterFaults::corruptsFirstImage},
                         {silentAfterWrite, &sim::ConverterFaults::silentAfterWrite},
                         {unconfigured, &sim::ConverterFaults::unconfigured}},
                        restarting, restartSeconds);

@@ -1,6 +1,7 @@
 #include "tftp/TftpClient.h"
 
 #include "tftp/BlockTransfer.h"
+#include "tftp/LastAckKeeper.h"
 
 #include <optional>
 
@@ -96,6 +97,13 @@ public:
             return std::nullopt;
         };
         steps.progress = [this, total](qint64 done) { return tell(done, total); };
+        // The file is whole: the read returns now, and the keeper answers a repeat of the last
+        // block (the server lost our last ACK) for as long as the read would have stayed.
+        steps.waitAfterLastAck = [](TransferChannel& channel, std::uint16_t lastBlock) {
+            const auto stay = channel.dallyStay();
+            const Endpoint peer = channel.peer();
+            LastAckKeeper::forReads().keep(channel.takeSocket(), peer, lastBlock, stay);
+        };
         const LoopEnd end = receiveBlocks(channel_, terms, ack(0), std::move(firstBlock), steps);
         if (end)
             return failed(*end);
@@ -141,6 +149,12 @@ bool isBusyRefusal(const Status& failure) {
     busy.kind = Awaited::Kind::PeerError;
     busy.error = {NotDefined, busyText()};
     return !failure.ok() && failure.error().endsWith(failureText({busy, std::nullopt}));
+}
+
+bool isFileNotFound(const Status& failure) {
+    // As failureText words an error packet: its code last, with or without the server's words.
+    return !failure.ok() &&
+           failure.error().endsWith(QStringLiteral("(TFTP error %1)").arg(FileNotFound));
 }
 
 bool isUnanswered(const Status& failure) {

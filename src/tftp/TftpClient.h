@@ -55,6 +55,10 @@ private:
 // nothing, and the same transfer may be asked for again later.
 bool isBusyRefusal(const Status& failure);
 
+// Whether a failed get was the server's "file not found" (TFTP error 1): a converter without a
+// configuration yet answers so for its image.
+bool isFileNotFound(const Status& failure);
+
 // Whether a failed put or get ended unanswered: the device stayed silent, or nothing serves
 // TFTP at its address (as while a device restarts). Silence once the transfer moved reads the
 // same; the caller knows whether anything moved.

@@ -137,9 +137,7 @@ Awaited TransferChannel::exchange(const QList<QByteArray>& packets, const Accept
 
 void TransferChannel::dally(const std::function<bool(const QByteArray&)>& isRepeat,
                             const QByteArray& answer) {
-    const RetransmitTimer::Duration stay =
-        std::min<RetransmitTimer::Duration>(timer_.timeout() * 3, RetransmitTimer::Longest);
-    const Clock::time_point until = Clock::now() + stay;
+    const Clock::time_point until = Clock::now() + dallyStay();
     for (;;) {
         const FromPeer packet = receiveFromPeer(until);
         if (!packet.datagram || opcodeOf(packet.datagram->bytes) == ERROR)
@@ -147,6 +145,10 @@ void TransferChannel::dally(const std::function<bool(const QByteArray&)>& isRepe
         if (isRepeat(packet.datagram->bytes))
             send(answer);
     }
+}
+
+std::chrono::steady_clock::duration TransferChannel::dallyStay() const {
+    return std::min<RetransmitTimer::Duration>(timer_.timeout() * 3, RetransmitTimer::Longest);
 }
 
 } // namespace velmarix::tftp

@@ -70,6 +70,8 @@ public:
     // Stays a few of our own time-outs after the last packet, answering each repeat of the
     // peer's last one (it lost our answer) with `answer`.
     void dally(const std::function<bool(const QByteArray&)>& isRepeat, const QByteArray& answer);
+    // How long that stay is: three of our time-outs as they stand, at most the longest one.
+    std::chrono::steady_clock::duration dallyStay() const;
 
     Endpoint peer() const { return peer_; }
     // Moved from Waiting to Answered once the peer has answered anything the transfer took:

@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <future>
+#include <thread>
 
 using namespace velmarix;
 using namespace velmarix::tftp;
@@ -87,6 +88,7 @@ private slots:
     void everyAckTwiceStillSendsEachBlockOnce();
     void aBlockLongerThanAgreedIsRefused_data();
     void aBlockLongerThanAgreedIsRefused();
+    void aLostLastAckIsAnsweredAfterTheReadReturns();
 };
 
 void TestTftpClient::packetsFromElsewhereAreRefused_data() {
@@ -405,6 +407,39 @@ void TestTftpClient::aBlockLongerThanAgreedIsRefused() {
     const Result<QByteArray> got = finished(read);
     QVERIFY(!got.ok());
     QVERIFY2(got.error().contains("longer than the agreed 512 bytes"), qPrintable(got.error()));
+}
+
+// The server lost our last ACK and sends its last block again: the read has returned already
+// (the file was whole), and the ACK comes again from the read's own port, to the server's
+// transfer ID only, until the read's stay is over; then the port is closed. The server answers
+// its request late, so the stay is the longest (a second) and the read's return stands out.
+void TestTftpClient::aLostLastAckIsAnsweredAfterTheReadReturns() {
+    ScriptedServer device("127.0.177.1");
+    UdpSocket stranger = socketAt("127.0.177.2");
+    const TftpClient client(at("127.0.177.1", 2007), quickLimits());
+    auto read = std::async(std::launch::async, [&] { return client.get("bank.bin", 8192, {}); });
+    QVERIFY(!device.request().isEmpty());
+    std::this_thread::sleep_for(200ms);
+    const QByteArray file = payloadOf(100, 'k');
+    device.send(data(1, file));
+    QCOMPARE(device.fromClient(), ack(1)); // lost on the way, as far as the server knows
+    QCOMPARE(read.wait_for(500ms), std::future_status::ready);
+    const Result<QByteArray> got = read.get();
+    QVERIFY2(got.ok(), qPrintable(got.error()));
+    QCOMPARE(got.value(), file);
+
+    stranger.sendTo(data(1, file), device.client);
+    const std::optional<Datagram> toStranger = stranger.receive(200ms).datagram;
+    QVERIFY(!toStranger || opcodeOf(toStranger->bytes) != ACK);
+    QCOMPARE(device.fromClient(100ms), QByteArray()); // nor is the server told anything
+    device.send(data(1, file));
+    QCOMPARE(device.fromClient(), ack(1));
+    device.send(data(1, file));
+    QCOMPARE(device.fromClient(), ack(1));
+
+    std::this_thread::sleep_for(1500ms);
+    device.send(data(1, file));
+    QCOMPARE(device.fromClient(300ms), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestTftpClient)

@@ -33,6 +33,7 @@ public:
         int stallAfter = -1;  // after this many datagrams, nothing more goes (a link that dies)
         int cutToServer = -1; // the datagram toward the server with this number (from 0) ...
         int cutTo = 0;        // ... arrives cut to this many bytes (truncated on the way)
+        int loseAckOf = -1;   // the first ACK of this block toward the server is lost
     };
 
     // Listens on `relay`:2007 for the client, forwards to `server`:2007.
@@ -173,6 +174,14 @@ private:
     }
 
     void towardServer(int fd, const sockaddr_in& to, const QByteArray& bytes) {
+        if (faults_.loseAckOf >= 0 && bytes.size() == 4 && bytes[0] == 0 && bytes[1] == 4 &&
+            ((static_cast<unsigned char>(bytes[2]) << 8) | static_cast<unsigned char>(bytes[3])) ==
+                faults_.loseAckOf) {
+            faults_.loseAckOf = -1;
+            const std::lock_guard lock(mutex_);
+            ++traffic_.dropped;
+            return;
+        }
         schedule(fd, to,
                  towardServer_++ == faults_.cutToServer ? bytes.left(faults_.cutTo) : bytes);
     }

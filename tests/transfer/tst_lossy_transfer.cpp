@@ -38,6 +38,7 @@ private slots:
     void progressNotAClock();
     void anUploadOfAnotherSizeThanAnnouncedKeepsTheOldFile_data();
     void anUploadOfAnotherSizeThanAnnouncedKeepsTheOldFile();
+    void aLostLastAckOfAReadIsAnsweredAgain();
 };
 
 // 10 % lost, 5 % twice, 10 % late: image and a 1 MiB firmware go, come back and compare.
@@ -218,6 +219,33 @@ void TestLossyTransfer::anUploadOfAnotherSizeThanAnnouncedKeepsTheOldFile() {
         QCOMPARE(kept, old);
         QVERIFY2(last.startsWith(QByteArray("\0\5", 2)), last.constData());
     }
+}
+
+// The read's last ACK is lost: the device sends what it has not heard acknowledged again, the
+// client (its read already returned) acknowledges the last block again, and the device ends
+// the transfer as sent, not as one its client left.
+void TestLossyTransfer::aLostLastAckOfAReadIsAnsweredAgain() {
+    Server device;
+    QVERIFY(startSimulator(device, "127.0.178.2"));
+    ConfigRecord record;
+    Reset_Config(record);
+    record.Slave_ID = 23;
+    const QByteArray image = imageOf(record); // two blocks: the last ACK is block 2's
+    writeFile(device.folder.path() + "/bank.bin", image);
+    LossyRelay::Faults faults;
+    faults.loseAckOf = 2;
+    const LossyRelay relay("127.0.178.1", "127.0.178.2", faults);
+    const tftp::TftpClient client(endpointAt("127.0.178.1"));
+    const Result<QByteArray> back = client.get("bank.bin", image.size() + 1, {});
+    QVERIFY2(back.ok(), qPrintable(back.error()));
+    QCOMPARE(back.value(), image);
+    QByteArray log;
+    QTRY_VERIFY_WITH_TIMEOUT((log += device.process.readAll()).contains("bytes sent"), 5000);
+    QVERIFY2(log.contains("get bank.bin: 2048 bytes sent"), log.constData());
+    const LossyRelay::Traffic traffic = relay.traffic();
+    QCOMPARE(traffic.dropped, 1);
+    QCOMPARE(traffic.acksToServer, 3); // the OACK's, block 2's lost, block 2's again
+    QVERIFY(traffic.dataToClient > 2); // the window went again
 }
 
 QTEST_GUILESS_MAIN(TestLossyTransfer)

@@ -153,7 +153,10 @@ void TestPlant::scanClassifiesEachAddressAndItsCsvRecreatesThePlant() {
     QVERIFY2(lines[3].startsWith("127.0.4.4  no converter  not a valid image"), lines[3]);
     QVERIFY2(lines[4].contains("file not found"), lines[4]);
     QVERIFY2(lines[5].contains("no TFTP server answers at the device's address"), lines[5]);
-    QCOMPARE(lines[8], QByteArray("3 converters, 5 answering but no converter, 0 silent"));
+    // 127.0.4.5 answers "file not found": a converter without a configuration yet.
+    QVERIFY2(lines[4].startsWith("127.0.4.5  new  "), lines[4]);
+    QCOMPARE(lines[8], QByteArray("3 converters, 1 new, no configuration, 4 answering but no "
+                                  "converter, 0 silent"));
 
     const Finished json = here.run({"scan", "127.0.4.1-127.0.4.8", "--json"});
     QCOMPARE(json.exitCode, 0);
@@ -167,7 +170,8 @@ void TestPlant::scanClassifiesEachAddressAndItsCsvRecreatesThePlant() {
     const Finished csv =
         here.run({"scan", "127.0.4.1-127.0.4.5", "--csv"}, 120000, Channels::Apart);
     QCOMPARE(csv.exitCode, 0);
-    QCOMPARE(csv.errors, QByteArray("3 converters, 2 answering but no converter, 0 silent\n"));
+    QCOMPARE(csv.errors, QByteArray("3 converters, 1 new, no configuration, 1 answering but no "
+                                    "converter, 0 silent\n"));
     Workstation fresh;
     const QString file = fresh.csv("plant.csv", QString::fromUtf8(csv.output));
     // Two converters of one subnet share a station name: the plan's check names it and
@@ -277,7 +281,7 @@ void TestPlant::auditNamesEachDifference() {
     QCOMPARE(here.run({"pull", "127.0.6.1", "A"}).exitCode, 0);
     if (!change.isEmpty())
         QCOMPARE(here.run(QStringList{"set", "A"} + change).exitCode, 0);
-    // And one whose address answers without a converter.
+    // And one whose converter holds no configuration yet: a new one.
     QCOMPARE(here.run({"new", "Gone"}).exitCode, 0);
     const QString addresses = here.csv("where.csv", "name,address\nA,127.0.6.1\nGone,127.0.6.2\n");
     const Finished audit = here.run({"audit", "A", "--addresses", addresses});
@@ -293,7 +297,7 @@ void TestPlant::auditNamesEachDifference() {
              qPrintable(jsonContractBroken(both.output)));
     QVERIFY2(both.output.contains("{\"address\":\"127.0.6.2\",\"name\":\"Gone\",\"reason\":"
                                   "\"the device answered \\\"file not found\\\" (TFTP error 1)\","
-                                  "\"state\":\"no_converter\"}"),
+                                  "\"state\":\"new\"}"),
              both.output.constData());
 }
 
@@ -615,7 +619,8 @@ void TestPlant::anInterruptedRolloutTearsNoImage() {
     rollout.start(kCli, {"--root", here.root.path(), "rollout", file, "--parallel", "2",
                          "--remaining", left});
     QVERIFY(rollout.waitForStarted());
-    QTest::qWait(1500);
+    // Stopped once the first converter is done, whatever the machine's pace.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(plant.fileOf("127.0.9.1")), 60000);
     QCOMPARE(rollout.state(), QProcess::Running);
     // A second rollout over the same configurations meanwhile is refused, naming the first.
     const Finished second = here.run({"rollout", file, "--parallel", "2"});
@@ -755,7 +760,13 @@ void TestPlant::anInterruptedRolloutSaysSo() {
     QFETCH(int, exitCode);
     QFETCH(bool, remainingUnwritable);
     constexpr int kCount = 24;
-    Plant plant(QStringLiteral("127.0.%1.1-127.0.%1.%2").arg(net).arg(kCount));
+    // Without a firmware an update is over in moments: the converters after the first two
+    // answer nothing once written, so the rollout is still reading them back when stopped.
+    QStringList silent;
+    for (int i = 3; i <= kCount; ++i)
+        silent << QStringLiteral("127.0.%1.%2").arg(net).arg(i);
+    Plant plant(QStringLiteral("127.0.%1.1-127.0.%1.%2").arg(net).arg(kCount),
+                firmware ? QStringList() : QStringList{"--silent-after-write", silent.join(',')});
     QVERIFY(plant.started());
     Workstation here;
     const QString file = here.configuredPlant("R", net, kCount);
@@ -777,6 +788,11 @@ void TestPlant::anInterruptedRolloutSaysSo() {
     // Stopped once the first converters are done, whatever the machine's pace.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(plant.fileOf(QStringLiteral("127.0.%1.2").arg(net))),
                              60000);
+    if (!firmware) // and the next two written, waiting for their read-back
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo::exists(plant.fileOf(QStringLiteral("127.0.%1.3").arg(net))) &&
+                QFileInfo::exists(plant.fileOf(QStringLiteral("127.0.%1.4").arg(net))),
+            60000);
     QCOMPARE(rollout.state(), QProcess::Running);
     for (const int number : sent) {
         if (rollout.processId() > 0)

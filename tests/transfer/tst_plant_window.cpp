@@ -6,11 +6,15 @@
 #include "PlantFixtures.h"
 #include "RequireEcho.h"
 
+#include "gui/plant/PlantMapLegend.h"
 #include "gui/plant/PlantMapView.h"
+#include "gui/plant/PlantRolloutChoices.h"
+#include "gui/plant/PlantStateLook.h"
 #include "gui/plant/PlantTableModel.h"
 #include "gui/plant/PlantWindow.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QHeaderView>
 #include <QJsonDocument>
@@ -21,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
+#include <QSpinBox>
 #include <QTableView>
 
 #ifndef _WIN32
@@ -107,6 +112,8 @@ private slots:
     void theWindowRemembersItsRangeAndSize();
     void anUpdateWaitsForABusyConverter();
     void reportWritesWhatTheWindowShows();
+    void anUpdateInStagesRestoresWhatFailed();
+    void newConvertersAreShownAndCommissioned();
 };
 
 void TestPlantWindow::aScanShowsWhatScanSays() {
@@ -341,7 +348,7 @@ void TestPlantWindow::updateReachesOnlyTheSelectedRows() {
     // Nothing reached the two rows nobody selected.
     QVERIFY(!QFileInfo::exists(plant.fileOf("127.0.214.21")));
     QVERIFY(!QFileInfo::exists(plant.fileOf("127.0.214.22")));
-    QCOMPARE(here.row("127.0.214.21")->state, PlantState::NoConverter);
+    QCOMPARE(here.row("127.0.214.21")->state, PlantState::New); // it holds no image yet
     here.plant().show();
     keepPicture(&here.plant(), "after-update");
 }
@@ -725,6 +732,169 @@ void TestPlantWindow::reportWritesWhatTheWindowShows() {
     QCOMPARE(here.prompts.questions.size(), 1);
     QTest::qWait(200);
     QCOMPARE(readFile(html), before);
+}
+
+// Stages and Restore on failure beside the update's choices, as rollout's options: the first
+// stage's converter keeps a changed image once, so it fails and gets its image before back;
+// the stage stops the update, said in rollout's words, and the later converters are sent
+// nothing.
+void TestPlantWindow::anUpdateInStagesRestoresWhatFailed() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.197.51-127.0.197.54", {"--corrupt-first-store", "127.0.197.51"});
+    QVERIFY(plant.started());
+    Workstation here;
+    QString rows = "name,ip,station_name,id\n";
+    for (int i = 1; i <= 4; ++i) {
+        rows += QStringLiteral("G%1,127.0.197.5%1,kt-g%1,%1\n").arg(i);
+        plant.holds(QStringLiteral("127.0.197.5%1").arg(i),
+                    imageOf(i + 10, "kt-before", {127, 0, 197, static_cast<std::uint8_t>(50 + i)}));
+    }
+    QCOMPARE(here.batch(rows.toUtf8()), 0);
+    QVERIFY(here.scanned("127.0.197.51-127.0.197.54"));
+    here.select({"127.0.197.51", "127.0.197.52", "127.0.197.53", "127.0.197.54"});
+    here.plant().CB_Firmware->setChecked(false);
+    here.plant().CB_ReadFirmware->setChecked(false);
+    gui::PlantRolloutChoices& choices = *here.plant().findChild<gui::PlantRolloutChoices*>();
+    // Stages that do not parse send nothing.
+    choices.E_Stages->setText("1,0%");
+    here.plant().updateSelected();
+    QCOMPARE(here.prompts.errors.size(), 1);
+    QVERIFY2(here.prompts.errors.front().contains("\"0%\""),
+             qPrintable(here.prompts.errors.front()));
+    QVERIFY(here.prompts.questions.isEmpty());
+
+    choices.E_Stages->setText("1,100%");
+    choices.CB_RestoreOnFailure->setChecked(true);
+    here.prompts.answers.push_back(true);
+    QVERIFY(here.runs([&] { here.plant().updateSelected(); }));
+    const gui::PlantRow* first = here.row("127.0.197.51");
+    QCOMPARE(first->state, PlantState::Failed);
+    QVERIFY2(first->detail.contains("; restored: the image it held before (history entry "),
+             qPrintable(first->detail));
+    QCOMPARE(readFile(plant.fileOf("127.0.197.51")), imageOf(11, "kt-before", {127, 0, 197, 51}));
+    QCOMPARE(here.prompts.errors.size(), 2);
+    QVERIFY2(here.prompts.errors.back().startsWith("Stage 1 of 2 stopped the rollout: 1 of its 1 "
+                                                   "converters failed"),
+             qPrintable(here.prompts.errors.back()));
+    for (int i = 2; i <= 4; ++i) {
+        const QString address = QStringLiteral("127.0.197.5%1").arg(i);
+        QCOMPARE(here.row(address)->state, PlantState::NotStarted);
+        QCOMPARE(readFile(plant.fileOf(address)),
+                 imageOf(i + 10, "kt-before", {127, 0, 197, static_cast<std::uint8_t>(50 + i)}));
+    }
+}
+
+// New converters (no configuration yet) are rows of their own state, a colour of their own on
+// the map and in its legend, a choice of the filter; Commission… gives one a configuration, made
+// for it or picked, sent as Update sends one and recorded.
+void TestPlantWindow::newConvertersAreShownAndCommissioned() {
+    REQUIRE_ECHO();
+    Plant plant("127.0.225.1-127.0.225.4",
+                {"--unconfigured", "127.0.225.2,127.0.225.3,127.0.225.4"});
+    QVERIFY(plant.started());
+    plant.holds("127.0.225.1", imageOf(1, "kt-one", {127, 0, 225, 1}));
+    Workstation here;
+    QCOMPARE(here.batch("name,ip,station_name\nPre,127.0.225.3,kt-pre\n"), 0);
+    QVERIFY(here.scanned("127.0.225.1-127.0.225.5"));
+    const QMap<QString, QString> states{{"127.0.225.1", "converter"},
+                                        {"127.0.225.2", "new"},
+                                        {"127.0.225.3", "new"},
+                                        {"127.0.225.4", "new"},
+                                        {"127.0.225.5", "no_converter"}};
+    QCOMPARE(here.rowStates(), states);
+    QCOMPARE(here.plant().model().cellText(*here.row("127.0.225.2"), PlantTableModel::State),
+             QStringLiteral("new, no configuration"));
+
+    // Its colour is no other state's, on the map and in the legend beside it.
+    const QColor fresh = gui::stateColour(PlantState::New);
+    for (const PlantState other : windowStates())
+        QVERIFY(other == PlantState::New || gui::stateColour(other) != fresh);
+    here.plant().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&here.plant()));
+    gui::PlantMapView& map = *here.plant().Map_Plant;
+    const QImage drawn = map.grab().toImage();
+    const auto colourAt = [&](const QString& address) {
+        return drawn.pixelColor(map.cellRect(*dottedDecimalAddress(address)).center());
+    };
+    QCOMPARE(colourAt("127.0.225.2"), fresh);
+    QCOMPARE(colourAt("127.0.225.4"), fresh);
+    QVERIFY(colourAt("127.0.225.1") != fresh);
+    QVERIFY(colourAt("127.0.225.5") != fresh);
+    gui::PlantMapLegend& legend = *here.plant().Legend_Plant;
+    QCOMPARE(legend.states(), windowStates());
+    QVERIFY(legend.isVisible());
+    QCOMPARE(legend.grab().toImage().pixelColor(legend.swatchRect(PlantState::New).center()),
+             fresh);
+    keepPicture(&here.plant(), "new-converters");
+
+    // The filter shows them alone.
+    here.plant().CB_State->setCurrentIndex(
+        static_cast<int>(windowStates().indexOf(PlantState::New)) + 1);
+    QCOMPARE(here.plant().CB_State->currentText(), QStringLiteral("new, no configuration"));
+    QCOMPARE(here.plant().Grid_Plant->model()->rowCount(), 3);
+    here.plant().CB_State->setCurrentIndex(0);
+
+    // Commission… is for one new converter.
+    here.select({"127.0.225.1"});
+    QVERIFY(!here.plant().Btn_Commission->isEnabled());
+    here.select({"127.0.225.2", "127.0.225.3"});
+    QVERIFY(!here.plant().Btn_Commission->isEnabled());
+    here.plant().commissionSelected();
+    QCOMPARE(here.prompts.notes.size(), 1);
+
+    // A name no new configuration may take is refused, and nothing is made or sent.
+    here.select({"127.0.225.2"});
+    QVERIFY(here.plant().Btn_Commission->isEnabled());
+    here.prompts.texts.push_back("bad/name");
+    here.plant().commissionSelected();
+    QCOMPARE(here.prompts.errors.size(), 1);
+    QVERIFY(!here.plant().busy());
+    // And a station name the Set Communication dialog refuses.
+    here.prompts.texts.push_back("Fresh2");
+    here.prompts.texts.push_back(QString(300, u'x'));
+    here.plant().commissionSelected();
+    QCOMPARE(here.prompts.errors.size(), 2);
+    QVERIFY2(here.prompts.errors.last().contains("station_name"),
+             qPrintable(here.prompts.errors.last()));
+    QVERIFY(!QFileInfo::exists(here.path("PROJECTS/Fresh2")));
+    QVERIFY(!here.plant().busy());
+
+    // A new configuration for it: its address as the IP, the station name asked; sent, read
+    // back, recorded as a converter that held nothing before.
+    here.prompts.texts.push_back("<proposed>");
+    here.prompts.texts.push_back("kt-fresh2");
+    here.prompts.answers.push_back(true);
+    QVERIFY(here.runs([&] { here.plant().commissionSelected(); }));
+    QCOMPARE(here.prompts.errors.size(), 2);
+    QVERIFY2(here.prompts.textPrompts.at(here.prompts.textPrompts.size() - 2)
+                 .endsWith(" | kt-127-0-225-2"),
+             qPrintable(here.prompts.textPrompts.join('\n')));
+    QCOMPARE(here.prompts.questions.last(),
+             QStringLiteral("Send the configuration kt-127-0-225-2 to the new converter at "
+                            "127.0.225.2 and read it back?"));
+    const gui::PlantRow* commissioned = here.row("127.0.225.2");
+    QVERIFY2(commissioned->state == PlantState::Updated, qPrintable(commissioned->detail));
+    QCOMPARE(readFile(plant.fileOf("127.0.225.2")), here.bankBin("kt-127-0-225-2"));
+    QCOMPARE(commissioned->report()->stationName, QByteArray("kt-fresh2"));
+    QCOMPARE(commissioned->configuration(), QStringLiteral("kt-127-0-225-2"));
+    const Finished history = here.cli({"history", "127.0.225.2", "--json"}, Channels::Apart);
+    QVERIFY2(history.output.contains("\"before\":{\"reason\":") &&
+                 history.output.contains("\"state\":\"none\"}"),
+             history.output.constData());
+
+    // One of the workstation's configurations, picked by its name: proposed when its IP is the
+    // converter's address.
+    here.select({"127.0.225.3"});
+    here.prompts.texts.push_back("<proposed>");
+    here.prompts.answers.push_back(true);
+    QVERIFY(here.runs([&] { here.plant().commissionSelected(); }));
+    QVERIFY(here.prompts.textPrompts.last().endsWith(" | Pre"));
+    QVERIFY2(here.row("127.0.225.3")->state == PlantState::Updated,
+             qPrintable(here.row("127.0.225.3")->detail));
+    QCOMPARE(readFile(plant.fileOf("127.0.225.3")), here.bankBin("Pre"));
+    QCOMPARE(here.prompts.errors.size(), 2);
+    // The one left new is untouched.
+    QCOMPARE(here.row("127.0.225.4")->state, PlantState::New);
 }
 
 QTEST_MAIN(TestPlantWindow)

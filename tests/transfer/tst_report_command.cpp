@@ -51,6 +51,9 @@ void TestReportCommand::reportsWhatTheConvertersHold() {
         QSKIP("pdftotext (poppler-utils) is not installed");
     Plant plant("127.0.57.1-127.0.57.4");
     QVERIFY(plant.started());
+    // And a new converter, holding no configuration yet.
+    Plant fresh("127.0.57.6-127.0.57.6", {"--unconfigured", "127.0.57.6"});
+    QVERIFY(fresh.started());
     QTemporaryDir root;
     const auto cli = [&root](const QStringList& arguments) {
         return runToEnd(kCli, QStringList{"--root", root.path()} + arguments, 60000,
@@ -76,7 +79,7 @@ void TestReportCommand::reportsWhatTheConvertersHold() {
 
     const QString html = root.filePath("plant.html");
     const QString pdf = root.filePath("plant.pdf");
-    const Finished run = cli({"report", "127.0.57.1-127.0.57.5", "--html", html, "--pdf", pdf});
+    const Finished run = cli({"report", "127.0.57.1-127.0.57.6", "--html", html, "--pdf", pdf});
     QVERIFY2(run.exitCode == 0, run.errors.constData());
     QVERIFY2(run.errors.isEmpty() || !run.errors.contains("velmarix-cli"), run.errors.constData());
 
@@ -88,6 +91,13 @@ void TestReportCommand::reportsWhatTheConvertersHold() {
     QVERIFY(text.contains(QStringLiteral("kt1: in step")));
     QVERIFY(text.contains(QStringLiteral("no configuration on this workstation")));
     QVERIFY(text.contains(QStringLiteral("no converter"))); // 127.0.57.5 answers, serves nothing
+    // The new converter is counted in its own state, with its own colour.
+    const QString page = QString::fromUtf8(readFile(html));
+    const qsizetype counted =
+        page.indexOf(QStringLiteral("<td>new, no configuration</td><td>1</td>"));
+    QVERIFY2(counted > 0, qPrintable(page));
+    QVERIFY(page.lastIndexOf(QStringLiteral("#00a0aa"), counted) >
+            page.lastIndexOf(QStringLiteral("<tr>"), counted));
 
     const Finished pdfText = runToEnd("pdftotext", {"-layout", pdf, "-"});
     QCOMPARE(pdfText.exitCode, 0);

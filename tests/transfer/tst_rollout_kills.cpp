@@ -10,10 +10,12 @@
 
 #include "common/Workstation.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <csignal>
 
@@ -56,18 +58,29 @@ void TestRolloutKills::killedRolloutsLeaveAnHonestHistory() {
             const QByteArray held = readFile(plant.fileOf(address(host)));
             before.insert(address(host), held.isEmpty() ? QByteArray() : sha256Hex(held));
         }
-        const int killAfterMs = random.bounded(900);
+        // A random moment of the run: once the journal has grown by a random number of its 60
+        // entries (or at the start), then a random few milliseconds more; the clock alone would
+        // depend on how fast this machine is.
+        // (By the journal's size, about 400 bytes an entry: a look at it costs next to nothing.)
+        const qint64 bytesBefore = QFileInfo(here.journal()).size();
+        const int killAtEntries = random.bounded(2 * kConverters + 1);
+        const int killAfterMs = random.bounded(20);
         QProcess rollout;
         rollout.start(QStringLiteral(VELMARIX_CLI),
                       {"--root", here.root.path(), "rollout", plans[run % 2], "--parallel", "8",
                        "--no-firmware", "--no-read-firmware"});
         QVERIFY(rollout.waitForStarted());
+        QDeadlineTimer limit(60000);
+        while (rollout.state() == QProcess::Running && !limit.hasExpired() &&
+               QFileInfo(here.journal()).size() - bytesBefore < 400 * qint64(killAtEntries))
+            QThread::usleep(100);
         if (!rollout.waitForFinished(killAfterMs)) {
             ::kill(static_cast<pid_t>(rollout.processId()), SIGKILL);
             QVERIFY(rollout.waitForFinished(10000));
             killedMidway += rollout.exitStatus() == QProcess::CrashExit;
         }
-        const QByteArray which = QByteArray("run ") + QByteArray::number(run) + " killed at " +
+        const QByteArray which = QByteArray("run ") + QByteArray::number(run) + " killed after " +
+                                 QByteArray::number(killAtEntries) + " entries and " +
                                  QByteArray::number(killAfterMs) + " ms: ";
 
         const Finished verify = here.run({"history", "--verify"});

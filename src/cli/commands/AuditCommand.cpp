@@ -101,15 +101,19 @@ ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
     if (parser.isSet(json))
         printJsonLine(context.out, fleet::summaryJson(counts,
                                                       {PlantState::InStep, PlantState::Differs,
-                                                       PlantState::NoConverter, PlantState::Silent,
-                                                       PlantState::NotBuilt, PlantState::Busy,
-                                                       PlantState::NotLookedAt},
+                                                       PlantState::New, PlantState::NoConverter,
+                                                       PlantState::Silent, PlantState::NotBuilt,
+                                                       PlantState::Busy, PlantState::NotLookedAt},
                                                       end));
     else
         context.out
             << counts[PlantState::InStep] << " in step, " << counts[PlantState::Differs]
-            << " differ, " << counts[PlantState::NoConverter] << " no converter, "
-            << counts[PlantState::Silent] << " silent"
+            << " differ, "
+            << (counts[PlantState::New]
+                    ? QStringLiteral("%1 new, no configuration, ").arg(counts[PlantState::New])
+                    : QString())
+            << counts[PlantState::NoConverter] << " no converter, " << counts[PlantState::Silent]
+            << " silent"
             << (counts[PlantState::NotBuilt]
                     ? QStringLiteral(", %1 cannot be built").arg(counts[PlantState::NotBuilt])
                     : QString())

@@ -6,6 +6,7 @@
 #include "PlantArguments.h"
 #include "PlantStates.h"
 #include "ProgressLine.h"
+#include "RolloutGuards.h"
 #include "RolloutUndo.h"
 #include "UpdateChoices.h"
 #include "devicelink/UpdaterCall.h"
@@ -60,6 +61,7 @@ QJsonObject outcomeJson(const PlantTarget& target, const Outcome& outcome) {
     QJsonObject row = fleet::rowJson(target, outcome.state, outcome.reason);
     if (outcome.retries.total() > 0)
         row.insert(QStringLiteral("retries"), outcome.retries.total());
+    addRestore(row, outcome);
     return row;
 }
 
@@ -86,6 +88,11 @@ public:
                 printJsonLine(context_.out, outcomeJson(target, *news.outcome));
             else
                 context_.out << outcomeLine(target, *news.outcome) << Qt::endl;
+        });
+    }
+    void stage(int index, const QList<Stage>& stages) override {
+        progress_.aside([&] {
+            context_.err << stageStartText(index, stages, context_.state.Lang_Strings) << Qt::endl;
         });
     }
 
@@ -174,6 +181,9 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     settings.texts = &texts;
     settings.busy = busyRetry.value();
     settings.away = awayRetry.value();
+    if (const Status guards = rolloutGuardsFrom(parser, int(plan.targets.size()), texts, settings);
+        !guards.ok())
+        return context.usage(messageOf(guards, texts));
     fleet::RolloutWork work(plan.targets, settings, workers.value());
     const fleet::RolloutFirmware firmware = work.prepare();
     const QString firmwareSkipped =
@@ -243,6 +253,10 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                               outcomeJson(plan.targets[static_cast<qsizetype>(i)], outcomes[i]));
         QJsonObject summary = fleet::summaryJson(counts, kRolloutStates, end);
         summary.insert("retried", retried);
+        if (const QJsonObject stage = stageJson(work); !stage.isEmpty())
+            summary.insert("stage", stage);
+        if (work.settings().restoreOnFailure)
+            summary.insert("restore", restoreCounts(outcomes));
         summary.insert("firmware",
                        firmwareSkipped.isEmpty()
                            ? QJsonValue(work.settings().options.firmware ? "sent" : "not asked")
@@ -258,6 +272,7 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                     << (end.notDone ? QStringLiteral(", %1 not started").arg(end.notDone)
                                     : QString())
                     << (retried ? QStringLiteral("; %1 needed retries").arg(retried) : QString())
+                    << restoreCountsText(outcomes)
                     << (firmwareSkipped.isEmpty() ? QString()
                                                   : QStringLiteral("; ") + firmwareSkipped)
                     << "\n";
@@ -265,6 +280,8 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
             if (!reachedGoal(outcomes[i]))
                 context.out << "  " << plan.targets[static_cast<qsizetype>(i)].name << "  "
                             << stateText(outcomes[i].state, outcomes[i].reason) << "\n";
+        if (work.stageStop())
+            context.out << stageStopText(*work.stageStop(), texts) << "\n";
     }
     // Told after the line on how the rollout ended, which a failed write must not hide.
     std::optional<QString> remainingNotWritten;
@@ -298,7 +315,8 @@ Command rolloutCommand() {
     return {QStringLiteral("rollout"),
             QStringLiteral("FILE.csv [--parallel N] [--busy-tries N] [--retries N] [--changed] "
                            "[--remaining LEFT.csv] [--dry-run] [--json] [--allow-same-names] "
-                           "[--gsd-changed] [--no-...] | --undo ID [LEFT.csv]"),
+                           "[--gsd-changed] [--stages LIST [--max-failures N]] "
+                           "[--restore-on-failure] [--no-...] | --undo ID [LEFT.csv]"),
             QStringLiteral("update many converters from a plant file"),
             QStringLiteral(
                 "Updates the converter of each configuration FILE.csv names (column name;\n"
@@ -318,8 +336,13 @@ Command rolloutCommand() {
                 "not answer at all (restarting) is asked --retries times more. --changed reads\n"
                 "each converter first (what would be sent: the image, the firmware) and skips\n"
                 "those in step; --remaining writes the rows not updated as a plan that resumes\n"
-                "the rest. Ctrl-C starts nothing new and lets what runs end (a second Ctrl-C,\n"
-                "SIGTERM or SIGHUP stops it); the summary says what each converter holds (one\n"
+                "the rest. --stages 1,10%,100% updates the first converter, then up to 10%,\n"
+                "then the rest, each stage only once the one before ended with at most\n"
+                "--max-failures failures (default 0); --restore-on-failure puts back on a\n"
+                "converter whose write or read-back failed the image the history recorded it\n"
+                "held before, read back and compared. Ctrl-C starts nothing new and lets what\n"
+                "runs end (a second Ctrl-C, SIGTERM or SIGHUP stops it); the summary says what "
+                "each converter holds (one\n"
                 "written but stopped before its read-back: written, not verified). Exit code 0\n"
                 "when all succeeded, 130 after Ctrl-C (128 + the signal), 1 otherwise.\n"
                 "--undo ID puts back every converter rollout ID changed (its id as history\n"
@@ -333,7 +356,7 @@ Command rolloutCommand() {
             QList<QCommandLineOption>{parallel, busyTriesOption(), retriesOption(), changed, dryRun,
                                       json, remaining, undo, allowSameNamesOption(),
                                       gsdChangedOption()} +
-                updateChoiceOptions(),
+                rolloutGuardOptions() + updateChoiceOptions(),
             runRollout};
 }
 

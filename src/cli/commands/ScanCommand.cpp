@@ -109,9 +109,11 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
     const StateCounts counts = work.counts();
     const int busy = counts[PlantState::Busy];
     const int notLooked = counts[PlantState::NotLookedAt];
+    const int fresh = counts[PlantState::New];
     const QString summary =
-        QStringLiteral("%1 converters, %2 answering but no converter, %3 silent")
-            .arg(counts[PlantState::Converter])
+        QStringLiteral("%1 converters, ").arg(counts[PlantState::Converter]) +
+        (fresh > 0 ? QStringLiteral("%1 new, no configuration, ").arg(fresh) : QString()) +
+        QStringLiteral("%1 answering but no converter, %2 silent")
             .arg(counts[PlantState::NoConverter])
             .arg(counts[PlantState::Silent]) +
         (busy > 0 ? QStringLiteral(", %1 busy, not read").arg(busy) : QString()) +
@@ -131,7 +133,7 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
             printJsonLine(context.out, object);
         }
         printJsonLine(context.out, fleet::summaryJson(counts,
-                                                      {PlantState::Converter,
+                                                      {PlantState::Converter, PlantState::New,
                                                        PlantState::NoConverter, PlantState::Silent,
                                                        PlantState::Busy, PlantState::NotLookedAt},
                                                       end));
@@ -140,6 +142,9 @@ ExitCode runScan(CliContext& context, const QCommandLineParser& parser) {
             if (probe.kind == Probe::Kind::Converter)
                 context.out << dottedText(probe.address) << "  converter     "
                             << converterLine(inspectImage(probe.image)) << "\n";
+            else if (probe.kind == Probe::Kind::New)
+                context.out << dottedText(probe.address) << "  new           " << probe.reason
+                            << "\n";
             else if (probe.kind == Probe::Kind::NoConverter)
                 context.out << dottedText(probe.address) << "  no converter  " << probe.reason
                             << "\n";

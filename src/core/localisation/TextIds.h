@@ -246,6 +246,26 @@ enum Id : int {
     StageStarts = 638,
     PlanAskGsdChanged = 639,
     PlanAskSameNames = 640,
+    // New converters, and commissioning one in the Plant window.
+    PlantStateNew = 720,
+    PlantCommissionButton = 721,
+    PlantCommissionName = 722,
+    PlantCommissionStationName = 723,
+    PlantOneToCommission = 724,
+    PlantCommissionQuestion = 725,
+    RestoreDone = 690,
+    RestoreFailed = 691,
+    RestoreNotDone = 692,
+    RestoreBeforeUnknown = 693,
+    RestoreHeldNone = 694,
+    RestoreStopped = 695,
+    RestoreNoHistory = 696,
+    RestoreStarts = 697,
+    PlantStagesLabel = 698,
+    PlantStagesHint = 699,
+    PlantMaxFailuresLabel = 700,
+    PlantRestoreOnFailure = 701,
+    PlantRestoreOnFailureTip = 702,
 };
 
 } // namespace velmarix::text

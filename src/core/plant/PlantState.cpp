@@ -16,6 +16,7 @@ using M = StateMark;
 // the string table when the window shows it.
 constexpr PlantStateRow kStates[] = {
     {PlantState::Converter, "converter", text::PlantStateConverter, C::Found, M::Tick},
+    {PlantState::New, "new", text::PlantStateNew, C::Fresh, M::Plus},
     {PlantState::NoConverter, "no_converter", text::PlantStateNoConverter, C::Foreign, M::Ring},
     {PlantState::Silent, "silent", text::PlantStateSilent, C::Quiet, M::Dash},
     {PlantState::InStep, "in_step", text::PlantStateInStep, C::Good, M::Tick},

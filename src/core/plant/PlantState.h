@@ -14,6 +14,7 @@ class LangStrings;
 // commands and the Plant window). Each state is one row of the table in PlantState.cpp.
 enum class PlantState {
     Converter,
+    New, // answers on the converter's port, but holds no configuration yet
     NoConverter,
     Silent,
     InStep,
@@ -39,8 +40,8 @@ inline constexpr int PlantStateCount = static_cast<int>(PlantState::Refused) + 1
 // What a state's cell looks like, by role: what colour a role is and how a mark is drawn is the
 // window's (PlantStateLook), so the core names them only. The mark keeps a state from being told
 // by colour alone.
-enum class StateColour { Found, Good, Warning, Bad, Foreign, Quiet, Waiting, Plain };
-enum class StateMark { Tick, Cross, Dash, Bang, Ring, Dot };
+enum class StateColour { Found, Fresh, Good, Warning, Bad, Foreign, Quiet, Waiting, Plain };
+enum class StateMark { Tick, Plus, Cross, Dash, Bang, Ring, Dot };
 
 // A state's word: a text of the string table for a state the window shows (the window and
 // translators take it from there), or an English word for one only the command-line tool reports.

@@ -33,6 +33,10 @@ QIcon stateIcon(PlantState state) {
         p.drawPath(path);
         break;
     }
+    case StateMark::Plus:
+        p.drawLine(QPointF(8, 4.5), QPointF(8, 11.5));
+        p.drawLine(QPointF(4.5, 8), QPointF(11.5, 8));
+        break;
     case StateMark::Cross:
         p.drawLine(QPointF(5, 5), QPointF(11, 11));
         p.drawLine(QPointF(11, 5), QPointF(5, 11));

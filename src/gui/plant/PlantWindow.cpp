@@ -12,8 +12,10 @@
 #include "gui/Look.h"
 #include "gui/Prompts.h"
 #include "gui/plant/PlantFilterModel.h"
+#include "gui/plant/PlantMapLegend.h"
 #include "gui/plant/PlantMapView.h"
 #include "gui/plant/PlantRestore.h"
+#include "gui/plant/PlantRolloutChoices.h"
 #include "gui/plant/PlantStateLook.h"
 #include "gui/plant/PlantTableModel.h"
 #include "localisation/TextIds.h"
@@ -155,7 +157,10 @@ void PlantWindow::layOut() {
     Grid_Plant->horizontalHeader()->setStretchLastSection(true);
     Grid_Plant->setWordWrap(false);
     Grid_Plant->setTabKeyNavigation(false); // Tab goes on to the actions; arrows move in it
-    Scroll_Map = new QScrollArea(splitter);
+    auto* mapSide = new QWidget(splitter);  // the map, and its legend under it
+    auto* mapColumn = new QVBoxLayout(mapSide);
+    mapColumn->setContentsMargins(0, 0, 0, 0);
+    Scroll_Map = new QScrollArea(mapSide);
     Scroll_Map->setObjectName(QStringLiteral("Scroll_Map"));
     Map_Plant = new PlantMapView(*model_, Scroll_Map);
     Map_Plant->setObjectName(QStringLiteral("Map_Plant"));
@@ -166,7 +171,11 @@ void PlantWindow::layOut() {
                                 2 * Scroll_Map->frameWidth() + 4);
     Scroll_Map->setFocusPolicy(Qt::NoFocus);
     splitter->addWidget(Grid_Plant);
-    splitter->addWidget(Scroll_Map);
+    Legend_Plant = new PlantMapLegend(state_.Lang_Strings, mapSide);
+    Legend_Plant->setObjectName(QStringLiteral("Legend_Plant"));
+    mapColumn->addWidget(Scroll_Map, 1);
+    mapColumn->addWidget(Legend_Plant);
+    splitter->addWidget(mapSide);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
     splitter->setSizes({4000, Scroll_Map->minimumWidth()});
@@ -176,15 +185,18 @@ void PlantWindow::layOut() {
     Btn_Pull = button(this, "Btn_Pull");
     Btn_Audit = button(this, "Btn_Audit");
     Btn_Update = button(this, "Btn_Update");
+    Btn_Commission = button(this, "Btn_Commission");
     Btn_Export = button(this, "Btn_Export");
     Btn_Report = button(this, "Btn_Report");
     CB_Firmware = checkBox(this, "CB_Firmware", true);
     CB_ReadFirmware = checkBox(this, "CB_ReadFirmware", true);
     CB_Project = checkBox(this, "CB_Project", true);
     CB_ReadProject = checkBox(this, "CB_ReadProject", true);
+    Choices_Rollout = new PlantRolloutChoices(this);
     act->addWidget(Btn_Pull);
     act->addWidget(Btn_Audit);
     act->addWidget(Btn_Update);
+    act->addWidget(Btn_Commission);
     act->addWidget(CB_Firmware);
     act->addWidget(CB_ReadFirmware);
     act->addWidget(CB_Project);
@@ -212,6 +224,7 @@ void PlantWindow::layOut() {
     act->addWidget(Btn_Export);
     act->addWidget(Btn_Report);
     top->addLayout(act);
+    top->addWidget(Choices_Rollout, 0, Qt::AlignLeft); // a row of its own: the window stays narrow
 
     connect(Btn_Scan, &QPushButton::clicked, this, &PlantWindow::scan);
     connect(E_Range, &QLineEdit::returnPressed, this, &PlantWindow::scan);
@@ -219,6 +232,7 @@ void PlantWindow::layOut() {
     connect(Btn_Pull, &QPushButton::clicked, this, &PlantWindow::pullSelected);
     connect(Btn_Audit, &QPushButton::clicked, this, &PlantWindow::auditSelected);
     connect(Btn_Update, &QPushButton::clicked, this, &PlantWindow::updateSelected);
+    connect(Btn_Commission, &QPushButton::clicked, this, &PlantWindow::commissionSelected);
     connect(Btn_Export, &QPushButton::clicked, this, &PlantWindow::exportTable);
     connect(Btn_Report, &QPushButton::clicked, this, &PlantWindow::reportPlant);
     connect(CB_Silent, &QCheckBox::toggled, filter_, &PlantFilterModel::setShowSilent);
@@ -253,6 +267,7 @@ void PlantWindow::Set_Lang() {
     Btn_Pull->setText(t.text(text::PlantPull));
     Btn_Audit->setText(t.text(text::PlantAudit));
     Btn_Update->setText(t.text(text::PlantUpdate));
+    Btn_Commission->setText(t.text(text::PlantCommissionButton));
     Btn_Export->setText(t.text(text::PlantExport));
     Btn_Report->setText(t.text(text::ReportButton));
     CB_Firmware->setText(t.text(text::PlantSendFirmware));
@@ -260,6 +275,7 @@ void PlantWindow::Set_Lang() {
     CB_Project->setText(t.text(text::PlantSendProject));
     CB_ReadProject->setText(t.text(text::PlantReadProject));
     restore_->setLang();
+    Choices_Rollout->setTexts(t);
     const int chosen = std::max(CB_State->currentIndex(), 0);
     {
         const QSignalBlocker quiet(CB_State);
@@ -277,6 +293,8 @@ void PlantWindow::Set_Lang() {
     Map_Plant->setAccessibleName(t.text(text::PlantMap));
     PB_Progress->setAccessibleName(L_Progress->text());
     model_->languageChanged();
+    Legend_Plant->updateGeometry();
+    Legend_Plant->update();
     // Headers whole in every language, from the first showing on.
     Grid_Plant->resizeColumnsToContents();
 }
@@ -296,6 +314,7 @@ void PlantWindow::enableActions() {
     Btn_Pull->setEnabled(idle && only && !only->image().isEmpty());
     Btn_Audit->setEnabled(idle && !selected.empty());
     Btn_Update->setEnabled(idle && !selected.empty());
+    Btn_Commission->setEnabled(idle && only && only->state == PlantState::New);
     restore_->button()->setEnabled(idle && only);
     Btn_Report->setEnabled(!reporting_);
 }
@@ -575,24 +594,40 @@ void PlantWindow::auditSelected() {
     work_.audit(targets);
 }
 
+UpdateOptions PlantWindow::chosenOptions() const {
+    UpdateOptions options;
+    options.firmware = CB_Firmware->isChecked();
+    options.readFirmware = CB_ReadFirmware->isChecked();
+    options.project = CB_Project->isChecked();
+    options.readProject = CB_ReadProject->isChecked();
+    return options;
+}
+
 void PlantWindow::updateSelected() {
     if (work_.busy())
         return;
     const LangStrings& t = state_.Lang_Strings;
-    fleet::RolloutSettings settings;
-    settings.options.firmware = CB_Firmware->isChecked();
-    settings.options.readFirmware = CB_ReadFirmware->isChecked();
-    settings.options.project = CB_Project->isChecked();
-    settings.options.readProject = CB_ReadProject->isChecked();
     // Asked before anything else; the worker asks again once it knows whether MASTER/ holds a
     // firmware.
-    if (const Status sends = fleet::somethingToSend(settings.options); !sends.ok())
+    if (const Status sends = fleet::somethingToSend(chosenOptions()); !sends.ok())
         return prompts_.error(this, messageOf(sends, t));
     QList<fleet::PlantPick> picks;
     for (const fleet::PlantTarget& target : targetsOfSelectedRows())
         picks.append({target.name, target.address});
     if (picks.isEmpty())
         return;
+    updatePicks(picks, picks.size() == 1 ? t.text(text::PlantUpdateOneQuestion)
+                                         : t.text(text::PlantUpdateQuestion).arg(picks.size()));
+}
+
+void PlantWindow::updatePicks(const QList<fleet::PlantPick>& picks, const QString& question) {
+    if (work_.busy())
+        return;
+    const LangStrings& t = state_.Lang_Strings;
+    fleet::RolloutSettings settings;
+    settings.options = chosenOptions();
+    if (const Status sends = fleet::somethingToSend(settings.options); !sends.ok())
+        return prompts_.error(this, messageOf(sends, t));
     // As rollout checks its plan: one configuration for two converters would give both one IP,
     // and one not fit to be sent is not sent either.
     PlanCheckOptions checks;
@@ -623,9 +658,9 @@ void PlantWindow::updateSelected() {
             lines << fleet::refusalLine(refusal, t);
         return prompts_.error(this, lines.join(u'\n') + u'\n' + t.text(text::NothingSent));
     }
-    const QString question = plan.targets.size() == 1
-                                 ? t.text(text::PlantUpdateOneQuestion)
-                                 : t.text(text::PlantUpdateQuestion).arg(plan.targets.size());
+    if (const Status guarded = Choices_Rollout->applyTo(settings, int(plan.targets.size()), t);
+        !guarded.ok())
+        return prompts_.error(this, messageOf(guarded, t));
     if (!prompts_.question(this, question))
         return;
     settings.firmwarePath = masterFirmwarePath(state_.Dir_Master);

@@ -29,8 +29,10 @@ struct ProgramState;
 namespace velmarix::gui {
 
 class PlantFilterModel;
+class PlantMapLegend;
 class PlantMapView;
 class PlantRestore;
+class PlantRolloutChoices;
 class PlantTableModel;
 class Prompts;
 
@@ -48,6 +50,8 @@ public:
     void pullSelected();
     void auditSelected();
     void updateSelected();
+    // Commission…: one new converter gets a configuration, picked or made (PlantCommission.cpp).
+    void commissionSelected();
     void exportTable();
     // The report of what the window shows, HTML or PDF by the name chosen, made off the
     // window's thread; `reportWritten` when its files are on disk (or could not be written).
@@ -72,15 +76,18 @@ public:
     QTableView* Grid_Plant;
     QScrollArea* Scroll_Map;
     PlantMapView* Map_Plant;
+    PlantMapLegend* Legend_Plant;
     QPushButton* Btn_Pull;
     QPushButton* Btn_Audit;
     QPushButton* Btn_Update;
+    QPushButton* Btn_Commission;
     QPushButton* Btn_Export;
     QPushButton* Btn_Report;
     QCheckBox* CB_Firmware;
     QCheckBox* CB_ReadFirmware;
     QCheckBox* CB_Project;
     QCheckBox* CB_ReadProject;
+    PlantRolloutChoices* Choices_Rollout; // stages, failures, restore
 
     PlantTableModel& model() { return *model_; }
     PlantRestore& restore() { return *restore_; }
@@ -110,6 +117,10 @@ private:
     // Each action enabled only when it can act on the selection: Pull on one converter, Audit
     // and Update on any row; none while work runs.
     void enableActions();
+    // Checks the plan of `picks` as rollout does, asks `question`, and sends it (Update, and
+    // Commission for one new converter).
+    void updatePicks(const QList<fleet::PlantPick>& picks, const QString& question);
+    UpdateOptions chosenOptions() const; // the four send and read-back choices
     // Keeps the window's size and range in its file; the first failure is told.
     void remember();
     // The selected rows, with a message when there are none.

@@ -102,15 +102,18 @@ void PlantWork::update(QList<fleet::PlantTarget> targets, fleet::RolloutSettings
     texts_ = texts;
     settings.texts = &texts_;
     const int total = static_cast<int>(targets.size());
-    start(total,
-          [this, targets = std::move(targets), settings = std::move(settings)](News& news) mutable {
-              fleet::RolloutWork work(std::move(targets), std::move(settings));
-              fleet::RolloutFirmware firmware = work.prepare();
-              if (!firmware.status.ok())
-                  return endWith({std::move(firmware.status), {}});
-              endWith({Status::success(), firmware.skipped});
-              work.run(tokens(), news);
-          });
+    start(total, [this, targets = std::move(targets),
+                  settings = std::move(settings)](News& news) mutable {
+        fleet::RolloutWork work(std::move(targets), std::move(settings));
+        fleet::RolloutFirmware firmware = work.prepare();
+        if (!firmware.status.ok())
+            return endWith({std::move(firmware.status), {}});
+        endWith({Status::success(), firmware.skipped});
+        work.run(tokens(), news);
+        // A stage that stopped the update is said, as rollout says it.
+        if (work.stageStop())
+            endWith({Status::failure(stageStopText(*work.stageStop(), texts_)), firmware.skipped});
+    });
 }
 
 void PlantWork::pull(std::uint32_t address, QString projectDir) {
