@@ -650,7 +650,7 @@ void TestPlantWindow::theWholeWalkByKeys() {
              std::vector<std::uint32_t>{*dottedDecimalAddress("127.0.216.2")});
     // Enter on the row tells its detail.
     QTest::keyClick(w.Grid_Plant, Qt::Key_Return);
-    QCOMPARE(here.prompts.notes.size(), 1);
+    QTRY_COMPARE(here.prompts.notes.size(), 1); // with its history, read off the window's thread
     QVERIFY(here.prompts.notes.front().contains("kt-keys"));
     // On to Pull, and Space presses it.
     for (int i = 0; i < 10 && QApplication::focusWidget() != w.Btn_Pull; ++i) {

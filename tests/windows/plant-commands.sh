@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # velmarix-cli.exe's plant commands under Wine against a simulated plant (the Linux simulator's
 # --fleet), beside the Linux velmarix-cli against the same plant made afresh: scan, audit,
-# rollout and the audit after it say the same, and the converters end holding the same images;
-# then set, batch --gsd-dir and gsd are recorded alike, and history, history --verify and
-# report --offline --html read the Windows journal, which names Wine's user.
+# rollout, the audit after it and the rollout's undo say the same, and the converters end
+# holding the same images; then set, batch --gsd-dir and gsd are recorded alike, and history,
+# history --verify and report --offline --html read the Windows journal, which names Wine's user.
 #   plant-commands.sh LINUX_BIN WINDOWS_BUILD PREFIX_DIR
 # Loopback only: the plant is 127.0.71.1-127.0.71.5 (.5 keeps no image), scanned to .6.
 set -uo pipefail
@@ -74,6 +74,17 @@ run_side() {
         echo "# history"
         "${run[@]}" --root "$r" history --verify | cut -d';' -f1
         echo "exit ${PIPESTATUS[0]}"
+        # The rollout undone: the two converters it changed put back as they were, in parallel.
+        echo "# undo"
+        local run_id
+        # (awk reads all: a pipe closed early would fail the writer).
+        # The first entry of a rollout's (the configurations' writes come before).
+        run_id=$("${run[@]}" --root "$r" history --json | awk '/"rollout":"/ && !n++' |
+            sed 's/.*"rollout":"\([^"]*\)".*/\1/' | tr -d '\r')
+        # The run ids and entry numbers (the order converters ended in) differ from side to side.
+        "${run[@]}" --root "$r" rollout --undo "$run_id" --json |
+            sed 's/"restores":[0-9]*,//; s/"rollout":"[^"]*",//; s/,"undoes":"[^"]*"//'
+        echo "exit ${PIPESTATUS[0]}"
     } 2>"$work/$side.err" >"$work/$side.out"
     stop_plant
 }
@@ -127,9 +138,10 @@ if ! diff -u <(written_after_rollout "$work/root-linux") <(written_after_rollout
 fi
 grep -q '^exit 0' "$work/windows.record" && ! grep -q '^exit [1-9]' "$work/windows.record" ||
     { echo "FAIL: history, --verify or report failed on Windows"; cat "$work/windows.record"; failed=1; }
-# Those 10, then 1 set, the batch's 2 configurations and 2 GSD files, and 1 gsd: 16.
-grep -q '^16 entries hold' "$work/windows.record" ||
-    { echo "FAIL: the Windows journal does not hold its 16 entries"; cat "$work/windows.record"; failed=1; }
+# Those 10, the undo's 4 (two converters put back), then 1 set, the batch's 2 configurations
+# and 2 GSD files, and 1 gsd: 20.
+grep -q '^20 entries hold' "$work/windows.record" ||
+    { echo "FAIL: the Windows journal does not hold its 20 entries"; cat "$work/windows.record"; failed=1; }
 grep -q 'GSD .*pump1.gsd written' "$work/windows.record" ||
     { echo "FAIL: history does not show the GSD file written on Windows"; failed=1; }
 last=$(sed -n 's/.*the last one.s SHA-256 is \([0-9a-f]*\).*/\1/p' "$work/windows.record")
@@ -179,6 +191,11 @@ for n in 1 2 3 4; do
         echo "FAIL: converter 127.0.71.$n holds another image after the Windows rollout"
         failed=1
     fi
+    # The undo put back what the plant held, byte for byte.
+    if ! cmp -s "$work/plant/127.0.71.$n/bank.bin" "$work/device-windows/127.0.71.$n/bank.bin"; then
+        echo "FAIL: converter 127.0.71.$n was not put back by the Windows undo"
+        failed=1
+    fi
 done
 # What the run must have shown, so that two equally broken runs do not pass.
 grep -q '"ended":"complete","summary":{"busy":0,"converter":4' "$work/windows.out" ||
@@ -186,6 +203,8 @@ grep -q '"ended":"complete","summary":{"busy":0,"converter":4' "$work/windows.ou
 grep -q '^10 entries hold' "$work/windows.out" || { echo "FAIL: the Windows rollout was not recorded"; failed=1; }
 grep -q '"differs":2' "$work/windows.out" || { echo "FAIL: the audit did not find two drifted"; failed=1; }
 grep -q '"updated":2' "$work/windows.out" || { echo "FAIL: the rollout did not update two"; failed=1; }
+grep -q '"ended":"complete","summary":{"failed":0,"not_started":0,"refused":0,"updated":2' "$work/windows.out" ||
+    { echo "FAIL: the undo did not put back two"; failed=1; }
 if [ "$failed" -eq 0 ]; then
     echo "PASS: scan, audit, rollout and audit said the same on both systems, and the journal,"
     echo "history and report of configuration and GSD writes too (Wine's user: $wine_user):"

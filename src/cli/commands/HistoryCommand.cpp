@@ -6,6 +6,7 @@
 #include "fleet/ConverterUpdate.h"
 #include "fleet/Journal.h"
 #include "fleet/JournalReader.h"
+#include "fleet/RestoreWork.h"
 #include "fleet/RolloutLock.h"
 #include "localisation/TextIds.h"
 
@@ -98,6 +99,8 @@ QString changeLine(const fleet::ChangeRecord& record) {
         if (e.contains(QLatin1String("restores")))
             line += QStringLiteral(", restores #%1")
                         .arg(qint64(e.value(QLatin1String("restores")).toDouble()));
+        if (!str(e, "rollout").isEmpty()) // what rollout --undo takes
+            line += QStringLiteral(", rollout ") + str(e, "rollout");
         if (record.ended && !str(*record.ended, "reason").isEmpty())
             line += QStringLiteral(": ") + str(*record.ended, "reason");
         return line;
@@ -193,107 +196,6 @@ ExitCode runHistory(CliContext& context, const QCommandLineParser& parser) {
     return ExitCode::Success;
 }
 
-// The change whose "before" a restore puts back, and the firmware the converter held then
-// when the history kept it.
-struct RestorePlan {
-    fleet::ChangeRecord change;
-    QByteArray image;
-    std::optional<QByteArray> firmware;
-};
-
-Result<RestorePlan> planRestore(const QString& historyDir, const QString& dotted,
-                                const std::optional<qint64>& entryId) {
-    Result<QList<fleet::ChangeRecord>> changes = fleet::changesOf(historyDir, dotted);
-    if (!changes.ok())
-        return changes.status();
-    if (changes->isEmpty())
-        return Status::refusal(text::HistoryNoChange);
-    qsizetype at = changes->size() - 1;
-    if (entryId) {
-        at = -1;
-        for (qsizetype i = 0; i < changes->size(); ++i) {
-            const fleet::ChangeRecord& c = changes->at(i);
-            if (c.id() == *entryId ||
-                (c.ended && qint64(c.ended->value(QLatin1String("id")).toDouble()) == *entryId))
-                at = i;
-        }
-        if (at < 0)
-            return Status::refusal(text::HistoryEntryNotOfAddress);
-    }
-    RestorePlan plan{changes->at(at), {}, std::nullopt};
-    const QJsonObject before = plan.change.started.value(QLatin1String("before")).toObject();
-    if (str(before, "state") != QLatin1String("read"))
-        return Status::refusal(text::HistoryBeforeUnknown);
-    Result<QByteArray> image =
-        fleet::readKeptImage(historyDir, str(before, "image_sha256").toLatin1());
-    if (!image.ok())
-        return Status::refusal(text::HistoryKeptRefused);
-    plan.image = image.value();
-    // The change sent firmware: the one the converter held before is the last one the
-    // history saw reach it.
-    const QJsonObject sends = plan.change.started.value(QLatin1String("sends")).toObject();
-    if (!sends.value(QLatin1String("firmware_sha256")).isString())
-        return plan;
-    for (qsizetype i = at - 1; i >= 0; --i) {
-        const fleet::ChangeRecord& c = changes->at(i);
-        const QJsonObject earlier = c.started.value(QLatin1String("sends")).toObject();
-        if (c.outcome() != stateId(PlantState::Updated) ||
-            !earlier.value(QLatin1String("firmware_sha256")).isString())
-            continue;
-        if (!earlier.value(QLatin1String("firmware_kept")).toBool())
-            break;
-        Result<QByteArray> firmware =
-            fleet::readKeptFirmware(historyDir, str(earlier, "firmware_sha256").toLatin1());
-        if (!firmware.ok())
-            return Status::refusal(text::HistoryKeptRefused);
-        plan.firmware = firmware.value();
-        break;
-    }
-    return plan;
-}
-
-// What a restore's refusal says: the texts name the address, the entry and why.
-QString refusalText(CliContext& context, const Status& refused, const QString& dotted,
-                    const QString& historyDir, const std::optional<qint64>& entryId) {
-    const LangStrings& t = context.state.Lang_Strings;
-    if (!refused.textNumber())
-        return messageOf(refused, t);
-    switch (*refused.textNumber()) {
-    case text::HistoryNoChange:
-        return t.text(text::HistoryNoChange).arg(dotted);
-    case text::HistoryEntryNotOfAddress:
-        return t.text(text::HistoryEntryNotOfAddress).arg(entryId.value_or(0)).arg(dotted);
-    default:
-        break;
-    }
-    // Asked again for the details the refusal stands for.
-    const Result<QList<fleet::ChangeRecord>> changes = fleet::changesOf(historyDir, dotted);
-    fleet::ChangeRecord change;
-    if (changes.ok() && !changes->isEmpty()) {
-        change = changes->back();
-        for (const fleet::ChangeRecord& c : changes.value())
-            if (entryId &&
-                (c.id() == *entryId ||
-                 (c.ended && qint64(c.ended->value(QLatin1String("id")).toDouble()) == *entryId)))
-                change = c;
-    }
-    const QJsonObject before = change.started.value(QLatin1String("before")).toObject();
-    if (*refused.textNumber() == text::HistoryBeforeUnknown)
-        return t.text(text::HistoryBeforeUnknown)
-            .arg(dotted)
-            .arg(change.id())
-            .arg(QStringLiteral("%1: %2").arg(str(before, "state") == QLatin1String("none")
-                                                  ? QStringLiteral("it held none")
-                                                  : QStringLiteral("not read"),
-                                              str(before, "reason")));
-    // An altered or missing kept file: named.
-    Result<QByteArray> image =
-        fleet::readKeptImage(historyDir, str(before, "image_sha256").toLatin1());
-    return t.text(text::HistoryKeptRefused)
-        .arg(image.ok() ? QStringLiteral("the kept firmware was altered or is missing")
-                        : image.error());
-}
-
 ExitCode runRestore(CliContext& context, const QCommandLineParser& parser) {
     const QString typed = parser.positionalArguments().front();
     const std::optional<std::uint32_t> address = dottedDecimalAddress(typed);
@@ -309,16 +211,16 @@ ExitCode runRestore(CliContext& context, const QCommandLineParser& parser) {
                 QStringLiteral("--entry takes an entry's id, a whole number above 0"));
     }
     const QString historyDir = fleet::historyFolder(context.state.Dir_Data);
-    const Result<RestorePlan> plan = planRestore(historyDir, dotted, entryId);
-    if (!plan.ok())
-        return context.refuse(refusalText(context, plan.status(), dotted, historyDir, entryId));
-
     const LangStrings& texts = context.state.Lang_Strings;
+    const Result<fleet::RestorePlan> plan =
+        fleet::planRestore(historyDir, *address, entryId, texts);
+    if (!plan.ok())
+        return context.refuse(messageOf(plan.status(), texts));
+    if (!plan->canPutBack())
+        return context.refuse(plan->refusal);
+
     fleet::RolloutSettings settings;
     settings.texts = &texts;
-    settings.options.project = settings.options.readProject = true;
-    settings.options.firmware = settings.options.readFirmware = plan->firmware.has_value();
-    settings.firmware = plan->firmware;
     if (const Status attached =
             fleet::attachJournal(settings, context.state.Dir_Data, QStringLiteral("velmarix-cli"));
         !attached.ok())
@@ -328,22 +230,13 @@ ExitCode runRestore(CliContext& context, const QCommandLineParser& parser) {
         fleet::takeRolloutLock(context.state.Dir_Data, texts);
     if (!oneAtATime.ok())
         return context.refuse(oneAtATime.error());
-    const QString configuration = str(plan->change.started, "configuration");
     QString lastLine;
     const fleet::ConverterOutcome outcome =
-        fleet::restoreConverter(configuration, plan->image, *address, settings, plan->change.id(),
-                                {}, [&](const QString& line, int) {
-                                    if (!line.isEmpty() && line != std::exchange(lastLine, line))
-                                        context.err << line << Qt::endl;
-                                });
-    const QString what =
-        QStringLiteral("%1: the image it held before entry %2 (%3)%4")
-            .arg(dotted)
-            .arg(plan->change.id())
-            .arg(QString::fromLatin1(sha256Hex(plan->image)).left(12))
-            .arg(plan->firmware ? QStringLiteral(" and firmware %1")
-                                      .arg(QString::fromLatin1(sha256Hex(*plan->firmware)).left(12))
-                                : QString());
+        fleet::putBack(plan.value(), settings, {}, [&](const QString& line, int) {
+            if (!line.isEmpty() && line != std::exchange(lastLine, line))
+                context.err << line << Qt::endl;
+        });
+    const QString what = dotted + QStringLiteral(": ") + plan->what();
     if (outcome.state != PlantState::Updated) {
         context.err << what << ": " << stateText(outcome.state, outcome.reason) << Qt::endl;
         return ExitCode::Refused;

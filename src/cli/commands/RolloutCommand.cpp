@@ -7,6 +7,7 @@
 #include "PlantStates.h"
 #include "ProgressLine.h"
 #include "RolloutGuards.h"
+#include "RolloutUndo.h"
 #include "UpdateChoices.h"
 #include "devicelink/UpdaterCall.h"
 #include "fleet/PlantPlan.h"
@@ -45,6 +46,12 @@ const QCommandLineOption remaining(
     QStringLiteral("write the rows not updated (failed, not started, not verified) to FILE, a "
                    "plan that rollout FILE resumes"),
     QStringLiteral("FILE"));
+
+const QCommandLineOption undo(
+    QStringLiteral("undo"),
+    QStringLiteral("put back every converter rollout ID changed, as the history says it was "
+                   "before (rollout --undo ID [LEFT.csv]: only the converters LEFT.csv names)"),
+    QStringLiteral("ID"));
 
 using Outcome = fleet::ConverterOutcome;
 using fleet::PlantTarget;
@@ -151,6 +158,16 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
     const Result<updater::AwayRetry> awayRetry = awayRetryFrom(parser);
     if (!awayRetry.ok())
         return context.usage(awayRetry.error());
+    if (parser.isSet(undo) && (parser.isSet(dryRun) || parser.isSet(changed)))
+        return context.usage(QStringLiteral("--undo puts back what the history says; it takes "
+                                            "no --dry-run or --changed"));
+    if (parser.isSet(undo))
+        return runRolloutUndo(context,
+                              {parser.value(undo), workers.value(), busyRetry.value(),
+                               awayRetry.value(), parser.isSet(json), parser.value(remaining),
+                               parser.positionalArguments().value(0)});
+    if (parser.positionalArguments().isEmpty())
+        return context.usage(QStringLiteral("rollout takes a plan file, FILE.csv, or --undo ID"));
     // Every row is checked before anything is sent.
     const fleet::PlantPlan plan =
         fleet::planFromFile(parser.positionalArguments().front(), context.state.Dir_Projects, texts,
@@ -305,7 +322,7 @@ Command rolloutCommand() {
             QStringLiteral("FILE.csv [--parallel N] [--busy-tries N] [--retries N] [--changed] "
                            "[--remaining LEFT.csv] [--dry-run] [--json] [--allow-same-names] "
                            "[--gsd-changed] [--stages LIST [--max-failures N]] "
-                           "[--restore-on-failure] [--no-...]"),
+                           "[--restore-on-failure] [--no-...] | --undo ID [LEFT.csv]"),
             QStringLiteral("update many converters from a plant file"),
             QStringLiteral(
                 "Updates the converter of each configuration FILE.csv names (column name;\n"
@@ -333,12 +350,18 @@ Command rolloutCommand() {
                 "runs end (a second Ctrl-C, SIGTERM or SIGHUP stops it); the summary says what "
                 "each converter holds (one\n"
                 "written but stopped before its read-back: written, not verified). Exit code 0\n"
-                "when all succeeded, 130 after Ctrl-C (128 + the signal), 1 otherwise."),
-            {{QStringLiteral("FILE.csv"), QStringLiteral("the plant file")}},
-            1,
+                "when all succeeded, 130 after Ctrl-C (128 + the signal), 1 otherwise.\n"
+                "--undo ID puts back every converter rollout ID changed (its id as history\n"
+                "shows it) as the history says it was before, in parallel and recorded; one\n"
+                "whose image before is unknown is named and left as it is. LEFT.csv, written by\n"
+                "--remaining, takes only the converters it names."),
+            {{QStringLiteral("FILE.csv"), QStringLiteral("the plant file (with --undo: LEFT.csv)"),
+              QStringLiteral("FILE.csv")}},
+            0,
             1,
             QList<QCommandLineOption>{parallel, busyTriesOption(), retriesOption(), changed, dryRun,
-                                      json, remaining, allowSameNamesOption(), gsdChangedOption()} +
+                                      json, remaining, undo, allowSameNamesOption(),
+                                      gsdChangedOption()} +
                 rolloutGuardOptions() + updateChoiceOptions(),
             runRollout};
 }

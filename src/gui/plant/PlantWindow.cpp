@@ -15,6 +15,7 @@
 #include "gui/plant/PlantFilterModel.h"
 #include "gui/plant/PlantMapLegend.h"
 #include "gui/plant/PlantMapView.h"
+#include "gui/plant/PlantRestore.h"
 #include "gui/plant/PlantRolloutChoices.h"
 #include "gui/plant/PlantStateLook.h"
 #include "gui/plant/PlantTableModel.h"
@@ -201,6 +202,25 @@ void PlantWindow::layOut() {
     act->addWidget(CB_ReadFirmware);
     act->addWidget(CB_Project);
     act->addWidget(CB_ReadProject);
+    restore_ = new PlantRestore(state_, prompts_, this, [this]() -> std::optional<std::uint32_t> {
+        const std::vector<std::uint32_t> selected = selectedAddresses();
+        return selected.size() == 1 ? std::optional(selected.front()) : std::nullopt;
+    });
+    connect(restore_, &PlantRestore::busyChanged, this, &PlantWindow::enableActions);
+    connect(restore_, &PlantRestore::restoreEnded, this,
+            [this](std::uint32_t address, bool putBack, const QByteArray& image, int state,
+                   const QString& reason, bool stale) {
+                const PlantRow* row = model_->rowOf(address);
+                if (!row || (!putBack && state == int(PlantState::NotStarted)))
+                    return; // nothing was sent
+                PlantRow r = *row;
+                r.state = static_cast<PlantState>(state);
+                r.detail = reason;
+                if (putBack || stale)
+                    r.setImage(image);
+                model_->apply({r});
+            });
+    act->addWidget(restore_->button());
     act->addStretch(1);
     act->addWidget(Btn_Export);
     act->addWidget(Btn_Report);
@@ -228,10 +248,10 @@ void PlantWindow::layOut() {
             [this](std::uint32_t address, Qt::KeyboardModifiers modifiers) {
                 selectAddress(address, modifiers & Qt::ControlModifier);
             });
-    QWidget* const order[] = {E_Range,         Btn_Scan,   Btn_Stop,       CB_State,
-                              E_Search,        CB_Silent,  Grid_Plant,     Map_Plant,
-                              Btn_Pull,        Btn_Audit,  Btn_Update,     CB_Firmware,
-                              CB_ReadFirmware, CB_Project, CB_ReadProject, Btn_Export};
+    QWidget* const order[] = {
+        E_Range,         Btn_Scan,   Btn_Stop,       CB_State,           E_Search,   CB_Silent,
+        Grid_Plant,      Map_Plant,  Btn_Pull,       Btn_Audit,          Btn_Update, CB_Firmware,
+        CB_ReadFirmware, CB_Project, CB_ReadProject, restore_->button(), Btn_Export};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -255,6 +275,7 @@ void PlantWindow::Set_Lang() {
     CB_ReadFirmware->setText(t.text(text::PlantReadFirmware));
     CB_Project->setText(t.text(text::PlantSendProject));
     CB_ReadProject->setText(t.text(text::PlantReadProject));
+    restore_->setLang();
     Choices_Rollout->setTexts(t);
     const int chosen = std::max(CB_State->currentIndex(), 0);
     {
@@ -290,10 +311,12 @@ void PlantWindow::setWorking(bool working) {
 void PlantWindow::enableActions() {
     const std::vector<std::uint32_t> selected = selectedAddresses();
     const PlantRow* only = selected.size() == 1 ? model_->rowOf(selected.front()) : nullptr;
-    Btn_Pull->setEnabled(!working_ && only && !only->image().isEmpty());
-    Btn_Audit->setEnabled(!working_ && !selected.empty());
-    Btn_Update->setEnabled(!working_ && !selected.empty());
-    Btn_Commission->setEnabled(!working_ && only && only->state == PlantState::New);
+    const bool idle = !working_ && !restore_->busy();
+    Btn_Pull->setEnabled(idle && only && !only->image().isEmpty());
+    Btn_Audit->setEnabled(idle && !selected.empty());
+    Btn_Update->setEnabled(idle && !selected.empty());
+    Btn_Commission->setEnabled(idle && only && only->state == PlantState::New);
+    restore_->button()->setEnabled(idle && only);
     Btn_Report->setEnabled(!reporting_);
 }
 
@@ -778,7 +801,7 @@ void PlantWindow::showDetail(const QModelIndex& index) {
         if (const QString cell = model_->cellText(*row, column); !cell.isEmpty())
             lines << model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() +
                          QStringLiteral(": ") + cell;
-    prompts_.information(this, lines.join(u'\n'));
+    restore_->showDetail(row->address, lines); // with its history, read off this thread
 }
 
 void PlantWindow::keyPressEvent(QKeyEvent* event) {
@@ -790,7 +813,7 @@ void PlantWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void PlantWindow::closeEvent(QCloseEvent* event) {
-    if (work_.busy()) {
+    if (work_.busy() || restore_->busy()) {
         // Nothing is left half-done behind a closed window: stop first, then close.
         prompts_.information(this, state_.Lang_Strings.text(text::PlantBusy));
         event->ignore();

@@ -31,6 +31,7 @@ namespace velmarix::gui {
 class PlantFilterModel;
 class PlantMapLegend;
 class PlantMapView;
+class PlantRestore;
 class PlantRolloutChoices;
 class PlantTableModel;
 class Prompts;
@@ -89,6 +90,7 @@ public:
     PlantRolloutChoices* Choices_Rollout; // stages, failures, restore
 
     PlantTableModel& model() { return *model_; }
+    PlantRestore& restore() { return *restore_; }
     PlantWork& work() { return work_; }
 
 signals:
@@ -134,6 +136,7 @@ private:
     Prompts& prompts_;
     std::unique_ptr<PlantTableModel> model_;
     PlantFilterModel* filter_;
+    PlantRestore* restore_; // the history's part, owned as a child
     // Before the work, so a window torn down mid-update lets go of the lock only once the
     // work has stopped.
     std::unique_ptr<QLockFile> updateLock_;
