@@ -1,4 +1,4 @@
-#include "BusyTries.h"
+#include "cli/BusyTries.h"
 
 namespace velmarix::cli {
 

@@ -1,4 +1,4 @@
-#include "CliContext.h"
+#include "cli/CliContext.h"
 
 #include "common/AtomicFile.h"
 #include "localisation/LangStrings.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Command.h"
+#include "cli/Command.h"
 #include "common/Status.h"
 #include "platform/StandardStream.h"
 #include "session/Session.h"

@@ -1,4 +1,4 @@
-#include "ImageReportText.h"
+#include "cli/ImageReportText.h"
 
 #include "plant/ConverterImage.h"
 #include "plant/DifferenceText.h"

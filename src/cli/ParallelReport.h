@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CliContext.h"
+#include "cli/CliContext.h"
 #include "fleet/ParallelRun.h"
 #include "fleet/PlantNews.h"
 

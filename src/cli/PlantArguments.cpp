@@ -1,6 +1,6 @@
-#include "PlantArguments.h"
+#include "cli/PlantArguments.h"
 
-#include "CliContext.h"
+#include "cli/CliContext.h"
 #include "fleet/PlantPlan.h"
 #include "fleet/RecordedWrites.h"
 #include "localisation/LangStrings.h"

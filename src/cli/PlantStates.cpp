@@ -1,7 +1,7 @@
-#include "PlantStates.h"
+#include "cli/PlantStates.h"
 
-#include "CliContext.h"
-#include "Command.h"
+#include "cli/CliContext.h"
+#include "cli/Command.h"
 #include "fleet/PlantSummary.h"
 #include "platform/StopSignals.h"
 

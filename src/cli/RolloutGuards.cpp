@@ -1,4 +1,4 @@
-#include "RolloutGuards.h"
+#include "cli/RolloutGuards.h"
 
 #include "fleet/FailedRestore.h"
 #include "plant/RolloutStages.h"

@@ -1,7 +1,7 @@
 // velmarix-cli: the configurator's core for scripts and batch work.
 
-#include "CliContext.h"
-#include "Command.h"
+#include "cli/CliContext.h"
+#include "cli/Command.h"
 #include "common/BuildSettings.h"
 #include "common/FileFailure.h"
 #include "common/Paths.h"

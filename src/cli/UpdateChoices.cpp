@@ -1,4 +1,4 @@
-#include "UpdateChoices.h"
+#include "cli/UpdateChoices.h"
 
 namespace velmarix::cli {
 

@@ -1,5 +1,5 @@
 // velmarix-cli: the configurator's core for scripts and batch work.
-#include "Tool.h"
+#include "cli/Tool.h"
 
 #include "platform/StandardStream.h"
 

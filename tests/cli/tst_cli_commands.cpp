@@ -2,7 +2,7 @@
 // says and exits with before anything goes on the network (the configurations are on loopback,
 // 127.0.248.0/29, should a rule fail to refuse). The process-level suite (tst_cli)
 // keeps exit codes through signals and broken streams.
-#include "Tool.h"
+#include "cli/Tool.h"
 
 #include "platform/StandardStream.h"
 

@@ -1,11 +1,11 @@
 // audit: do the converters hold what their configurations build?
 
-#include "CliContext.h"
-#include "ImageReportText.h"
-#include "ParallelReport.h"
-#include "PlantArguments.h"
-#include "PlantStates.h"
-#include "ProgressLine.h"
+#include "cli/CliContext.h"
+#include "cli/ImageReportText.h"
+#include "cli/ParallelReport.h"
+#include "cli/PlantArguments.h"
+#include "cli/PlantStates.h"
+#include "cli/ProgressLine.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
 #include "fleet/AuditWork.h"

@@ -1,9 +1,9 @@
 // batch: many converters from one CSV file.
 
-#include "CliContext.h"
-#include "PlantArguments.h"
-#include "PlantStates.h"
 #include "batch/Batch.h"
+#include "cli/CliContext.h"
+#include "cli/PlantArguments.h"
+#include "cli/PlantStates.h"
 #include "common/AtomicFile.h"
 #include "common/FileFailure.h"
 #include "common/Paths.h"

@@ -1,7 +1,7 @@
 // ping, update: reaching the converter on the network.
 
-#include "CliContext.h"
-#include "UpdateChoices.h"
+#include "cli/CliContext.h"
+#include "cli/UpdateChoices.h"
 #include "devicelink/UpdaterCall.h"
 #include "image/DeviceImage.h"
 #include "platform/Pinger.h"

@@ -1,6 +1,6 @@
 // gsd: the PROFIBUS device description of a configuration.
 
-#include "CliContext.h"
+#include "cli/CliContext.h"
 #include "fleet/RecordedWrites.h"
 #include "localisation/TextIds.h"
 #include "steps/GsdFileStep.h"

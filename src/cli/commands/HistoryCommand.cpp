@@ -1,7 +1,7 @@
 // history, restore: the plant's record of every change, and putting a converter back as it was.
 
-#include "CliContext.h"
-#include "PlantStates.h"
+#include "cli/CliContext.h"
+#include "cli/PlantStates.h"
 #include "common/Ipv4Text.h"
 #include "fleet/ConverterUpdate.h"
 #include "fleet/Journal.h"

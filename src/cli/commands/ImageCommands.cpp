@@ -1,8 +1,8 @@
 // image and inspect: the configuration image bank.bin.
 
-#include "CliContext.h"
-#include "ImageReportText.h"
-#include "PlantStates.h"
+#include "cli/CliContext.h"
+#include "cli/ImageReportText.h"
+#include "cli/PlantStates.h"
 
 #include "common/RegularFile.h"
 #include "image/ImageInspect.h"

@@ -1,6 +1,6 @@
 // lang table and lang export: the string table and language files.
 
-#include "CliContext.h"
+#include "cli/CliContext.h"
 #include "common/AtomicFile.h"
 #include "common/RegularFile.h"
 #include "common/TerminalText.h"

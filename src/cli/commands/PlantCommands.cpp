@@ -1,6 +1,6 @@
 // The plant: the commands that look at or update many converters on the network.
 
-#include "Command.h"
+#include "cli/Command.h"
 
 namespace velmarix::cli {
 

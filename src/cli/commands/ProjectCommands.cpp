@@ -1,7 +1,7 @@
 // new, list and set: configurations and their communication settings.
 
-#include "CliContext.h"
-#include "PlantStates.h"
+#include "cli/CliContext.h"
+#include "cli/PlantStates.h"
 #include "fleet/RecordedWrites.h"
 #include "localisation/LangStrings.h"
 #include "pargen/EnteredFields.h"

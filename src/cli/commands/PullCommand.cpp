@@ -1,8 +1,8 @@
 // pull: a configuration made from what a converter holds.
 
-#include "CliContext.h"
-#include "ParallelReport.h"
-#include "PlantStates.h"
+#include "cli/CliContext.h"
+#include "cli/ParallelReport.h"
+#include "cli/PlantStates.h"
 #include "common/Ipv4Text.h"
 #include "common/Paths.h"
 #include "fleet/PullWork.h"

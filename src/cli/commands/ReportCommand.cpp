@@ -1,10 +1,10 @@
 // report: the commissioning report of a plant, as HTML and PDF, with a SHA-256 manifest.
 
-#include "CliContext.h"
-#include "ParallelReport.h"
-#include "PlantArguments.h"
-#include "PlantStates.h"
-#include "ProgressLine.h"
+#include "cli/CliContext.h"
+#include "cli/ParallelReport.h"
+#include "cli/PlantArguments.h"
+#include "cli/PlantStates.h"
+#include "cli/ProgressLine.h"
 #include "common/BuildSettings.h"
 #include "fleet/PlantPace.h"
 #include "fleet/PlantPlan.h"

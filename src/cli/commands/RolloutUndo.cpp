@@ -1,14 +1,14 @@
 // rollout --undo: a rollout's changes put back, converter by converter, as the history says.
 
-#include "RolloutUndo.h"
+#include "cli/commands/RolloutUndo.h"
 
-#include "CliContext.h"
-#include "ParallelReport.h"
-#include "PlantArguments.h"
-#include "PlantStates.h"
-#include "ProgressLine.h"
 #include "batch/CsvReader.h"
 #include "batch/CsvWriter.h"
+#include "cli/CliContext.h"
+#include "cli/ParallelReport.h"
+#include "cli/PlantArguments.h"
+#include "cli/PlantStates.h"
+#include "cli/ProgressLine.h"
 #include "common/AtomicFile.h"
 #include "common/Ipv4Text.h"
 #include "fleet/Journal.h"

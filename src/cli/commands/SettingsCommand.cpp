@@ -1,6 +1,6 @@
 // settings: the values remembered in Velmarix.xml.
 
-#include "CliContext.h"
+#include "cli/CliContext.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 // version-check: the configurator's check for a newer version, against any server.
 
-#include "CliContext.h"
+#include "cli/CliContext.h"
 #include "localisation/TextIds.h"
 #include "platform/HttpGet.h"
 #include "versioncheck/VersionCheck.h"
