@@ -1,7 +1,9 @@
 #include "cli/PlantArguments.h"
 
 #include "cli/CliContext.h"
+#include "cli/PlantStates.h"
 #include "fleet/PlantPlan.h"
+#include "fleet/PlantSummary.h"
 #include "fleet/RecordedWrites.h"
 #include "localisation/LangStrings.h"
 #include "localisation/TextIds.h"
@@ -48,6 +50,25 @@ void printPlanEnd(CliContext& context, const fleet::PlantPlan& plan, const QStri
     for (const QString& hint : planProblemHints(plan.problems, texts))
         context.err << hint << Qt::endl;
     context.err << texts.text(text::PlanProblemsNothingSent).arg(plan.problems.size()) << Qt::endl;
+}
+
+void printRefusalsJson(CliContext& context, const fleet::PlantPlan& plan) {
+    StateCounts counts;
+    for (const fleet::PlantRefusal& refusal : plan.refusals) {
+        QJsonObject row{{"state", stateId(PlantState::Refused)}, {"reason", refusal.message}};
+        if (refusal.line > 0)
+            row.insert("line", refusal.line);
+        if (!refusal.name.isEmpty())
+            row.insert("name", refusal.name);
+        if (!refusal.rule.isEmpty())
+            row.insert("rule", refusal.rule);
+        printJsonLine(context.out, row);
+        counts.add(PlantState::Refused);
+    }
+    printJsonLine(context.out,
+                  fleet::summaryJson(counts, {PlantState::Refused},
+                                     fleet::WorkEnd{false, 0, int(plan.refusals.size()),
+                                                    QStringLiteral("refused")}));
 }
 
 Result<int> parallelFrom(const QCommandLineParser& parser, const QCommandLineOption& option,

@@ -21,6 +21,10 @@ enum class ExitCode;
 
 // Prints each refusal of the plan on standard error, with its line; true when there were any.
 bool printRefusals(CliContext& context, const fleet::PlantPlan& plan);
+// With --json, the same refusals as rows on standard output (`refused`, with the line, the
+// configuration, the whole-plan rule when it is one and the reason, as batch gives them), then
+// the summary: nothing was done.
+void printRefusalsJson(CliContext& context, const fleet::PlantPlan& plan);
 
 // What lets a plan the whole-plan checks refuse go ahead (batch, rollout): --allow-same-names,
 // --gsd-changed; and the checks' options they set, the byte counts compared with the last GSD

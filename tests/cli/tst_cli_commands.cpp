@@ -7,6 +7,8 @@
 #include "platform/StandardStream.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -62,6 +64,8 @@ private slots:
     void refusedBeforeAnythingIsSent_data();
     void refusedBeforeAnythingIsSent();
     void plansAreWordedInTheActiveLanguage();
+    void aRefusedPlanIsListedInJson_data();
+    void aRefusedPlanIsListedInJson();
 };
 
 void TestCliCommands::refusedBeforeAnythingIsSent_data() {
@@ -135,6 +139,45 @@ void TestCliCommands::plansAreWordedInTheActiveLanguage() {
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err, QByteArray("Zeile 3: A: der Name steht doppelt da (auch Zeile 2)\n"
                                "Nichts wurde gesendet.\n"));
+}
+
+void TestCliCommands::aRefusedPlanIsListedInJson_data() {
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("rollout") << QStringList{"rollout", "PLAN", "--json"};
+    QTest::newRow("audit") << QStringList{"audit", "--addresses", "PLAN", "--json"};
+}
+
+// A script told why a plan was refused: every refusal a row of its own (the whole plan's rule
+// named), then a summary, on standard output; the words on standard error as always.
+void TestCliCommands::aRefusedPlanIsListedInJson() {
+    QFETCH(QStringList, command);
+    Tool tool;
+    for (const auto& [name, ip] : {std::pair{"P", "127.0.248.4"}, std::pair{"Q", "127.0.248.5"}}) {
+        QCOMPARE(tool({"new", name}).exitCode, 0);
+        QCOMPARE(tool({"set", name, "--ip", ip}).exitCode, 0);
+    }
+    // Q's converter answers where P's does: two rows, one converter.
+    tool.write("plan.csv", "name,address\nP,127.0.248.4\nNone,127.0.248.6\nQ,127.0.248.4\n");
+    command.replaceInStrings("PLAN", tool.path("plan.csv"));
+    const Run r = tool(command);
+    QCOMPARE(r.exitCode, 1);
+    QList<QJsonObject> rows;
+    for (const QByteArray& line : r.out.split('\n'))
+        if (!line.isEmpty())
+            rows << QJsonDocument::fromJson(line).object();
+    QVERIFY2(rows.size() >= 3, r.out.constData());
+    QCOMPARE(rows[0]["line"].toInt(), 3);
+    QCOMPARE(rows[0]["name"].toString(), QStringLiteral("None"));
+    QCOMPARE(rows[0]["state"].toString(), QStringLiteral("refused"));
+    QVERIFY(!rows[0].contains("rule"));
+    QCOMPARE(rows[1]["line"].toInt(), 4);
+    QCOMPARE(rows[1]["rule"].toString(), QStringLiteral("address_twice"));
+    QVERIFY2(rows[1]["reason"].toString().contains("127.0.248.4 is given twice"),
+             r.out.constData());
+    const QJsonObject summary = rows.last();
+    QCOMPARE(summary["summary"].toObject()["refused"].toInt(), rows.size() - 1);
+    QCOMPARE(summary["ended"].toString(), QStringLiteral("incomplete"));
+    QVERIFY2(r.err.contains("line 4: Q: "), r.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCliCommands)

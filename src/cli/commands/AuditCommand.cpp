@@ -56,8 +56,11 @@ ExitCode runAudit(CliContext& context, const QCommandLineParser& parser) {
     // The file says where; the names, when given, say which.
     if (parser.isSet(addressesFile) && !names.isEmpty())
         fleet::keepNamed(plan, names, parser.value(addressesFile), texts);
-    if (printRefusals(context, plan))
+    if (printRefusals(context, plan)) {
+        if (parser.isSet(json))
+            printRefusalsJson(context, plan);
         return ExitCode::Refused;
+    }
     if (const std::optional<ExitCode> stop = refuseWithoutEcho(context))
         return *stop;
 

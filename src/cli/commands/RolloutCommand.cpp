@@ -174,6 +174,8 @@ ExitCode runRollout(CliContext& context, const QCommandLineParser& parser) {
                             true, planCheckOptionsFrom(parser, context.state.Dir_Data));
     if (printRefusals(context, plan)) {
         printPlanEnd(context, plan, texts.text(text::NothingSent));
+        if (parser.isSet(json))
+            printRefusalsJson(context, plan);
         return ExitCode::Refused;
     }
     if (!parser.isSet(dryRun)) {
