@@ -1,11 +1,14 @@
 #include "fleet/RecordedWrites.h"
 
+#include "common/Paths.h"
 #include "fleet/JournalReader.h"
 #include "localisation/LangStrings.h"
 #include "localisation/TextIds.h"
 #include "pargen/EnteredFields.h"
+#include "projects/ProjectFolders.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -163,6 +166,18 @@ LastGsdLookup lastGsdLookup(const QString& dirData) {
             return *it;
         return std::nullopt;
     };
+}
+
+Status createRecordedConfiguration(const WriteRecorder& recorder, const QString& dirProjects,
+                                   const QString& name) {
+    if (const Status free = checkNewConfigurationName(dirProjects, name); !free.ok())
+        return free;
+    // A file or a link where the folder goes: the folder cannot be made, as createProjectFolder
+    // would end, so nothing is recorded of it.
+    if (const QFileInfo there(joinPath(dirProjects, name)); there.exists() || there.isSymLink())
+        return Status::refusal(text::NameNotValid);
+    return recorder.recordThenWrite({{ConfigurationWrite{name, QStringLiteral("new"), {}}}, {}},
+                                    [&] { return createProjectFolder(dirProjects, name); });
 }
 
 } // namespace velmarix::fleet

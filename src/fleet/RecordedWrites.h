@@ -57,6 +57,12 @@ struct WriteRecorder {
                            const std::function<Status()>& write) const;
 };
 
+// A new configuration `name` in `dirProjects`, as `velmarix-cli new` and the Create New
+// Configuration window make one: the name refused before anything is recorded (as it would be
+// after), then recorded (holding no settings yet, its entry names none), then its folder made.
+Status createRecordedConfiguration(const WriteRecorder& recorder, const QString& dirProjects,
+                                   const QString& name);
+
 // The last GSD file written for each configuration, as the plan checks compare it: the journal
 // of `dirData` read once, when first asked; a write that failed does not count. A journal that
 // cannot be read gives nothing to compare with (a rollout refuses it when it records).

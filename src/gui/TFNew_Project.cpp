@@ -1,5 +1,6 @@
 #include "gui/TFNew_Project.h"
 
+#include "fleet/RecordedWrites.h"
 #include "gui/ButtonPictures.h"
 #include "gui/Look.h"
 #include "gui/Prompts.h"
@@ -70,7 +71,12 @@ bool TFNew_Project::eventFilter(QObject* watched, QEvent* event) {
 
 void TFNew_Project::Btn_OKClick() {
     const QString name = E_New_Proj->text();
-    if (const Status created = createProjectFolder(state_.Dir_Projects, name); !created.ok()) {
+    // Recorded in the history before it is made, as velmarix-cli new records it.
+    const fleet::WriteRecorder recorder{state_.Dir_Data, QStringLiteral("Velmarix"),
+                                        state_.Lang_Strings};
+    if (const Status created =
+            fleet::createRecordedConfiguration(recorder, state_.Dir_Projects, name);
+        !created.ok()) {
         prompts_.error(this, messageOf(created, state_.Lang_Strings));
         return;
     }

@@ -1,4 +1,5 @@
 #include "ConfiguratorFixture.h"
+#include "JournalEntries.h"
 #include "RequireEcho.h"
 
 #include "gui/ClickableLabel.h"
@@ -222,6 +223,13 @@ void TestMainWindow::newConfigurationThroughTheDialog() {
     QCOMPARE(c.window->L_Name_Conf_L2->text(), QStringLiteral("Line 4"));
     QVERIFY(c.prompts.errors.isEmpty());
     QVERIFY(!QFile::exists(c.path("Velmarix.xml"))); // remembered only at close
+    // Recorded in the history before it was made, as velmarix-cli new records it.
+    const QList<QJsonObject> entries = testing::journalEntries(c.path(""));
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0]["kind"].toString(), QStringLiteral("configuration_written"));
+    QCOMPARE(entries[0]["how"].toString(), QStringLiteral("new"));
+    QCOMPARE(entries[0]["configuration"].toString(), QStringLiteral("Line 4"));
+    QCOMPARE(entries[0]["program"].toString(), QStringLiteral("Velmarix"));
 
     // The next opening starts with an empty name; Cancel changes nothing.
     whenShown(dialog, [dialog] {
@@ -273,6 +281,7 @@ void TestMainWindow::newConfigurationRefusals() {
     QCOMPARE(QDir(c.path("PROJECTS")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              (QStringList{"Notes", "Plant"}));
     QCOMPARE(c.read("PROJECTS/Notes"), QByteArray("a plain file"));
+    QVERIFY(testing::journalEntries(c.path("")).isEmpty()); // refused before it was recorded
 }
 
 void TestMainWindow::openConfigurationPreselectsAndActivates() {

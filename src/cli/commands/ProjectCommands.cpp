@@ -17,15 +17,10 @@ ExitCode runNew(CliContext& context, const QCommandLineParser& parser) {
     // The configurator makes its working folders at start; so does the tool before it creates one.
     context.state.createWorkingFolders();
     const QString name = parser.positionalArguments().front();
-    // Refused before it is recorded, as it would be after.
-    if (const Status free = checkNewConfigurationName(context.state.Dir_Projects, name); !free.ok())
-        return context.refuse(free);
     const fleet::WriteRecorder recorder{context.state.Dir_Data, QStringLiteral("velmarix-cli"),
                                         context.state.Lang_Strings};
-    // A new configuration holds no settings yet: its entry names none.
-    if (const Status created = recorder.recordThenWrite(
-            {{fleet::ConfigurationWrite{name, QStringLiteral("new"), {}}}, {}},
-            [&] { return createProjectFolder(context.state.Dir_Projects, name); });
+    if (const Status created =
+            fleet::createRecordedConfiguration(recorder, context.state.Dir_Projects, name);
         !created.ok())
         return context.refuse(created);
     context.out << name << Qt::endl;
