@@ -40,14 +40,7 @@ Status rolloutGuardsFrom(const QCommandLineParser& parser, int targets, const La
     settings.maxFailures = failures.value();
     if (!parser.isSet(stagesOption))
         return Status::success();
-    Result<QList<StageMark>> marks = parseStages(parser.value(stagesOption), texts);
-    if (!marks.ok())
-        return marks.status();
-    if (const Result<QList<Stage>> split = splitIntoStages(marks.value(), targets, texts);
-        !split.ok())
-        return split.status();
-    settings.stages = std::move(marks.value());
-    return Status::success();
+    return fleet::takeStages(settings, parser.value(stagesOption), targets, texts);
 }
 
 QJsonObject stageJson(const fleet::RolloutWork& work) {

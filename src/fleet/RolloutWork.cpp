@@ -30,6 +30,21 @@ Result<std::unique_ptr<QLockFile>> beginRollout(RolloutSettings& settings, const
     return lock;
 }
 
+Status takeStages(RolloutSettings& settings, const QString& spec, int targets,
+                  const LangStrings& texts) {
+    settings.stages.clear();
+    if (spec.trimmed().isEmpty())
+        return Status::success();
+    Result<QList<StageMark>> marks = parseStages(spec, texts);
+    if (!marks.ok())
+        return marks.status();
+    if (const Result<QList<Stage>> split = splitIntoStages(marks.value(), targets, texts);
+        !split.ok())
+        return split.status();
+    settings.stages = std::move(marks.value());
+    return Status::success();
+}
+
 RolloutFirmware RolloutWork::prepare() {
     const Result<QString> missing = takeRolloutFirmware(settings_);
     if (!missing.ok())

@@ -1,5 +1,6 @@
 #include "gui/plant/PlantRolloutChoices.h"
 
+#include "fleet/RolloutWork.h"
 #include "localisation/LangStrings.h"
 #include "localisation/TextIds.h"
 #include "plant/RolloutStages.h"
@@ -43,17 +44,7 @@ Status PlantRolloutChoices::applyTo(fleet::RolloutSettings& settings, int target
                                     const LangStrings& texts) const {
     settings.restoreOnFailure = CB_RestoreOnFailure->isChecked();
     settings.maxFailures = SB_MaxFailures->value();
-    settings.stages.clear();
-    if (E_Stages->text().trimmed().isEmpty())
-        return Status::success();
-    Result<QList<StageMark>> marks = parseStages(E_Stages->text(), texts);
-    if (!marks.ok())
-        return marks.status();
-    if (const Result<QList<Stage>> split = splitIntoStages(marks.value(), targets, texts);
-        !split.ok())
-        return split.status();
-    settings.stages = std::move(marks.value());
-    return Status::success();
+    return fleet::takeStages(settings, E_Stages->text(), targets, texts);
 }
 
 } // namespace velmarix::gui
