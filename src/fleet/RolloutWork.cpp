@@ -30,12 +30,12 @@ Result<std::unique_ptr<QLockFile>> beginRollout(RolloutSettings& settings, const
     return lock;
 }
 
-Status takeStages(RolloutSettings& settings, const QString& spec, int targets,
+Status takeStages(RolloutSettings& settings, const QString& stagesText, int targets,
                   const LangStrings& texts) {
     settings.stages.clear();
-    if (spec.trimmed().isEmpty())
+    if (stagesText.trimmed().isEmpty())
         return Status::success();
-    Result<QList<StageMark>> marks = parseStages(spec, texts);
+    Result<QList<StageMark>> marks = parseStages(stagesText, texts);
     if (!marks.ok())
         return marks.status();
     if (const Result<QList<Stage>> split = splitIntoStages(marks.value(), targets, texts);

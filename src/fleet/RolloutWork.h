@@ -26,10 +26,10 @@ namespace velmarix::fleet {
 Result<std::unique_ptr<QLockFile>> beginRollout(RolloutSettings& settings, const QString& dirData,
                                                 const QString& program, const LangStrings& texts);
 
-// The stages `spec` asks for (`--stages`, the Plant window's field; empty: all at once), checked
-// against a plan of `targets` converters and kept in `settings`; a spec that does not parse or
-// leaves converters without a stage is refused, worded by `texts`, and nothing is set.
-Status takeStages(RolloutSettings& settings, const QString& spec, int targets,
+// The stages `stagesText` asks for (`--stages`, the Plant window's field; empty: all at once),
+// checked against a plan of `targets` converters and kept in `settings`; stages that do not parse
+// or leaves converters without a stage is refused, worded by `texts`, and nothing is set.
+Status takeStages(RolloutSettings& settings, const QString& stagesText, int targets,
                   const LangStrings& texts);
 
 // The firmware a rollout sends, once it is read.

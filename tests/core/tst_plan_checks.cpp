@@ -17,8 +17,8 @@ namespace {
 
 // "line;name;ip/mask;gateway (- for none);station name;id;in/out;segment;address": a plan row
 // of the values its converter will hold, an empty segment or address for none.
-PlanRow row(const QString& spec) {
-    const QStringList f = spec.split(u';');
+PlanRow row(const QString& rowText) {
+    const QStringList f = rowText.split(u';');
     Q_ASSERT(f.size() == 9);
     PlanRow r;
     r.line = f[0].toInt();
@@ -42,10 +42,10 @@ PlanRow row(const QString& spec) {
     return r;
 }
 
-QList<PlanRow> rows(const QStringList& specs) {
+QList<PlanRow> rows(const QStringList& rowTexts) {
     QList<PlanRow> out;
-    for (const QString& spec : specs)
-        out << row(spec);
+    for (const QString& rowText : rowTexts)
+        out << row(rowText);
     return out;
 }
 
@@ -306,7 +306,7 @@ void TestPlanChecks::hints() {
 }
 
 void TestPlanChecks::stagesParsed_data() {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("stagesText");
     QTest::addColumn<QString>("marks"); // "1 10% 100%", or the refusal's words
     QTest::addColumn<bool>("ok");
     QTest::newRow("canary, share, all") << "1,10%,100%"
@@ -347,10 +347,10 @@ void TestPlanChecks::stagesParsed_data() {
 }
 
 void TestPlanChecks::stagesParsed() {
-    QFETCH(QString, spec);
+    QFETCH(QString, stagesText);
     QFETCH(QString, marks);
     QFETCH(bool, ok);
-    const Result<QList<StageMark>> parsed = parseStages(spec, english());
+    const Result<QList<StageMark>> parsed = parseStages(stagesText, english());
     QCOMPARE(parsed.ok(), ok);
     if (!ok) {
         QVERIFY2(parsed.error().startsWith("--stages: ") && parsed.error().contains(marks),
@@ -364,7 +364,7 @@ void TestPlanChecks::stagesParsed() {
 }
 
 void TestPlanChecks::stagesSplit_data() {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("stagesText");
     QTest::addColumn<int>("targets");
     QTest::addColumn<QList<int>>("counts"); // of each stage; empty when refused
     QTest::newRow("200: 1, 10%, 100%") << "1,10%,100%" << 200 << QList<int>{1, 19, 180};
@@ -380,11 +380,11 @@ void TestPlanChecks::stagesSplit_data() {
 }
 
 void TestPlanChecks::stagesSplit() {
-    QFETCH(QString, spec);
+    QFETCH(QString, stagesText);
     QFETCH(int, targets);
     QFETCH(QList<int>, counts);
     const LangStrings texts = english();
-    const Result<QList<StageMark>> marks = parseStages(spec, texts);
+    const Result<QList<StageMark>> marks = parseStages(stagesText, texts);
     QVERIFY(marks.ok());
     const Result<QList<Stage>> stages = splitIntoStages(marks.value(), targets, texts);
     if (counts.isEmpty() && targets > 0) {

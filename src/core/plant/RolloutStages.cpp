@@ -28,8 +28,8 @@ Status refused(const LangStrings& texts, text::Id id, const QString& first,
 
 } // namespace
 
-Result<QList<StageMark>> parseStages(const QString& spec, const LangStrings& texts) {
-    const QStringList parts = spec.split(u',');
+Result<QList<StageMark>> parseStages(const QString& stagesText, const LangStrings& texts) {
+    const QStringList parts = stagesText.split(u',');
     if (parts.size() > MostStages)
         return refused(texts, text::StagesTooMany, QString::number(MostStages));
     QList<StageMark> marks;

@@ -27,7 +27,7 @@ inline constexpr int MostStageConverters = 100000;
 // (1% to 100%), growing from one to the next (numbers against numbers, shares against
 // shares), the last 100% or a number; refused with the mark at fault, worded by `texts`
 // (texts 632 to 635).
-Result<QList<StageMark>> parseStages(const QString& spec, const LangStrings& texts);
+Result<QList<StageMark>> parseStages(const QString& stagesText, const LangStrings& texts);
 
 // The converters of one stage: the plan's targets from `first`, `count` of them.
 struct Stage {
